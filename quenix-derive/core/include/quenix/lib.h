@@ -1,0 +1,35 @@
+// The derive entry and the C ABI that the Rust bridge calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "quenix/token.h"
+
+namespace quenix {
+
+// The derive: the item's tokens in, the generated items (or compile errors and
+// placeholder implementations) out. Never fails towards the compiler.
+TokenStream derive_error(const TokenStream& input);
+
+}  // namespace quenix
+
+extern "C" {
+
+// Bytes owned by the core; give them back with quenix_v1_free.
+struct QuenixBuffer {
+  std::uint8_t* data;
+  std::size_t len;
+};
+
+// Decodes `input` (wire encoding), runs the derive, encodes the result into
+// `*output`. Nothing is thrown: an internal failure becomes the compile error
+// "internal error in the Error derive: …" at the call site. Returns 0, or
+// non-zero when not even that output could be made (out of memory); `*output`
+// is then empty.
+int quenix_v1_derive_error(const std::uint8_t* input, std::size_t input_len,
+                           QuenixBuffer* output) noexcept;
+
+void quenix_v1_free(QuenixBuffer buffer) noexcept;
+
+}  // extern "C"

@@ -1,0 +1,21 @@
+// The canonical token printer: Rust-like text that depends only on the
+// tokens, never on spans or source whitespace. It is what token text means
+// when types and bounds are compared, and it re-lexes to the same tokens.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "quenix/token.h"
+
+namespace quenix {
+
+std::string to_text(const TokenStream& tokens);
+std::string to_text(const TokenTree& tree);
+
+// The same text, with `@label` after every token whose span is not the call
+// site (after the closing delimiter for a group). For golden files.
+using SpanLabeler = std::function<std::string(Span)>;
+std::string to_text_with_spans(const TokenStream& tokens, const SpanLabeler& label);
+
+}  // namespace quenix

@@ -1,0 +1,32 @@
+#include "quenix/error.h"
+
+#include "quenix/quote.h"
+
+namespace quenix {
+
+Error::Error(std::string message, Span start, Span end) {
+  messages_.push_back(Message{std::move(message), start, end});
+}
+
+Span first_span(const TokenStream& tokens) {
+  return tokens.empty() ? Span::call_site() : tokens.front().span();
+}
+
+Span last_span(const TokenStream& tokens) {
+  return tokens.empty() ? first_span(tokens) : tokens.back().span();
+}
+
+Error Error::spanned(const TokenStream& tokens, std::string message) {
+  return Error(std::move(message), first_span(tokens), last_span(tokens));
+}
+
+TokenStream Error::to_compile_error() const {
+  TokenStream out;
+  for (const Message& m : messages_) {
+    Group body(Delimiter::Brace, TokenStream{Literal::string(m.text, m.end)}, m.end);
+    quote_into(out, m.start, "::core::compile_error! #body", {{"body", body}});
+  }
+  return out;
+}
+
+}  // namespace quenix
