@@ -33,3 +33,12 @@ int quenix_v1_derive_error(const std::uint8_t* input, std::size_t input_len,
 void quenix_v1_free(QuenixBuffer buffer) noexcept;
 
 }  // extern "C"
+
+namespace quenix::detail {
+
+// quenix_v1_derive_error with the derive as a parameter, so that tests can
+// hand it one that throws.
+int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output,
+                TokenStream (*derive)(const TokenStream&)) noexcept;
+
+}  // namespace quenix::detail

@@ -341,6 +341,17 @@ Result<std::optional<WhereClause>> parse_where_clause(ParseStream& input);
 Result<WherePredicate> parse_where_predicate(ParseStream& input);
 Result<TypeParamBound> parse_type_param_bound(ParseStream& input);
 
+// Expressions. This syntax layer has no expression grammar: parse_expr never
+// succeeds, and callers that need to step over an expression use the
+// expression scanner. The entry exists so that code asking for a full
+// expression parse keeps its shape if one is added.
+struct Expr {
+  enum class Kind : std::uint8_t { Block, Verbatim };
+  Kind kind = Kind::Verbatim;
+  TokenStream tokens;
+};
+Result<Expr> parse_expr(ParseStream& input);
+
 // Parses `tokens` whole as a where predicate (for generated predicates).
 Result<WherePredicate> parse_where_predicate(const TokenStream& tokens);
 
