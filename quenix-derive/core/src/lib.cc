@@ -1,0 +1,98 @@
+#include "quenix/lib.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "quenix/error.h"
+#include "quenix/wire.h"
+
+namespace quenix {
+
+TokenStream derive_error(const TokenStream& /*input*/) { return TokenStream(); }
+
+}  // namespace quenix
+
+// The C ABI. Everything below keeps the compiler safe from the core: the
+// input is decoded defensively, and every exception is caught here (the only
+// try/catch of the core) and answered with a compile error.
+
+static_assert(std::is_standard_layout_v<QuenixBuffer> && std::is_trivial_v<QuenixBuffer>,
+              "QuenixBuffer crosses the C ABI: it must stay a plain struct");
+static_assert(sizeof(QuenixBuffer) == 2 * sizeof(void*) && offsetof(QuenixBuffer, data) == 0 &&
+                  offsetof(QuenixBuffer, len) == sizeof(void*),
+              "QuenixBuffer must match the Rust declaration: { *mut u8, usize }");
+
+namespace quenix::detail {
+namespace {
+
+constexpr std::string_view kInternalError = "internal error in the Error derive: ";
+
+// The tokens of `::core::compile_error!` with the internal-error message, at
+// the call site.
+TokenStream internal_error(std::string_view detail) {
+  std::string message(kInternalError);
+  message += detail;
+  return Error(std::move(message), Span::call_site()).to_compile_error();
+}
+
+TokenStream run(const std::uint8_t* input, std::size_t input_len,
+                TokenStream (*derive)(const TokenStream&)) {
+  auto tokens = wire::decode(input, input_len);
+  if (!tokens) return internal_error(tokens.error().message());
+  return derive(*tokens);
+}
+
+// Copies the encoding of `tokens` into a buffer that quenix_v1_free releases.
+int emit(const TokenStream& tokens, QuenixBuffer* output) {
+  std::vector<std::uint8_t> bytes = wire::encode(tokens);
+  auto* data = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
+  if (data == nullptr) return 1;
+  std::memcpy(data, bytes.data(), bytes.size());
+  *output = QuenixBuffer{data, bytes.size()};
+  return 0;
+}
+
+// The fallback output; non-zero (and no buffer) when even it cannot be made.
+int emit_internal_error(const char* detail, QuenixBuffer* output) noexcept {
+  try {
+    return emit(internal_error(detail), output);
+  } catch (...) {
+    *output = QuenixBuffer{nullptr, 0};
+    return 1;
+  }
+}
+
+}  // namespace
+
+int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output,
+                TokenStream (*derive)(const TokenStream&)) noexcept {
+  if (output == nullptr) return 1;
+  *output = QuenixBuffer{nullptr, 0};
+  try {
+    return emit(run(input, input_len, derive), output);
+  } catch (const std::exception& e) {
+    return emit_internal_error(e.what(), output);
+  } catch (...) {
+    return emit_internal_error("unknown exception", output);
+  }
+}
+
+}  // namespace quenix::detail
+
+extern "C" {
+
+int quenix_v1_derive_error(const std::uint8_t* input, std::size_t input_len,
+                           QuenixBuffer* output) noexcept {
+  return quenix::detail::run_guarded(input, input_len, output, quenix::derive_error);
+}
+
+void quenix_v1_free(QuenixBuffer buffer) noexcept { std::free(buffer.data); }
+
+}  // extern "C"

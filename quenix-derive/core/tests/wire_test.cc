@@ -1,0 +1,260 @@
+#include "quenix/wire.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quenix/lex.h"
+#include "token_dump.h"
+
+namespace quenix {
+namespace {
+
+using testing::dump;
+using Bytes = std::vector<std::uint8_t>;
+
+// Writes wire bytes by hand, for buffers that the encoder would never make.
+class Builder {
+ public:
+  Builder& header(std::uint8_t version = wire::kVersion) {
+    return raw("QNX").u8(version);
+  }
+  Builder& u8(std::uint8_t v) {
+    bytes_.push_back(v);
+    return *this;
+  }
+  Builder& u32(std::uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) u8(static_cast<std::uint8_t>(v >> shift));
+    return *this;
+  }
+  Builder& raw(std::string_view s) {
+    bytes_.insert(bytes_.end(), s.begin(), s.end());
+    return *this;
+  }
+  Builder& text(std::string_view s) { return u32(static_cast<std::uint32_t>(s.size())).raw(s); }
+  // A group header: tag, delimiter, its three spans, its count.
+  Builder& group(std::uint8_t delimiter, std::uint32_t span, std::uint32_t count) {
+    return u8(0).u8(delimiter).u32(span).u32(span).u32(span).u32(count);
+  }
+  Builder& punct(char ch = ',', std::uint8_t spacing = 0) {
+    return u8(2).u32(0).u8(static_cast<std::uint8_t>(ch)).u8(spacing);
+  }
+  Bytes bytes() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+};
+
+Result<TokenStream> decode(const Bytes& bytes) { return wire::decode(bytes.data(), bytes.size()); }
+
+std::string round_trip(const TokenStream& tokens) {
+  auto decoded = decode(wire::encode(tokens));
+  if (!decoded) return "error: " + decoded.error().message();
+  return dump(*decoded);
+}
+
+// `depth` groups, each the only tree of its parent; group i (from 1) has
+// span i.
+Bytes nested(std::size_t depth) {
+  Builder b;
+  b.header().u32(1);
+  for (std::size_t i = 1; i <= depth; ++i) {
+    b.group(0, static_cast<std::uint32_t>(i), i == depth ? 0 : 1);
+  }
+  return b.bytes();
+}
+
+// One of each kind of tree with everything that varies set away from its
+// default: raw ident, joint punct, literal from the input, invisible group,
+// spans that differ between a group's whole, open and close.
+TokenStream sample() {
+  TokenStream inner{Ident("type", Span(9), true), Punct('\'', Spacing::Joint, Span(10)),
+                    Ident("a", Span(11)), Literal("\"x\\n\"", Span(12), 0)};
+  TokenStream stream{
+      Ident("Żółw", Span(1)),
+      Punct(':', Spacing::Joint, Span(2)),
+      Punct(':', Spacing::Alone, Span(3)),
+      Group(Delimiter::None, inner, Span(4), Span(5), Span(6)),
+      Literal("1u8", Span(7), 3),
+      Literal("b\"made\"", Span::call_site()),
+      Group(Delimiter::Brace, TokenStream(), Span(0xfffffffe), Span(8), Span(0xffffffff)),
+  };
+  return stream;
+}
+
+TEST(WireTest, EncodesTheDocumentedLayout) {
+  TokenStream tokens{
+      Ident("x", Span(1), true),
+      Group(Delimiter::None,
+            TokenStream{Punct(',', Spacing::Joint, Span(5)), Literal("1", Span(6), 0)}, Span(2),
+            Span(3), Span(0x01020304)),
+  };
+  Bytes expected = Builder()
+                       .header()
+                       .u32(2)
+                       .u8(1).u32(1).u8(1).text("x")
+                       .u8(0).u8(3).u32(2).u32(3).u32(0x01020304).u32(2)
+                       .u8(2).u32(5).u8(',').u8(1)
+                       .u8(3).u32(6).u32(0).text("1")
+                       .bytes();
+  EXPECT_EQ(wire::encode(tokens), expected);
+  EXPECT_EQ(wire::encode(TokenStream()), Builder().header().u32(0).bytes());
+}
+
+TEST(WireTest, RoundTripsEveryDetailOfHandMadeTokens) {
+  EXPECT_EQ(round_trip(sample()), dump(sample()));
+  EXPECT_EQ(round_trip(sample()),
+            "ident(Żółw)@1 punct(:,joint)@2 punct(:)@3 "
+            "group(none@4/5/6)[ident(r#type)@9 punct(',joint)@10 ident(a)@11 "
+            "lit(\"x\\n\",#0)@12] lit(1u8,#3)@7 lit(b\"made\")@0 "
+            "group(brace@4294967294/8/4294967295)[]");
+}
+
+TEST(WireTest, RoundTripsEveryPunctuationCharacterAndDelimiter) {
+  TokenStream puncts;
+  for (char ch : std::string_view("=<>!~+-*/%^&|@.,;:#$?'")) {
+    puncts.push(Punct(ch, Spacing::Joint));
+    puncts.push(Punct(ch, Spacing::Alone));
+  }
+  TokenStream groups;
+  for (Delimiter d :
+       {Delimiter::Parenthesis, Delimiter::Brace, Delimiter::Bracket, Delimiter::None}) {
+    groups.push(Group(d, puncts));
+  }
+  EXPECT_EQ(round_trip(groups), dump(groups));
+}
+
+TEST(WireTest, RoundTripsLexedSource) {
+  struct Case {
+    int line;
+    std::string_view source;
+  };
+  const Case cases[] = {
+      {__LINE__, ""},
+      {__LINE__, "struct S;"},
+      {__LINE__,
+       "#[derive(Error)] #[error(\"bad {0:?}\", .x)] pub enum E<'a, T: Debug = u8> "
+       "where T: 'a, { A(#[from] io::Error), B { r#type: &'a [u8; 4] } }"},
+      {__LINE__, "/// doc\n//! inner\nstruct S { x: (), }"},
+      {__LINE__, "x::<T>::y += 1.5e3f64; 'c' b'x' br#\"raw\"# c\"c\" 0x1f_u8 -1"},
+      {__LINE__, ".. ..= ... <<= >>= :: -> => # $ ? && || != <- ~ @"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.source);
+    auto lexed = lex(c.source);
+    ASSERT_TRUE(lexed) << lexed.error().to_string();
+    EXPECT_EQ(round_trip(lexed->stream), dump(lexed->stream));
+  }
+}
+
+TEST(WireTest, EveryTruncationOfAValidBufferIsAnError) {
+  Bytes valid = wire::encode(sample());
+  for (std::size_t size = 0; size < valid.size(); ++size) {
+    SCOPED_TRACE(::testing::Message() << "first " << size << " of " << valid.size() << " bytes");
+    Bytes prefix(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(size));
+    auto decoded = decode(prefix);
+    ASSERT_FALSE(decoded);
+    const std::string& message = decoded.error().message();
+    EXPECT_TRUE(message == "truncated buffer" ||
+                message.find("does not fit in the buffer") != std::string::npos)
+        << message;
+    EXPECT_TRUE(decoded.error().start().is_call_site());
+  }
+}
+
+TEST(WireTest, MalformedBuffersAreErrors) {
+  struct Case {
+    int line;
+    Bytes bytes;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {__LINE__, Builder().bytes(), "truncated buffer"},
+      {__LINE__, Builder().raw("QNX").bytes(), "truncated buffer"},
+      {__LINE__, Builder().raw("QNY").u8(1).u32(0).bytes(), "bad magic (not a token buffer)"},
+      {__LINE__, Builder().raw("\x7f" "ELF").u32(0).bytes(), "bad magic (not a token buffer)"},
+      {__LINE__, Builder().header(0).u32(0).bytes(), "unsupported wire version 0"},
+      {__LINE__, Builder().header(2).u32(0).bytes(), "unsupported wire version 2"},
+      {__LINE__, Builder().header().bytes(), "truncated buffer"},
+      {__LINE__, Builder().header().u32(0).u8(0).bytes(), "trailing bytes after the token stream"},
+      {__LINE__, Builder().header().u32(1).u8(4).u32(0).u8(0).u8(0).bytes(), "bad token tag 4"},
+      {__LINE__, Builder().header().u32(1).u8(255).u32(0).u8(0).u8(0).bytes(),
+       "bad token tag 255"},
+      {__LINE__, Builder().header().u32(1).group(4, 0, 0).bytes(), "bad delimiter 4"},
+      {__LINE__, Builder().header().u32(1).punct(',', 2).bytes(), "bad spacing 2"},
+      {__LINE__, Builder().header().u32(1).punct('a').bytes(), "bad punctuation character 97"},
+      {__LINE__, Builder().header().u32(1).punct('\0').bytes(), "bad punctuation character 0"},
+      {__LINE__, Builder().header().u32(1).punct('"').bytes(), "bad punctuation character 34"},
+      {__LINE__, Builder().header().u32(1).u8(1).u32(0).u8(2).text("x").bytes(),
+       "bad raw flag 2"},
+      {__LINE__, Builder().header().u32(1).u8(1).u32(0).u8(0).text("").raw("pad").bytes(),
+       "empty identifier"},
+      {__LINE__, Builder().header().u32(1).u8(3).u32(0).u32(0).text("").bytes(),
+       "empty literal"},
+      {__LINE__, Builder().header().u32(1).u8(1).u32(0).u8(0).u32(0xffffffff).raw("abc").bytes(),
+       "truncated buffer"},
+      {__LINE__, Builder().header().u32(1).u8(3).u32(0).u32(0).u32(8).raw("1234567").bytes(),
+       "truncated buffer"},
+      {__LINE__, Builder().header().u32(0xffffffff).punct().bytes(),
+       "token count 4294967295 does not fit in the buffer"},
+      {__LINE__, Builder().header().u32(2).punct().bytes(),
+       "token count 2 does not fit in the buffer"},
+      // The group's two trees and the parent's second one need 21 bytes.
+      {__LINE__, Builder().header().u32(2).group(0, 0, 2).punct().punct().bytes(),
+       "token count 2 does not fit in the buffer"},
+      {__LINE__, Builder().header().u32(1).group(0, 0, 0).punct().bytes(),
+       "trailing bytes after the token stream"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line);
+    auto decoded = decode(c.bytes);
+    ASSERT_FALSE(decoded) << dump(*decoded);
+    EXPECT_EQ(decoded.error().message(), c.message);
+    EXPECT_TRUE(decoded.error().start().is_call_site());
+  }
+}
+
+TEST(WireTest, NullBufferIsTruncatedNotACrash) {
+  auto decoded = wire::decode(nullptr, 0);
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().message(), "truncated buffer");
+}
+
+TEST(WireTest, NestingIsBoundedAtTheDeepGroup) {
+  auto deepest_allowed = decode(nested(wire::kMaxGroupDepth));
+  ASSERT_TRUE(deepest_allowed) << deepest_allowed.error().message();
+  // Walk down to check that nothing was lost on the way up.
+  const TokenStream* level = &*deepest_allowed;
+  for (std::size_t i = 1; i <= wire::kMaxGroupDepth; ++i) {
+    ASSERT_EQ(level->size(), 1u);
+    const Group* g = (*level)[0].group();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->span().id(), i);
+    level = &g->stream();
+  }
+  EXPECT_TRUE(level->empty());
+
+  for (std::size_t depth : {wire::kMaxGroupDepth + 1, std::size_t{100000}}) {
+    SCOPED_TRACE(::testing::Message() << "depth " << depth);
+    auto decoded = decode(nested(depth));
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error().message(), "group nesting too deep");
+    EXPECT_EQ(decoded.error().start(), Span(wire::kMaxGroupDepth + 1));
+  }
+}
+
+TEST(WireTest, EncodesNestingDeeperThanTheDecoderAccepts) {
+  TokenStream tokens;
+  for (std::size_t i = 0; i < wire::kMaxGroupDepth + 1; ++i) {
+    tokens = TokenStream{Group(Delimiter::Parenthesis, std::move(tokens))};
+  }
+  auto decoded = decode(wire::encode(tokens));
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().message(), "group nesting too deep");
+}
+
+}  // namespace
+}  // namespace quenix
