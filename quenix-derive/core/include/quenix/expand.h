@@ -22,6 +22,11 @@ TokenStream impl_struct(ast::Struct input);
 TokenStream impl_enum(ast::Enum input);
 
 // Generation helpers shared by both.
+
+// A member as generated code writes it, with the member's span: the name, or
+// the position as an unsuffixed integer (valid after `self.`, in brace
+// patterns and in struct expressions).
+TokenTree member_tokens(const ast::Member& member);
 const syntax::Type* type_parameter_of_option(const syntax::Type& ty);
 bool type_is_option(const syntax::Type& ty);
 // The `E` of `Option<E>`, else the type itself.

@@ -15,17 +15,17 @@
 namespace quenix::generics {
 
 // The identifiers of the item's type parameters (not lifetimes or consts),
-// compared by text; it borrows them from the generics.
+// compared by their written text.
 class ParamsInScope {
  public:
   explicit ParamsInScope(const syntax::Generics& generics);
 
-  bool contains(std::string_view ident) const { return idents_.count(ident) > 0; }
+  bool contains(const Ident& ident) const { return idents_.count(ident.to_string()) > 0; }
   // Whether `ty` mentions one of the parameters, by crawl().
   bool intersects(const syntax::Type& ty) const;
 
  private:
-  std::set<std::string_view> idents_;
+  std::set<std::string, std::less<>> idents_;
 };
 
 // Sets `found` when the type path `ty` is one of the parameters or has one
@@ -48,7 +48,8 @@ class InferredBounds {
     std::set<std::string> texts;
     std::vector<TokenStream> bounds;
   };
-  std::vector<TokenStream> types_in_order_;
+  // Each type's token text and the tokens of its first insertion.
+  std::vector<std::pair<std::string, TokenStream>> types_in_order_;
   std::map<std::string, Bounds> bounds_by_type_;
 };
 

@@ -1,0 +1,264 @@
+#include "quenix/attr.h"
+
+#include <array>
+#include <string>
+
+#include "quenix/quote.h"
+#include "quenix/syntax/buffer.h"
+
+namespace quenix::attr {
+namespace {
+
+using syntax::Attribute;
+using syntax::ParseStream;
+using syntax::TokenKind;
+
+constexpr std::string_view kDuplicateSource = "duplicate #[source] attribute";
+constexpr std::string_view kDuplicateBacktrace = "duplicate #[backtrace] attribute";
+constexpr std::string_view kDuplicateFrom = "duplicate #[from] attribute";
+constexpr std::string_view kDuplicateDisplay = "only one #[error(...)] attribute is allowed";
+constexpr std::string_view kDuplicateTransparent = "duplicate #[error(transparent)] attribute";
+constexpr std::string_view kErrorNeedsList =
+    "expected attribute arguments in parentheses: #[error(...)]";
+constexpr std::string_view kErrorNotNameValue = "expected parentheses: #[error(...)]";
+constexpr std::string_view kExpectedUnsuffixed = "expected unsuffixed integer";
+
+constexpr TokenKind kTransparent = TokenKind::keyword("transparent");
+constexpr TokenKind kComma = TokenKind::punct(",");
+constexpr TokenKind kDot = TokenKind::punct(".");
+
+constexpr std::array<std::string_view, 9> kTraitNames = {
+    "Debug", "Display", "Octal", "LowerHex", "UpperHex",
+    "Pointer", "Binary", "LowerExp", "UpperExp",
+};
+
+// After one of these tokens an expression begins, so a `.` there is field
+// shorthand rather than a field access or method call. Operators of several
+// characters arrive as single characters and are tested one by one.
+constexpr std::array<std::string_view, 8> kExprStartKeywords = {
+    "break", "continue", "if", "in", "match", "mut", "return", "while",
+};
+constexpr std::string_view kExprStartPuncts = "+&!^,/=><|%;*-";
+
+bool is_expr_start(const ParseStream& input) {
+  auto tree = input.cursor().token_tree();
+  if (!tree) return false;
+  if (const Ident* ident = tree->tree.ident()) {
+    for (std::string_view keyword : kExprStartKeywords) {
+      if (*ident == keyword) return true;
+    }
+    return false;
+  }
+  if (const Punct* punct = tree->tree.punct()) {
+    return kExprStartPuncts.find(punct->as_char()) != std::string_view::npos;
+  }
+  return false;
+}
+
+// A field index written as a piece of a literal: decimal digits that fit in
+// 32 bits.
+std::optional<std::uint32_t> parse_index(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+Ident tuple_binding(std::uint32_t index, Span span) {
+  return Ident("_" + std::to_string(index), span);
+}
+
+// `.0.1` arrives as `.` and the float literal `0.1`: two field indexes.
+// Gives `_0.1` when both pieces are indexes; nothing otherwise.
+std::optional<TokenStream> split_float_member(const Literal& literal) {
+  std::string_view text = literal.repr();
+  std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos || text.find('.', dot + 1) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  auto first = parse_index(text.substr(0, dot));
+  auto second = parse_index(text.substr(dot + 1));
+  if (!first || !second) return std::nullopt;
+  Span span = literal.span();
+  return TokenStream{tuple_binding(*first, span), Punct('.', Spacing::Alone, span),
+                     Literal::unsuffixed(*second, span)};
+}
+
+// Reads one `#[source]` or `#[backtrace]`: a bare path, at most once.
+Status record_marker(const Attribute*& slot, const Attribute& attribute,
+                     std::string_view duplicate) {
+  if (Status bare = attribute.require_path_only(); !bare) return bare;
+  if (slot) return Error::spanned(attribute.tokens, std::string(duplicate));
+  slot = &attribute;
+  return {};
+}
+
+Status parse_display(Attrs& attrs, const Attribute& attribute, ParseStream& input) {
+  auto format_string = syntax::parse_lit_str(input);
+  if (!format_string) return std::move(format_string).error();
+
+  // Nothing, or a lone trailing comma, leaves the arguments empty.
+  TokenStream arguments;
+  ParseStream rest = input.fork();
+  if (rest.peek(kComma)) (void)rest.parse_punct(",");
+  if (rest.is_empty()) {
+    input = rest;
+  } else {
+    auto parsed = parse_token_expr(input, false);
+    if (!parsed) return std::move(parsed).error();
+    arguments = std::move(*parsed);
+  }
+
+  if (attrs.display) return Error::spanned(attribute.tokens, std::string(kDuplicateDisplay));
+  bool needs_formatting = !arguments.empty();
+  attrs.display = Display{&attribute, std::move(*format_string), std::move(arguments),
+                          needs_formatting, false, {}};
+  return {};
+}
+
+Status parse_transparent(Attrs& attrs, const Attribute& attribute, ParseStream& input) {
+  auto keyword = input.parse_keyword("transparent");
+  if (!keyword) return std::move(keyword).error();
+  if (attrs.transparent) {
+    return Error::spanned(attribute.tokens, std::string(kDuplicateTransparent));
+  }
+  attrs.transparent = TransparentAttr{&attribute, keyword->span()};
+  return {};
+}
+
+}  // namespace
+
+TokenStream to_tokens(Trait trait) {
+  Ident name(std::string(kTraitNames[static_cast<std::size_t>(trait)]), Span::call_site());
+  return quote(Span::call_site(), "::core::fmt::#name", {{"name", name}});
+}
+
+TokenStream render(const Display& display) {
+  const Literal& format_string = display.format_string.token;
+  if (display.needs_formatting) {
+    return quote(Span::call_site(), "::core::write!(__formatter, #format_string #arguments)",
+                 {{"format_string", format_string}, {"arguments", display.arguments}});
+  }
+  return quote(Span::call_site(), "__formatter.write_str(#format_string)",
+               {{"format_string", format_string}});
+}
+
+std::optional<Span> Attrs::span() const {
+  if (display) return display->format_string.token.span();
+  if (transparent) return transparent->span;
+  return std::nullopt;
+}
+
+Result<Attrs> get(const std::vector<Attribute>& attributes) {
+  Attrs attrs;
+  for (const Attribute& attribute : attributes) {
+    Status status;
+    if (attribute.path_is("error")) {
+      status = parse_error_attribute(attrs, attribute);
+    } else if (attribute.path_is("source")) {
+      status = record_marker(attrs.source, attribute, kDuplicateSource);
+    } else if (attribute.path_is("backtrace")) {
+      status = record_marker(attrs.backtrace, attribute, kDuplicateBacktrace);
+    } else if (attribute.path_is("from")) {
+      // `#[from(...)]` and `#[from = ...]` belong to someone else.
+      if (attribute.form != Attribute::Form::Path) continue;
+      if (attrs.from) return Error::spanned(attribute.tokens, std::string(kDuplicateFrom));
+      attrs.from = &attribute;
+    }
+    if (!status) return std::move(status).error();
+  }
+  return attrs;
+}
+
+Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
+  switch (attribute.form) {
+    case Attribute::Form::List:
+      break;
+    case Attribute::Form::NameValue:
+      return Error(std::string(kErrorNotNameValue), attribute.eq->span());
+    case Attribute::Form::Path:
+    case Attribute::Form::Verbatim:
+      return Error::spanned(attribute.path.tokens, std::string(kErrorNeedsList));
+  }
+
+  syntax::TokenBuffer buffer(attribute.list->stream());
+  ParseStream input = syntax::parse_content(buffer, *attribute.list);
+  syntax::Lookahead1 lookahead(input);
+  Status status;
+  if (lookahead.peek(syntax::kLitStr)) {
+    status = parse_display(attrs, attribute, input);
+  } else if (lookahead.peek(kTransparent)) {
+    status = parse_transparent(attrs, attribute, input);
+  } else {
+    return lookahead.error();
+  }
+  if (!status) return status;
+  return input.expect_empty();
+}
+
+Result<TokenStream> parse_token_expr(ParseStream& input, bool expr_start) {
+  TokenStream tokens;
+  while (!input.is_empty()) {
+    // A macro fragment arrives in an invisible group: copy it whole.
+    if (auto fragment = input.cursor().group(Delimiter::None)) {
+      tokens.push(fragment->group);
+      input.advance_to(fragment->rest);
+      expr_start = false;
+      continue;
+    }
+
+    if (expr_start && input.peek(kDot)) {
+      if (input.peek2(syntax::kIdent)) {
+        // `.field` is `field`: drop the dot, copy the name next time round.
+        (void)input.parse_punct(".");
+        expr_start = false;
+        continue;
+      }
+      if (input.peek2(syntax::kLitInt)) {
+        (void)input.parse_punct(".");
+        Literal literal = *input.parse_literal();
+        auto index = syntax::lit_int(literal);
+        if (!index || !index->suffix.empty()) {
+          return Error(std::string(kExpectedUnsuffixed), literal.span());
+        }
+        auto value = index->to_u32();
+        if (!value) return Error(std::string(syntax::kNumberTooLarge), literal.span());
+        tokens.push(tuple_binding(*value, literal.span()));
+        expr_start = false;
+        continue;
+      }
+      if (input.peek2(syntax::kLiteral)) {
+        ParseStream ahead = input.fork();
+        (void)ahead.parse_punct(".");
+        Literal literal = *ahead.parse_literal();
+        if (syntax::literal_kind(literal.repr()) == syntax::LitKind::Float) {
+          if (auto member = split_float_member(literal)) {
+            input = ahead;
+            tokens.append(std::move(*member));
+            expr_start = false;
+            continue;
+          }
+        }
+      }
+    }
+
+    expr_start = is_expr_start(input);
+    if (auto group = input.cursor().any_group()) {
+      const Group& g = group->group;
+      ParseStream content(group->content, g.span_close(), input.depth());
+      auto rewritten = parse_token_expr(content, true);
+      if (!rewritten) return rewritten;
+      tokens.push(Group(g.delimiter(), std::move(*rewritten), g.span()));
+      input.advance_to(group->rest);
+      continue;
+    }
+    tokens.push(*input.parse_token_tree());
+  }
+  return tokens;
+}
+
+}  // namespace quenix::attr
