@@ -1,0 +1,154 @@
+//! Support for the code that `#[derive(Error)]` generates.
+//!
+//! The generated implementations import these traits anonymously
+//! (`use quenix::__private::AsDynError as _;`) and call their methods on
+//! fields. Each trait is sealed: only the impls below exist, so method
+//! resolution on a field always lands on one of them.
+
+use std::error::Error;
+use std::fmt::Display;
+use std::panic::UnwindSafe;
+use std::path::{self, Path, PathBuf};
+
+mod sealed {
+    /// Types that may call `as_dyn_error` and `quenix_provide`.
+    pub trait ErrorSeal {}
+
+    /// Types that may call `as_display`.
+    pub trait DisplaySeal {}
+}
+
+use sealed::{DisplaySeal, ErrorSeal};
+
+impl<T: Error + ?Sized> ErrorSeal for T {}
+
+/// Views a source field as a `dyn Error` trait object, for `Error::source`.
+///
+/// Sized error types coerce directly. Trait objects cannot coerce to another
+/// trait object, so each `dyn Error` form a source is commonly stored as gets
+/// its own impl; method resolution reaches them through `Box`, `Arc` and
+/// friends by auto-deref. The lifetime parameter lets a field of a generic
+/// type that is not `'static` be viewed as `dyn Error + 'a`.
+pub trait AsDynError<'a>: ErrorSeal {
+    fn as_dyn_error(&self) -> &(dyn Error + 'a);
+}
+
+impl<'a, T: Error + 'a> AsDynError<'a> for T {
+    #[inline]
+    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+        self
+    }
+}
+
+impl<'a> AsDynError<'a> for dyn Error + 'a {
+    #[inline]
+    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+        self
+    }
+}
+
+impl<'a> AsDynError<'a> for dyn Error + Send + 'a {
+    #[inline]
+    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+        self
+    }
+}
+
+impl<'a> AsDynError<'a> for dyn Error + Send + Sync + 'a {
+    #[inline]
+    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+        self
+    }
+}
+
+impl<'a> AsDynError<'a> for dyn Error + Send + Sync + UnwindSafe + 'a {
+    #[inline]
+    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+        self
+    }
+}
+
+/// Adapts a field for a `{field}` placeholder in an error message.
+///
+/// The generated `fmt` binds fields by reference, so the receiver is a
+/// `&Field`. A `Display` field is matched by the impl for `&T` (one autoref
+/// away) and comes back as that same reference, so every later placeholder
+/// that reuses the argument (`{field:?}`, `{field:>8}`) formats exactly as the
+/// field itself would. `Path` and `PathBuf`, which have no `Display`, are
+/// matched without autoref and give their `display()` form. The impl is on
+/// `&T` rather than on `T` so that it does not overlap with the path impls.
+pub trait AsDisplay<'a>: DisplaySeal {
+    type Target: Display;
+
+    fn as_display(&'a self) -> Self::Target;
+}
+
+impl<T: Display + ?Sized> DisplaySeal for &T {}
+impl DisplaySeal for Path {}
+impl DisplaySeal for PathBuf {}
+
+impl<'a, T: Display + ?Sized + 'a> AsDisplay<'a> for &T {
+    type Target = &'a T;
+
+    #[inline]
+    fn as_display(&'a self) -> &'a T {
+        *self
+    }
+}
+
+impl<'a> AsDisplay<'a> for Path {
+    type Target = path::Display<'a>;
+
+    #[inline]
+    fn as_display(&'a self) -> path::Display<'a> {
+        self.display()
+    }
+}
+
+impl<'a> AsDisplay<'a> for PathBuf {
+    type Target = path::Display<'a>;
+
+    #[inline]
+    fn as_display(&'a self) -> path::Display<'a> {
+        self.display()
+    }
+}
+
+/// Forwards a `provide` request to a source field, sized or `dyn`.
+///
+/// `Error::provide` is a method of `dyn Error` as much as of any error type,
+/// so one impl over `T: Error + ?Sized` serves fields of type `io::Error` and
+/// `Box<dyn Error + Send + Sync>` alike (the latter by auto-deref).
+#[cfg(quenix_error_provide)]
+pub trait QuenixProvide: ErrorSeal {
+    fn quenix_provide<'a>(&'a self, request: &mut std::error::Request<'a>);
+}
+
+#[cfg(quenix_error_provide)]
+impl<T: Error + ?Sized> QuenixProvide for T {
+    #[inline]
+    fn quenix_provide<'a>(&'a self, request: &mut std::error::Request<'a>) {
+        Error::provide(self, request);
+    }
+}
+
+/// Stand-in where the compiler does not accept `Error::provide`.
+///
+/// A type with a backtrace field gets a generated `provide` method, which
+/// names the unstable `std::error::Request`; without the feature that is a
+/// compile error, and this stand-in keeps it the only one: the import
+/// resolves and the call type-checks, so no "unresolved import" or "no
+/// method" error is added. The argument is taken as `&mut R` so that the
+/// caller's `request` is reborrowed, not moved, before its later use. No
+/// program that compiles on such a compiler reaches this method from
+/// generated code.
+#[cfg(not(quenix_error_provide))]
+pub trait QuenixProvide: ErrorSeal {
+    #[inline]
+    fn quenix_provide<R: ?Sized>(&self, request: &mut R) {
+        let _ = request;
+    }
+}
+
+#[cfg(not(quenix_error_provide))]
+impl<T: Error + ?Sized> QuenixProvide for T {}
