@@ -100,5 +100,5 @@ fn compiler_accepts_provide() -> bool {
     command
         .arg(&probe_file)
         .output()
-        .map_or(false, |output| output.status.success())
+        .is_ok_and(|output| output.status.success())
 }

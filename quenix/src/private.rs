@@ -92,7 +92,7 @@ impl<'a, T: Display + ?Sized + 'a> AsDisplay<'a> for &T {
 
     #[inline]
     fn as_display(&'a self) -> &'a T {
-        *self
+        self
     }
 }
 

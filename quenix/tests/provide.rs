@@ -183,7 +183,7 @@ impl std::error::Error for Kinds {
             Kinds::OwnOnly { bt: backtrace, .. } => {
                 request.provide_ref::<std::backtrace::Backtrace>(backtrace);
             }
-            Kinds::None { .. } => {}
+            Kinds::None => {}
         }
     }
 }

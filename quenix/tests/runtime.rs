@@ -148,7 +148,7 @@ impl std::error::Error for Sources {
             Sources::Maybe { 0: source, .. } => {
                 ::core::option::Option::Some(source.as_ref()?.as_dyn_error())
             }
-            Sources::Plain { .. } => ::core::option::Option::None,
+            Sources::Plain => ::core::option::Option::None,
         }
     }
 }
