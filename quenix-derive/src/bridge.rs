@@ -13,7 +13,7 @@
 //! `::core::compile_error!` at the call site, never a crash.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
-use std::collections::HashSet;
+use std::collections::HashMap;
 use std::panic::{self, AssertUnwindSafe};
 
 const MAGIC: &[u8; 3] = b"QNX";
@@ -62,7 +62,6 @@ fn expand(input: TokenStream) -> Result<TokenStream, Failure> {
     let limits = Limits {
         spans: encoded.spans.len(),
         literals: encoded.literals.len(),
-        unicode_idents: &encoded.unicode_idents,
     };
     let trees = decode(output.bytes(), &limits, &ProcMacro { input: &encoded })
         .map_err(|e| Failure::internal(format!("bad output: {e}")))?;
@@ -74,8 +73,9 @@ struct Encoded {
     bytes: Vec<u8>,
     spans: Vec<Span>,
     literals: Vec<Literal>,
-    /// The non-ASCII identifiers (see `Limits`).
-    unicode_idents: HashSet<String>,
+    /// The input identifiers that are not plain ASCII ones (`größe`,
+    /// `$crate`), by their written text: the output may only copy them.
+    unusual_idents: HashMap<String, Ident>,
 }
 
 impl Encoded {
@@ -130,7 +130,7 @@ fn encode(input: TokenStream) -> Result<Encoded, Failure> {
         bytes: Vec::new(),
         spans: vec![Span::call_site()],
         literals: Vec::new(),
-        unicode_idents: HashSet::new(),
+        unusual_idents: HashMap::new(),
     };
     out.bytes.extend_from_slice(MAGIC);
     out.u8(VERSION);
@@ -186,8 +186,8 @@ fn encode(input: TokenStream) -> Result<Encoded, Failure> {
                 };
                 out.u8(u8::from(raw));
                 out.text(text)?;
-                if !text.is_ascii() {
-                    out.unicode_idents.insert(text.to_string());
+                if !is_ascii_ident(text) {
+                    out.unusual_idents.entry(written).or_insert(ident);
                 }
             }
             TokenTree::Punct(punct) => {
@@ -220,18 +220,17 @@ trait Build {
     type Tree;
     fn group(&self, delimiter: Delimiter, span: usize, trees: Vec<Self::Tree>) -> Self::Tree;
     fn ident(&self, text: &str, raw: bool, span: usize) -> Self::Tree;
+    /// A copy of the input identifier written `written`, if there is one.
+    fn input_ident(&self, written: &str, span: usize) -> Option<Self::Tree>;
     fn punct(&self, ch: char, spacing: Spacing, span: usize) -> Self::Tree;
     /// An input literal (`Some(index)`) or one rebuilt from its text.
     fn literal(&self, text: &str, index: Option<usize>, span: usize) -> Result<Self::Tree, String>;
 }
 
 /// What the output may refer to.
-struct Limits<'a> {
+struct Limits {
     spans: usize,
     literals: usize,
-    /// The non-ASCII identifiers of the input (without `r#`): the only ones
-    /// the output may hold, since only ASCII is checked here.
-    unicode_idents: &'a HashSet<String>,
 }
 
 /// A stream being read: the trees so far, how many are still to come, and
@@ -243,7 +242,7 @@ struct Frame<T> {
 }
 
 /// Decodes and checks the core's output.
-fn decode<B: Build>(bytes: &[u8], limits: &Limits<'_>, build: &B) -> Result<Vec<B::Tree>, String> {
+fn decode<B: Build>(bytes: &[u8], limits: &Limits, build: &B) -> Result<Vec<B::Tree>, String> {
     let mut r = Reader::new(bytes);
     if r.take(MAGIC.len())? != MAGIC {
         return Err("bad magic".to_string());
@@ -303,18 +302,23 @@ fn decode<B: Build>(bytes: &[u8], limits: &Limits<'_>, build: &B) -> Result<Vec<
                     f => return Err(format!("bad raw flag {f}")),
                 };
                 let text = r.text()?;
-                let valid = if text.is_ascii() {
-                    is_ascii_ident(text)
+                if is_ascii_ident(text) {
+                    if raw && !can_be_raw(text) {
+                        return Err(format!("`{text}` cannot be a raw identifier"));
+                    }
+                    build.ident(text, raw, span)
                 } else {
-                    limits.unicode_idents.contains(text)
-                };
-                if !valid {
-                    return Err(format!("invalid identifier {text:?}"));
+                    // Only ASCII is checked here; any other identifier must
+                    // be one of the input's.
+                    let written = if raw {
+                        format!("r#{text}")
+                    } else {
+                        text.to_string()
+                    };
+                    build
+                        .input_ident(&written, span)
+                        .ok_or_else(|| format!("invalid identifier {written:?}"))?
                 }
-                if raw && !can_be_raw(text) {
-                    return Err(format!("`{text}` cannot be a raw identifier"));
-                }
-                build.ident(text, raw, span)
             }
             TAG_PUNCT => {
                 let ch = punct_char(r.u8()?)?;
@@ -342,7 +346,7 @@ fn decode<B: Build>(bytes: &[u8], limits: &Limits<'_>, build: &B) -> Result<Vec<
     }
 }
 
-fn span_id(r: &mut Reader<'_>, limits: &Limits<'_>) -> Result<usize, String> {
+fn span_id(r: &mut Reader<'_>, limits: &Limits) -> Result<usize, String> {
     let id = r.u32()?;
     usize::try_from(id)
         .ok()
@@ -380,6 +384,12 @@ impl Build for ProcMacro<'_> {
         } else {
             Ident::new(text, self.span(span)).into()
         }
+    }
+
+    fn input_ident(&self, written: &str, span: usize) -> Option<TokenTree> {
+        let mut ident = self.input.unusual_idents.get(written)?.clone();
+        ident.set_span(self.span(span));
+        Some(ident.into())
     }
 
     fn punct(&self, ch: char, spacing: Spacing, span: usize) -> TokenTree {
@@ -573,6 +583,12 @@ mod tests {
         fn ident(&self, text: &str, raw: bool, span: usize) -> String {
             format!("ident({}{text})@{span}", if raw { "r#" } else { "" })
         }
+        fn input_ident(&self, written: &str, span: usize) -> Option<String> {
+            // The input of these tests has these two unusual identifiers.
+            ["größe", "$crate"]
+                .contains(&written)
+                .then(|| format!("input({written})@{span}"))
+        }
         fn punct(&self, ch: char, spacing: Spacing, span: usize) -> String {
             format!("punct({ch},{spacing:?})@{span}")
         }
@@ -622,11 +638,9 @@ mod tests {
     }
 
     fn decode_text(bytes: &Bytes) -> Result<String, String> {
-        let unicode_idents: HashSet<String> = ["größe".to_string()].into_iter().collect();
         let limits = Limits {
             spans: 8,
             literals: 2,
-            unicode_idents: &unicode_idents,
         };
         decode(&bytes.0, &limits, &Text).map(|trees| trees.join(" "))
     }
@@ -636,16 +650,17 @@ mod tests {
         // The layout that the core's wire test pins from its side.
         let bytes = Bytes::header(2)
             .ident(1, 1, "x")
-            .group(3, 2, 4)
+            .group(3, 2, 5)
             .punct(5, b',', 1)
             .literal(6, 0, "1")
             .literal(7, MADE_LITERAL, "\"é\"")
-            .ident(0, 0, "größe");
+            .ident(0, 0, "größe")
+            .ident(4, 0, "$crate");
         assert_eq!(
             decode_text(&bytes),
             Ok(
                 "ident(r#x)@1 group(None@2)[punct(,,Joint)@5 lit(1,Some(0))@6 lit(\"é\",None)@7 \
-                ident(größe)@0]"
+                input(größe)@0 input($crate)@4]"
                     .to_string()
             )
         );
@@ -662,77 +677,27 @@ mod tests {
 
     #[test]
     fn refuses_malformed_output() {
+        #[rustfmt::skip]
         let cases = [
             (line!(), Bytes(b"QNY\x01".to_vec()).u32(0), "bad magic"),
-            (
-                line!(),
-                Bytes(b"QNX\x02".to_vec()).u32(0),
-                "unsupported wire version 2",
-            ),
-            (
-                line!(),
-                Bytes::header(0).u8(0),
-                "trailing bytes after the token stream",
-            ),
+            (line!(), Bytes(b"QNX\x02".to_vec()).u32(0), "unsupported wire version 2"),
+            (line!(), Bytes::header(0).u8(0), "trailing bytes after the token stream"),
             (line!(), Bytes::header(1).u8(4).u32(0), "bad token tag 4"),
             (line!(), Bytes::header(1).group(4, 0, 0), "bad delimiter 4"),
-            (
-                line!(),
-                Bytes::header(1).ident(8, 0, "x"),
-                "span id 8 out of range",
-            ),
-            (
-                line!(),
-                Bytes::header(1).ident(u32::MAX, 0, "x"),
-                "span id 4294967295 out of range",
-            ),
-            (
-                line!(),
-                Bytes::header(1).group(0, 9, 0),
-                "span id 9 out of range",
-            ),
+            (line!(), Bytes::header(1).ident(8, 0, "x"), "span id 8 out of range"),
+            (line!(), Bytes::header(1).ident(u32::MAX, 0, "x"), "span id 4294967295 out of range"),
+            (line!(), Bytes::header(1).group(0, 9, 0), "span id 9 out of range"),
             (line!(), Bytes::header(1).ident(0, 2, "x"), "bad raw flag 2"),
-            (
-                line!(),
-                Bytes::header(1).ident(0, 0, ""),
-                "invalid identifier \"\"",
-            ),
-            (
-                line!(),
-                Bytes::header(1).ident(0, 0, "a-b"),
-                "invalid identifier \"a-b\"",
-            ),
-            (
-                line!(),
-                Bytes::header(1).ident(0, 0, "ähm"),
-                "invalid identifier \"ähm\"",
-            ),
-            (
-                line!(),
-                Bytes::header(1).ident(0, 1, "self"),
-                "`self` cannot be a raw identifier",
-            ),
-            (
-                line!(),
-                Bytes::header(1).u8(TAG_IDENT).u32(0).u8(0).u32(1).u8(0xff),
-                "text is not UTF-8",
-            ),
-            (
-                line!(),
-                Bytes::header(1).punct(0, b'a', 0),
-                "bad punctuation character 97",
-            ),
+            (line!(), Bytes::header(1).ident(0, 0, ""), "invalid identifier \"\""),
+            (line!(), Bytes::header(1).ident(0, 0, "a-b"), "invalid identifier \"a-b\""),
+            (line!(), Bytes::header(1).ident(0, 0, "ähm"), "invalid identifier \"ähm\""),
+            (line!(), Bytes::header(1).ident(0, 1, "größe"), "invalid identifier \"r#größe\""),
+            (line!(), Bytes::header(1).ident(0, 1, "self"), "`self` cannot be a raw identifier"),
+            (line!(), Bytes::header(1).u8(TAG_IDENT).u32(0).u8(0).u32(1).u8(0xff), "text is not UTF-8"),
+            (line!(), Bytes::header(1).punct(0, b'a', 0), "bad punctuation character 97"),
             (line!(), Bytes::header(1).punct(0, b',', 2), "bad spacing 2"),
-            (
-                line!(),
-                Bytes::header(1).literal(0, 2, "1"),
-                "no input literal #2",
-            ),
-            (
-                line!(),
-                Bytes::header(2).ident(0, 0, "x"),
-                "truncated buffer",
-            ),
+            (line!(), Bytes::header(1).literal(0, 2, "1"), "no input literal #2"),
+            (line!(), Bytes::header(2).ident(0, 0, "x"), "truncated buffer"),
             (line!(), Bytes::header(1).group(0, 0, 1), "truncated buffer"),
         ];
         for (line, bytes, message) in cases {

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs every test layer of quenix from a fresh checkout:
+#   1. the C++ core's GoogleTest suite (CMake + ctest),
+#   2. the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. `cargo test --workspace` on the stable toolchain (bridge unit tests,
+#      compile-and-run tests, compile-fail UI tests),
+#   4. the nightly-only `provide` tests, when a nightly toolchain is installed.
+# Build output goes to build-test*/ and target/ in the repository.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+jobs=$(nproc 2>/dev/null || echo 1)
+if (( jobs > 4 )); then jobs=4; fi
+
+step() { printf '\n==> %s\n' "$*"; }
+die() {
+  printf 'test-all: %s\n' "$*" >&2
+  exit 1
+}
+
+# Prerequisites, before anything is built.
+for tool in cmake ctest cargo; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    die "$tool not found: install it (cmake: apt-get install cmake; cargo: a Rust toolchain via rustup)"
+done
+cxx=${CXX:-}
+if [[ -z "$cxx" ]]; then
+  for candidate in c++ g++ clang++; do
+    if command -v "$candidate" >/dev/null 2>&1; then cxx=$candidate; break; fi
+  done
+fi
+[[ -n "$cxx" ]] && command -v "${cxx%% *}" >/dev/null 2>&1 ||
+  die "no C++ compiler found: apt-get install g++ (or clang), or set CXX"
+gtest_found=no
+for dir in /usr/include /usr/local/include ${GTEST_ROOT:+"$GTEST_ROOT/include"}; do
+  if [[ -f "$dir/gtest/gtest.h" ]]; then gtest_found=yes; break; fi
+done
+[[ $gtest_found == yes ]] || die "GoogleTest not found: apt-get install libgtest-dev (or set GTEST_ROOT)"
+
+cargo_stable=(cargo)
+have_rustup=no
+if command -v rustup >/dev/null 2>&1; then
+  have_rustup=yes
+  cargo_stable=(cargo +stable)
+fi
+
+step "C++ core: configure, build, ctest ($jobs jobs)"
+cmake -S "$root" -B "$root/build-test"
+cmake --build "$root/build-test" -j "$jobs"
+ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
+
+step "C++ core under ASan + UBSan"
+cmake -S "$root" -B "$root/build-test-asan" -DQUENIX_SANITIZE=ON
+cmake --build "$root/build-test-asan" -j "$jobs"
+ctest --test-dir "$root/build-test-asan" --output-on-failure -j "$jobs"
+
+step "cargo test --workspace (stable)"
+"${cargo_stable[@]}" test --workspace --jobs "$jobs"
+
+step "nightly-only tests"
+if [[ ! -f "$root/quenix/tests/provide.rs" ]]; then
+  echo "note: no quenix/tests/provide.rs; nothing to run on nightly"
+elif [[ $have_rustup == yes ]] && rustup run nightly rustc -V >/dev/null 2>&1; then
+  # A target directory of its own, so stable and nightly builds do not
+  # invalidate each other.
+  CARGO_TARGET_DIR="$root/target/nightly" cargo +nightly test -p quenix --test provide --jobs "$jobs"
+else
+  echo "note: no nightly toolchain installed; skipped the provide tests (rustup toolchain install nightly)"
+fi
+
+step "all test layers passed"
