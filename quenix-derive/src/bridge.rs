@@ -293,6 +293,9 @@ fn decode<B: Build>(bytes: &[u8], limits: &Limits, build: &B) -> Result<Vec<B::T
             });
             continue;
         }
+        if ![TAG_IDENT, TAG_PUNCT, TAG_LITERAL].contains(&tag) {
+            return Err(format!("bad token tag {tag}"));
+        }
         let span = span_id(&mut r, limits)?;
         let tree = match tag {
             TAG_IDENT => {

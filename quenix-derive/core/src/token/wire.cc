@@ -108,6 +108,9 @@ Result<std::uint32_t> read_count(Reader& in, std::size_t outstanding) {
 
 // Reads one non-group tree.
 Result<TokenTree> read_leaf(Reader& in, std::uint8_t tag) {
+  if (tag != kIdentTag && tag != kPunctTag && tag != kLiteralTag) {
+    return fail_byte("bad token tag", tag);
+  }
   auto span = in.span();
   if (!span) return fail(kTruncated);
   switch (tag) {
@@ -139,9 +142,8 @@ Result<TokenTree> read_leaf(Reader& in, std::uint8_t tag) {
       if (text->empty()) return fail("empty literal");
       return TokenTree(Literal(std::move(*text), *span, *index));
     }
-    default:
-      return fail_byte("bad token tag", tag);
   }
+  return fail_byte("bad token tag", tag);
 }
 
 }  // namespace
