@@ -30,14 +30,16 @@ fn ui() {
         _ => panic!("cannot run `{rustc} -V`"),
     };
     if !is_stable(&version) {
-        println!("note: UI cases skipped: `{version}` is not a stable release");
+        note(&format!(
+            "UI cases skipped: `{version}` is not a stable release"
+        ));
         return;
     }
 
     let ui_dir = Path::new(env!("CARGO_MANIFEST_DIR")).join("tests/ui");
     let cases = find_cases(&ui_dir);
     if cases.is_empty() {
-        println!("note: no UI cases under {}", ui_dir.display());
+        note(&format!("no UI cases under {}", ui_dir.display()));
         return;
     }
     let setup = Setup::locate(rustc);
@@ -67,6 +69,12 @@ fn ui() {
     if !failures.is_empty() {
         panic!("\n{}", failures.join("\n"));
     }
+}
+
+/// Prints past the test harness's capture, so that a skip is seen.
+fn note(text: &str) {
+    use std::io::Write;
+    let _ = writeln!(std::io::stderr(), "note: {text}");
 }
 
 /// `rustc 1.80.1 (3f5fd8dd4 2024-08-06)` is stable; `-beta.N`, `-nightly` and
