@@ -1,5 +1,5 @@
-//! The derive is accepted on ordinary error types and the program runs.
-//! Display and Error are written by hand here until the derive emits them.
+//! The derive is accepted on ordinary error types, and what it generates
+//! compiles and runs: Display, Error with its source, From.
 
 use std::error::Error as _;
 use std::fmt;
@@ -25,45 +25,29 @@ macro_rules! wrapper {
         pub struct $name(#[source] $t, Vec<$t>);
     };
 }
-wrapper!(Wrapped, std::io::Error);
-
-macro_rules! display_as_name {
-    ($($t:ident),*) => {$(
-        impl fmt::Display for $t {
-            fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-                f.write_str(stringify!($t))
-            }
-        }
-        impl std::error::Error for $t {}
-    )*};
-}
-display_as_name!(Unit, Wrapped);
-
-impl<T: fmt::Debug> fmt::Display for Fetch<T> {
-    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        f.write_str("Fetch")
-    }
-}
-impl<T: fmt::Debug> std::error::Error for Fetch<T> {}
+wrapper!(Wrapped, Unit);
 
 #[test]
 fn derived_types_compile_and_run() {
-    assert_eq!(Unit.to_string(), "Unit");
+    assert_eq!(Unit.to_string(), "unit");
+    assert!(Unit.source().is_none());
+
     let status: Fetch<u8> = Fetch::Status {
         code: 404,
         r#type: 1,
     };
-    assert_eq!(status.to_string(), "Fetch");
-    assert!(matches!(status, Fetch::Status { code: 404, .. }));
-    let io = std::io::Error::new(std::io::ErrorKind::Other, "io");
-    let wrapped = Wrapped(io, Vec::new());
-    assert_eq!(wrapped.to_string(), "Wrapped");
-    assert!(wrapped.source().is_none() && wrapped.1.is_empty());
-    assert_eq!(wrapped.0.kind(), std::io::ErrorKind::Other);
-    assert!(format!("{wrapped:?}").contains("io"));
-    assert!(format!(
-        "{:?}",
-        Fetch::<()>::Lost(std::io::ErrorKind::NotFound.into())
-    )
-    .starts_with("Lost"));
+    assert_eq!(status.to_string(), "status 404");
+    assert!(status.source().is_none());
+    let lost = Fetch::<u8>::from(std::io::Error::from(std::io::ErrorKind::NotFound));
+    assert_eq!(lost.to_string(), "lost");
+    assert!(matches!(lost, Fetch::Lost(_)));
+    assert!(lost.source().is_some());
+
+    let wrapped = Wrapped(Unit, vec![Unit]);
+    assert_eq!(wrapped.to_string(), "wrapped Unit");
+    assert_eq!(
+        wrapped.source().map(|s| s.to_string()).as_deref(),
+        Some("unit")
+    );
+    assert_eq!(wrapped.1.len(), 1);
 }
