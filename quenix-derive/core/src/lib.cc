@@ -11,11 +11,19 @@
 #include <vector>
 
 #include "quenix/error.h"
+#include "quenix/expand.h"
+#include "quenix/syntax/tree.h"
 #include "quenix/wire.h"
 
 namespace quenix {
 
-TokenStream derive_error(const TokenStream& /*input*/) { return TokenStream(); }
+TokenStream derive_error(const TokenStream& input) {
+  // A parse failure is reported alone; anything later in the road also gets
+  // placeholder implementations (see expand::derive).
+  auto parsed = syntax::parse_derive_input(input);
+  if (!parsed) return parsed.error().to_compile_error();
+  return expand::derive(*parsed);
+}
 
 }  // namespace quenix
 
