@@ -1,7 +1,262 @@
-//! `#[derive(Error)]` for your error types: `std::error::Error`,
-//! `core::fmt::Display` and `core::convert::From` implementations from
-//! `#[error("...")]`, `#[error(transparent)]`, `#[source]`, `#[from]` and
-//! `#[backtrace]` attributes.
+//! `#[derive(Error)]` for your error types.
+//!
+//! The derive writes the `std::error::Error`, `core::fmt::Display` and
+//! `core::convert::From` implementations that an error type needs, from a few
+//! attributes on the type and its fields:
+//!
+//! ```
+//! use quenix::Error;
+//! use std::io;
+//!
+//! #[derive(Debug, Error)]
+//! pub enum FetchError {
+//!     #[error("connection lost")]
+//!     Lost(#[from] io::Error),
+//!     #[error("bad status {code}")]
+//!     Status { code: u16 },
+//! }
+//!
+//! let err = FetchError::from(io::Error::new(io::ErrorKind::Other, "reset"));
+//! assert_eq!(err.to_string(), "connection lost");
+//! assert_eq!(std::error::Error::source(&err).unwrap().to_string(), "reset");
+//! assert_eq!(FetchError::Status { code: 503 }.to_string(), "bad status 503");
+//! ```
+//!
+//! The generated code is what you would write by hand; nothing of quenix
+//! appears in your public API, and switching away from it is not a breaking
+//! change for your users.
+//!
+//! # Messages
+//!
+//! `#[error("...")]` on a struct, or on each variant of an enum, gives the
+//! `Display` implementation. The format string can name the error's fields
+//! directly: `{field}` for a named field, `{0}` for a tuple field, with any
+//! format spec (`{code:#x}`, `{0:?}`, `{value:>8}`).
+//!
+//! ```
+//! # use quenix::Error;
+//! #[derive(Debug, Error)]
+//! #[error("invalid header {name:?} ({len} bytes, expected at most {max:#x})")]
+//! pub struct HeaderError {
+//!     name: String,
+//!     len: usize,
+//!     max: usize,
+//! }
+//!
+//! #[derive(Debug, Error)]
+//! #[error("line {0}: {1}")]
+//! pub struct ParseError(u32, String);
+//!
+//! let err = HeaderError { name: "Host".into(), len: 300, max: 255 };
+//! assert_eq!(err.to_string(), r#"invalid header "Host" (300 bytes, expected at most 0xff)"#);
+//! assert_eq!(ParseError(7, "unexpected `}`".into()).to_string(), "line 7: unexpected `}`");
+//! ```
+//!
+//! More arguments may follow the format string, as in `format!`. Inside
+//! them a leading dot names a field: `.name`, `.0`, and `.0.1` for a field of
+//! a tuple field. Names that are not fields (`{width}`) are whatever they mean
+//! where the implementation stands: a constant, for instance. `{{` and `}}`
+//! are literal braces.
+//!
+//! ```
+//! # use quenix::Error;
+//! const LIMIT: usize = 64;
+//!
+//! #[derive(Debug, Error)]
+//! #[error("{} items given, {LIMIT} allowed {{max}}", .items.len())]
+//! pub struct TooMany {
+//!     items: Vec<u8>,
+//! }
+//!
+//! #[derive(Debug, Error)]
+//! #[error("at {}:{}", .0.0, .0.1)]
+//! pub struct At((u32, u32));
+//!
+//! assert_eq!(TooMany { items: vec![0; 70] }.to_string(), "70 items given, 64 allowed {max}");
+//! assert_eq!(At((3, 14)).to_string(), "at 3:14");
+//! ```
+//!
+//! A `Path` or `PathBuf` field prints with its `.display()` form:
+//!
+//! ```
+//! # use quenix::Error;
+//! # use std::path::PathBuf;
+//! #[derive(Debug, Error)]
+//! #[error("cannot read {path}")]
+//! pub struct ReadError {
+//!     path: PathBuf,
+//! }
+//!
+//! assert_eq!(ReadError { path: "/etc/app.toml".into() }.to_string(), "cannot read /etc/app.toml");
+//! ```
+//!
+//! An attribute on the enum itself is the message of every variant that has
+//! none of its own; `{0}` then means each variant's own first field.
+//!
+//! ```
+//! # use quenix::Error;
+//! #[derive(Debug, Error)]
+//! #[error("request failed: {0}")]
+//! pub enum RequestError {
+//!     Timeout(u32),
+//!     Refused(String),
+//!     #[error("cancelled")]
+//!     Cancelled,
+//! }
+//!
+//! assert_eq!(RequestError::Timeout(30).to_string(), "request failed: 30");
+//! assert_eq!(RequestError::Refused("busy".into()).to_string(), "request failed: busy");
+//! assert_eq!(RequestError::Cancelled.to_string(), "cancelled");
+//! ```
+//!
+//! Without any `#[error(...)]`, no `Display` implementation is generated:
+//! write your own, and the derive still provides `Error` and `From`.
+//!
+//! # Sources
+//!
+//! `Error::source` returns the field marked `#[source]`, or else the field
+//! named `source`. An `Option` source is returned when it is `Some`.
+//!
+//! ```
+//! # use quenix::Error;
+//! # use std::io;
+//! use std::error::Error as _;
+//!
+//! #[derive(Debug, Error)]
+//! #[error("cannot load the configuration")]
+//! pub struct ConfigError {
+//!     #[source]
+//!     cause: io::Error,
+//! }
+//!
+//! #[derive(Debug, Error)]
+//! #[error("task failed")]
+//! pub struct TaskError {
+//!     source: Option<Box<dyn std::error::Error + Send + Sync>>,
+//! }
+//!
+//! let err = ConfigError { cause: io::Error::new(io::ErrorKind::NotFound, "no such file") };
+//! assert_eq!(err.source().unwrap().to_string(), "no such file");
+//! assert!(TaskError { source: None }.source().is_none());
+//! assert!(TaskError { source: Some("timed out".into()) }.source().is_some());
+//! ```
+//!
+//! # From
+//!
+//! `#[from]` on a field generates `From<FieldType>` for the error, and makes
+//! the field the source. The field must be the only one, apart from a
+//! backtrace. An `Option<E>` field converts from `E`.
+//!
+//! ```
+//! # use quenix::Error;
+//! # use std::{io, num};
+//! #[derive(Debug, Error)]
+//! pub enum AppError {
+//!     #[error("I/O error")]
+//!     Io(#[from] io::Error),
+//!     #[error("invalid number")]
+//!     Parse {
+//!         #[from]
+//!         source: num::ParseIntError,
+//!     },
+//! }
+//!
+//! fn port(text: &str) -> Result<u16, AppError> {
+//!     Ok(text.trim().parse()?)
+//! }
+//!
+//! assert_eq!(port("80x").unwrap_err().to_string(), "invalid number");
+//! ```
+//!
+//! # Transparent errors
+//!
+//! `#[error(transparent)]` forwards `Display` and `source` to the only field:
+//! the error adds a type, not a message. On an enum it applies to every
+//! variant without an `#[error(...)]` of its own.
+//!
+//! ```
+//! # use quenix::Error;
+//! # use std::io;
+//! #[derive(Debug, Error)]
+//! #[error(transparent)]
+//! pub struct Opaque(#[from] io::Error);
+//!
+//! #[derive(Debug, Error)]
+//! pub enum StoreError {
+//!     #[error("key {0:?} not found")]
+//!     Missing(String),
+//!     #[error(transparent)]
+//!     Other(#[from] Opaque),
+//! }
+//!
+//! let err = StoreError::from(Opaque::from(io::Error::new(io::ErrorKind::Other, "disk full")));
+//! assert_eq!(err.to_string(), "disk full");
+//! ```
+//!
+//! # Generic errors
+//!
+//! Bounds are inferred from how the fields are used: a source of type `T`
+//! needs `T: Error + 'static`, a field printed with `{0:?}` needs `T: Debug`,
+//! and so on. Nothing else is asked of the type parameters.
+//!
+//! ```
+//! # use quenix::Error;
+//! #[derive(Debug, Error)]
+//! #[error("bad value {0:?} ({0})")]
+//! pub struct BadValue<T>(T);
+//!
+//! #[derive(Debug, Error)]
+//! pub enum Wrapped<E> {
+//!     #[error("while starting")]
+//!     Start(#[source] E),
+//!     #[error(transparent)]
+//!     Other(E),
+//! }
+//!
+//! assert_eq!(BadValue("x").to_string(), r#"bad value "x" (x)"#);
+//! let err: Wrapped<std::fmt::Error> = Wrapped::Start(std::fmt::Error);
+//! assert!(std::error::Error::source(&err).is_some());
+//! ```
+//!
+//! # Backtraces (nightly)
+//!
+//! A field of type `std::backtrace::Backtrace` (or one marked `#[backtrace]`,
+//! which may be an `Option<Backtrace>`) is offered through
+//! `Error::provide`, and a `#[from]` conversion captures it. `provide` is an
+//! unstable part of the standard library: such error types need a nightly
+//! compiler and `#![feature(error_generic_member_access)]` in your crate.
+//! When the error also has a source, the source is asked first, so the
+//! backtrace closest to the fault wins.
+//!
+//! ```ignore
+//! #![feature(error_generic_member_access)]
+//! use std::backtrace::Backtrace;
+//!
+//! #[derive(Debug, quenix::Error)]
+//! #[error("storage failed")]
+//! pub struct StorageError {
+//!     #[from]
+//!     source: std::io::Error,
+//!     backtrace: Backtrace,
+//! }
+//!
+//! let err = StorageError::from(std::io::Error::other("disk full"));
+//! let trace: Option<&Backtrace> = std::error::request_ref(&err);
+//! assert!(trace.is_some());
+//! ```
+//!
+//! # Mistakes
+//!
+//! Every misuse of the attributes is a compile error at the attribute, field
+//! or variant at fault, and the type still implements `Error` and `Display`,
+//! so no further errors pile up behind it.
+//!
+//! ```compile_fail
+//! # use quenix::Error;
+//! #[derive(Debug, Error)]
+//! #[error(transparent)]
+//! pub struct Two(std::io::Error, String); // #[error(transparent)] requires exactly one field
+//! ```
 
 #![cfg_attr(quenix_error_provide, feature(error_generic_member_access))]
 
