@@ -1,0 +1,230 @@
+// The derive input: a struct, enum or union with its fields and variants.
+#include "grammar.h"
+
+namespace quenix::syntax {
+namespace {
+
+inline constexpr TokenKind kStruct = TokenKind::keyword("struct");
+inline constexpr TokenKind kEnum = TokenKind::keyword("enum");
+inline constexpr TokenKind kUnion = TokenKind::keyword("union");
+inline constexpr TokenKind kUnsafe = TokenKind::keyword("unsafe");
+inline constexpr TokenKind kWhere = TokenKind::keyword("where");
+
+// `= expr` after a field's type (a default value) or after a variant (its
+// discriminant): the `=` and the expression.
+Result<TokenStream> parse_eq_expression(ParseStream& input) {
+  Cursor start = input.cursor();
+  take_punct(input);
+  if (Status expr = skip_expression(input); !expr) return expr.error();
+  return input.tokens_since(start);
+}
+
+// `attrs vis [unsafe] name: Type [= default]`.
+Result<Field> parse_named_field(ParseStream& input) {
+  Cursor start = input.cursor();
+  Field field;
+  auto attrs = parse_outer_attributes(input);
+  if (!attrs) return attrs.error();
+  field.attrs = std::move(*attrs);
+  auto vis = parse_visibility(input);
+  if (!vis) return vis.error();
+  field.vis = std::move(*vis);
+  if (input.peek(kUnsafe)) take_ident(input);
+  auto name = parse_name(input);
+  if (!name) return name.error();
+  field.ident = std::move(*name);
+  if (auto colon = input.parse_punct(":"); !colon) return colon.error();
+  auto ty = parse_type(input);
+  if (!ty) return ty.error();
+  field.ty = std::move(*ty);
+  if (peek_lone_eq(input)) {
+    if (auto value = parse_eq_expression(input); !value) return value.error();
+  }
+  field.tokens = input.tokens_since(start);
+  return field;
+}
+
+// `attrs vis Type [= default]`.
+Result<Field> parse_unnamed_field(ParseStream& input) {
+  Cursor start = input.cursor();
+  Field field;
+  auto attrs = parse_outer_attributes(input);
+  if (!attrs) return attrs.error();
+  field.attrs = std::move(*attrs);
+  auto vis = parse_visibility(input);
+  if (!vis) return vis.error();
+  field.vis = std::move(*vis);
+  auto ty = parse_type(input);
+  if (!ty) return ty.error();
+  field.ty = std::move(*ty);
+  if (peek_lone_eq(input)) {
+    if (auto value = parse_eq_expression(input); !value) return value.error();
+  }
+  field.tokens = input.tokens_since(start);
+  return field;
+}
+
+// `{ a: A, b: B }` or `(A, B)`: fields separated by commas, a trailing one
+// allowed.
+Result<Fields> parse_fields(ParseStream& input, Fields::Kind kind) {
+  bool named = kind == Fields::Kind::Named;
+  auto group = input.parse_group(named ? Delimiter::Brace : Delimiter::Parenthesis);
+  if (!group) return group.error();
+  ParseStream content = group->content;
+  Fields fields;
+  fields.kind = kind;
+  while (!content.is_empty()) {
+    auto field = named ? parse_named_field(content) : parse_unnamed_field(content);
+    if (!field) return field.error();
+    fields.fields.push_back(std::move(*field));
+    if (content.is_empty()) break;
+    if (auto comma = content.parse_punct(","); !comma) return comma.error();
+  }
+  return fields;
+}
+
+Result<Variant> parse_variant(ParseStream& input) {
+  Cursor start = input.cursor();
+  Variant variant;
+  auto attrs = parse_outer_attributes(input);
+  if (!attrs) return attrs.error();
+  variant.attrs = std::move(*attrs);
+  // The parser takes a visibility here; the compiler rejects it later.
+  if (auto vis = parse_visibility(input); !vis) return vis.error();
+  auto name = parse_name(input);
+  if (!name) return name.error();
+  variant.ident = std::move(*name);
+  if (input.peek(kBrace) || input.peek(kParen)) {
+    auto fields = parse_fields(input, input.peek(kBrace) ? Fields::Kind::Named : Fields::Kind::Unnamed);
+    if (!fields) return fields.error();
+    variant.fields = std::move(*fields);
+  }
+  if (peek_lone_eq(input)) {
+    auto discriminant = parse_eq_expression(input);
+    if (!discriminant) return discriminant.error();
+    variant.discriminant = std::move(*discriminant);
+  }
+  variant.tokens = input.tokens_since(start);
+  return variant;
+}
+
+Status parse_where_into(ParseStream& input, Generics& generics) {
+  auto clause = parse_where_clause(input);
+  if (!clause) return clause.error();
+  generics.where_clause = std::move(*clause);
+  return {};
+}
+
+// After `struct Name<…>`: `{ … }`, `where … { … }`, `(…) where …;`,
+// `where …;` or `;`.
+Status parse_struct_body(ParseStream& input, DeriveInput& item) {
+  Lookahead1 lookahead(input);
+  if (lookahead.peek(kWhere)) {
+    if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
+    Lookahead1 after_where(input);
+    if (after_where.peek(kBrace)) {
+      auto fields = parse_fields(input, Fields::Kind::Named);
+      if (!fields) return fields.error();
+      item.fields = std::move(*fields);
+      return {};
+    }
+    if (after_where.peek(kSemi)) {
+      take_punct(input);
+      return {};
+    }
+    return after_where.error();
+  }
+  if (lookahead.peek(kParen)) {
+    auto fields = parse_fields(input, Fields::Kind::Unnamed);
+    if (!fields) return fields.error();
+    item.fields = std::move(*fields);
+    if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
+    if (auto semi = input.parse_punct(";"); !semi) return semi.error();
+    return {};
+  }
+  if (lookahead.peek(kBrace)) {
+    auto fields = parse_fields(input, Fields::Kind::Named);
+    if (!fields) return fields.error();
+    item.fields = std::move(*fields);
+    return {};
+  }
+  if (lookahead.peek(kSemi)) {
+    take_punct(input);
+    return {};
+  }
+  return lookahead.error();
+}
+
+// After `enum Name<…>`: `where …`, then the variants in braces.
+Status parse_enum_body(ParseStream& input, DeriveInput& item) {
+  if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
+  auto group = input.parse_group(Delimiter::Brace);
+  if (!group) return group.error();
+  ParseStream content = group->content;
+  while (!content.is_empty()) {
+    auto variant = parse_variant(content);
+    if (!variant) return variant.error();
+    item.variants.push_back(std::move(*variant));
+    if (content.is_empty()) break;
+    if (auto comma = content.parse_punct(","); !comma) return comma.error();
+  }
+  return {};
+}
+
+// After `union Name<…>`: `where …`, then named fields.
+Status parse_union_body(ParseStream& input, DeriveInput& item) {
+  if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
+  auto fields = parse_fields(input, Fields::Kind::Named);
+  if (!fields) return fields.error();
+  item.fields = std::move(*fields);
+  return {};
+}
+
+Result<DeriveInput> parse_item(ParseStream& input) {
+  Cursor start = input.cursor();
+  DeriveInput item;
+  auto attrs = parse_outer_attributes(input);
+  if (!attrs) return attrs.error();
+  item.attrs = std::move(*attrs);
+  auto vis = parse_visibility(input);
+  if (!vis) return vis.error();
+  item.vis = std::move(*vis);
+
+  Lookahead1 lookahead(input);
+  if (lookahead.peek(kStruct)) {
+    item.kind = DeriveInput::Kind::Struct;
+  } else if (lookahead.peek(kEnum)) {
+    item.kind = DeriveInput::Kind::Enum;
+  } else if (lookahead.peek(kUnion)) {
+    item.kind = DeriveInput::Kind::Union;
+  } else {
+    return lookahead.error();
+  }
+  take_ident(input);
+  auto name = parse_name(input);
+  if (!name) return name.error();
+  item.ident = std::move(*name);
+  auto generics = parse_generics(input);
+  if (!generics) return generics.error();
+  item.generics = std::move(*generics);
+
+  Status body = item.kind == DeriveInput::Kind::Struct ? parse_struct_body(input, item)
+                : item.kind == DeriveInput::Kind::Enum ? parse_enum_body(input, item)
+                                                       : parse_union_body(input, item);
+  if (!body) return body.error();
+  item.tokens = input.tokens_since(start);
+  return item;
+}
+
+}  // namespace
+
+Result<DeriveInput> parse_derive_input(const TokenStream& tokens) {
+  TokenBuffer buffer(tokens);
+  ParseStream input(buffer.begin(), Span::call_site());
+  auto item = parse_item(input);
+  if (!item) return item;
+  if (Status rest = input.expect_empty(); !rest) return rest.error();
+  return item;
+}
+
+}  // namespace quenix::syntax

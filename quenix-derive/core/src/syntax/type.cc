@@ -1,0 +1,471 @@
+// Types and bounds.
+#include "grammar.h"
+
+namespace quenix::syntax {
+namespace {
+
+inline constexpr TokenKind kStar = TokenKind::punct("*");
+inline constexpr TokenKind kAmp = TokenKind::punct("&");
+inline constexpr TokenKind kQuestion = TokenKind::punct("?");
+inline constexpr TokenKind kTilde = TokenKind::punct("~");
+inline constexpr TokenKind kDot3 = TokenKind::punct("...");
+inline constexpr TokenKind kUnderscore = TokenKind::keyword("_");
+inline constexpr TokenKind kAsync = TokenKind::keyword("async");
+inline constexpr TokenKind kConst = TokenKind::keyword("const");
+inline constexpr TokenKind kDyn = TokenKind::keyword("dyn");
+inline constexpr TokenKind kExtern = TokenKind::keyword("extern");
+inline constexpr TokenKind kFn = TokenKind::keyword("fn");
+inline constexpr TokenKind kFor = TokenKind::keyword("for");
+inline constexpr TokenKind kImpl = TokenKind::keyword("impl");
+inline constexpr TokenKind kMut = TokenKind::keyword("mut");
+inline constexpr TokenKind kSafe = TokenKind::keyword("safe");
+inline constexpr TokenKind kTypeof = TokenKind::keyword("typeof");
+inline constexpr TokenKind kUnsafe = TokenKind::keyword("unsafe");
+inline constexpr TokenKind kUse = TokenKind::keyword("use");
+
+inline constexpr std::string_view kExpectedBound = "expected trait or lifetime bound";
+
+// `for<'a, …>`: the binder of a higher-ranked bound, fn pointer or where
+// predicate.
+Status parse_for_binder(ParseStream& input) {
+  if (auto word = input.parse_keyword("for"); !word) return word.error();
+  if (!input.peek(kLt)) return input.error("expected `<`");
+  auto binder = parse_generics(input);
+  if (!binder) return binder.error();
+  return {};
+}
+
+// `[const]`, the bracketed spelling of `~const`.
+bool peek_bracket_const(Cursor cursor) {
+  auto step = cursor.group(Delimiter::Bracket);
+  if (!step || !kConst.matches(step->content)) return false;
+  auto after = step->content.ident();
+  return after && after->rest.eof();
+}
+
+// `use<'a, T, Self>`.
+Status parse_precise_capture(ParseStream& input) {
+  take_ident(input);
+  take_punct(input);
+  while (!input.peek(kGt)) {
+    if (input.peek(kLifetime)) {
+      if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.error();
+    } else if (auto name = parse_segment_ident(input); !name) {
+      return name.error();
+    }
+    if (input.peek(kGt)) break;
+    Lookahead1 lookahead(input);
+    if (!lookahead.peek(kComma)) {
+      lookahead.peek(kGt);
+      return lookahead.error();
+    }
+    take_punct(input);
+  }
+  take_punct(input);
+  return {};
+}
+
+// A trait bound with its binder and modifiers: `for<'a> Fn(&'a u8)`,
+// `?Sized`, `~const Clone`, `async Fn()`, `!Send`. Bounds whose modifiers
+// change what the trait means are Verbatim.
+Status parse_trait_bound(ParseStream& input, TypeParamBound& bound) {
+  bool verbatim = false;
+  if (input.peek(kFor)) {
+    if (Status binder = parse_for_binder(input); !binder) return binder;
+  }
+  if (input.peek(kTilde)) {
+    take_punct(input);
+    if (auto word = input.parse_keyword("const"); !word) return word.error();
+    verbatim = true;
+  } else if (input.peek(kConst)) {
+    take_ident(input);
+    verbatim = true;
+  } else if (peek_bracket_const(input.cursor())) {
+    if (auto group = input.parse_group(Delimiter::Bracket); !group) return group.error();
+    verbatim = true;
+  }
+  if (input.peek(kAsync) && !input.peek2(kColon2)) {
+    take_ident(input);
+    verbatim = true;
+  }
+  if (input.peek(kQuestion)) {
+    take_punct(input);
+  } else if (input.peek(kBang)) {
+    take_punct(input);
+    verbatim = true;
+  }
+  auto path = parse_type_path(input);
+  if (!path) return path.error();
+  bound.kind = verbatim ? TypeParamBound::Kind::Verbatim : TypeParamBound::Kind::Trait;
+  bound.path = std::move(*path);
+  return {};
+}
+
+Result<TypeParamBound> parse_bound_unguarded(ParseStream& input) {
+  Cursor start = input.cursor();
+  if (!peek_bound_start(start)) return input.error(kExpectedBound);
+  TypeParamBound bound;
+  if (input.peek(kParen)) {
+    auto group = input.parse_group(Delimiter::Parenthesis);
+    if (!group) return group.error();
+    ParseStream content = group->content;
+    auto inner = parse_type_param_bound(content);
+    if (!inner) return inner.error();
+    if (Status rest = content.expect_empty(); !rest) return rest.error();
+    bound = std::move(*inner);
+  } else if (input.peek(kLifetime)) {
+    if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.error();
+    bound.kind = TypeParamBound::Kind::Lifetime;
+  } else if (input.peek(kUse) && input.peek2(kLt)) {
+    if (Status capture = parse_precise_capture(input); !capture) return capture.error();
+    bound.kind = TypeParamBound::Kind::PreciseCapture;
+  } else if (Status trait = parse_trait_bound(input, bound); !trait) {
+    return trait.error();
+  }
+  bound.tokens = input.tokens_since(start);
+  return bound;
+}
+
+Result<Type> parse_type_unguarded(ParseStream& input, bool allow_plus);
+
+Result<Type> parse_type_guarded(ParseStream& input, bool allow_plus) {
+  return nested(input, [allow_plus](ParseStream& in) { return parse_type_unguarded(in, allow_plus); });
+}
+
+// The first bound of `impl …`, `dyn …` or a bare trait object, and with
+// `allow_plus` the ones after it.
+Status parse_object_bounds(ParseStream& input, bool allow_plus, Type& ty) {
+  auto first = parse_type_param_bound(input);
+  if (!first) return first.error();
+  ty.bounds.pairs.push_back({std::move(*first), std::nullopt});
+  if (!allow_plus) return {};
+  return parse_more_bounds(input, ty.bounds);
+}
+
+// `()`, `(T)`, `(T,)`, `(A, B)`; with `allow_plus`, `(Trait) + Send` is a
+// trait object.
+Status parse_paren_type(ParseStream& input, bool allow_plus, Type& ty) {
+  Cursor start = input.cursor();
+  auto group = input.parse_group(Delimiter::Parenthesis);
+  if (!group) return group.error();
+  ParseStream content = group->content;
+  ty.kind = Type::Kind::Tuple;
+  if (content.is_empty()) return {};
+  auto first = parse_type(content);
+  if (!first) return first.error();
+  if (content.is_empty()) {
+    bool bound_in_parens = first->kind == Type::Kind::Path && !first->qself;
+    if (allow_plus && bound_in_parens && input.peek(kPlus)) {
+      TypeParamBound bound;
+      bound.path = std::move(first->path);
+      bound.tokens = input.tokens_since(start);
+      ty.kind = Type::Kind::TraitObject;
+      ty.bounds.pairs.push_back({std::move(bound), std::nullopt});
+      return parse_more_bounds(input, ty.bounds);
+    }
+    ty.kind = Type::Kind::Paren;
+    ty.elems.push_back(std::move(*first));
+    return {};
+  }
+  ty.elems.push_back(std::move(*first));
+  while (true) {
+    if (auto comma = content.parse_punct(","); !comma) return comma.error();
+    if (content.is_empty()) return {};
+    auto elem = parse_type(content);
+    if (!elem) return elem.error();
+    ty.elems.push_back(std::move(*elem));
+    if (content.is_empty()) return {};
+  }
+}
+
+// `[T]` or `[T; N]` (the length is an expression, kept as tokens).
+Status parse_bracket_type(ParseStream& input, Type& ty) {
+  auto group = input.parse_group(Delimiter::Bracket);
+  if (!group) return group.error();
+  ParseStream content = group->content;
+  auto elem = parse_type(content);
+  if (!elem) return elem.error();
+  ty.elems.push_back(std::move(*elem));
+  if (content.is_empty()) {
+    ty.kind = Type::Kind::Slice;
+    return {};
+  }
+  if (auto semi = content.parse_punct(";"); !semi) return semi.error();
+  if (content.is_empty()) return content.error(kExpectedExpression);
+  while (!content.is_empty()) {
+    if (auto tree = content.parse_token_tree(); !tree) return tree.error();
+  }
+  ty.kind = Type::Kind::Array;
+  return {};
+}
+
+// `&'a mut T`; `&&T` is a reference to a reference.
+Status parse_reference(ParseStream& input, Type& ty) {
+  take_punct(input);
+  if (input.peek(kLifetime)) ty.lifetime = *input.parse_lifetime();
+  if (input.peek(kMut)) take_ident(input);
+  auto elem = parse_type_without_plus(input);
+  if (!elem) return elem.error();
+  ty.kind = Type::Kind::Reference;
+  ty.elems.push_back(std::move(*elem));
+  return {};
+}
+
+// `*const T`, `*mut T`.
+Status parse_pointer(ParseStream& input, Type& ty) {
+  take_punct(input);
+  Lookahead1 lookahead(input);
+  if (!lookahead.peek(kConst) && !lookahead.peek(kMut)) return lookahead.error();
+  take_ident(input);
+  auto elem = parse_type_without_plus(input);
+  if (!elem) return elem.error();
+  ty.kind = Type::Kind::Ptr;
+  ty.elems.push_back(std::move(*elem));
+  return {};
+}
+
+// `fn`, `unsafe fn`, `extern "C" fn`, `safe fn`, each possibly after a
+// `for<…>` binder.
+bool peek_bare_fn(const ParseStream& input) {
+  ParseStream ahead = input.fork();
+  if (ahead.peek(kFor) && ahead.peek2(kLt)) {
+    if (!parse_for_binder(ahead)) return false;
+  }
+  if (ahead.peek(kSafe) && (ahead.peek2(kFn) || ahead.peek2(kExtern))) return true;
+  return ahead.peek(kFn) || ahead.peek(kUnsafe) || ahead.peek(kExtern);
+}
+
+// A parameter of a fn pointer is named when a pattern the parser takes
+// for one comes before a `:` (`x`, `_`, `mut x`, `&x`, `&&x`): consumes the
+// name and the colon.
+void skip_param_name(ParseStream& input) {
+  ParseStream ahead = input.fork();
+  if (ahead.peek(kAmp)) {
+    take_punct(ahead);
+    if (ahead.peek(kAmp)) take_punct(ahead);
+  } else if (ahead.peek(kMut)) {
+    take_ident(ahead);
+  }
+  if (!ahead.peek(kAnyIdent)) return;
+  take_ident(ahead);
+  if (!peek_lone_colon(ahead)) return;
+  take_punct(ahead);
+  input.advance_to(ahead.cursor());
+}
+
+// `for<'a> unsafe extern "C" fn(x: A, ...) -> B`.
+Status parse_bare_fn(ParseStream& input, Type& ty) {
+  if (input.peek(kFor)) {
+    if (Status binder = parse_for_binder(input); !binder) return binder;
+  }
+  if (input.peek(kUnsafe) || input.peek(kSafe)) take_ident(input);
+  if (input.peek(kExtern)) {
+    take_ident(input);
+    if (input.peek(kLitStr)) {
+      if (auto abi = input.parse_literal(); !abi) return abi.error();
+    }
+  }
+  if (auto word = input.parse_keyword("fn"); !word) return word.error();
+  auto group = input.parse_group(Delimiter::Parenthesis);
+  if (!group) return group.error();
+  ParseStream params = group->content;
+  while (!params.is_empty()) {
+    auto attrs = parse_outer_attributes(params);
+    if (!attrs) return attrs.error();
+    skip_param_name(params);
+    if (params.peek(kDot3)) {
+      for (int i = 0; i < 3; ++i) take_punct(params);
+    } else if (auto param = parse_type(params); !param) {
+      return param.error();
+    }
+    if (params.is_empty()) break;
+    if (auto comma = params.parse_punct(","); !comma) return comma.error();
+  }
+  if (input.peek(kArrow)) {
+    take_punct(input);
+    take_punct(input);
+    auto output = parse_type_without_plus(input);
+    if (!output) return output.error();
+  }
+  ty.kind = Type::Kind::BareFn;
+  return {};
+}
+
+// A path, a macro invocation `m!(…)`, or with `allow_plus` a bare trait
+// object `Trait + Send`.
+Status parse_path_type(ParseStream& input, bool allow_plus, Type& ty) {
+  auto path = parse_type_path(input);
+  if (!path) return path.error();
+  if (input.peek(kBang) &&
+      (input.peek2(kParen) || input.peek2(kBracket) || input.peek2(kBrace))) {
+    take_punct(input);
+    if (auto body = input.parse_token_tree(); !body) return body.error();
+    ty.kind = Type::Kind::Macro;
+    ty.path = std::move(*path);
+    return {};
+  }
+  if (allow_plus && input.peek(kPlus)) {
+    TypeParamBound bound;
+    bound.tokens = path->tokens;
+    bound.path = std::move(*path);
+    ty.kind = Type::Kind::TraitObject;
+    ty.bounds.pairs.push_back({std::move(bound), std::nullopt});
+    return parse_more_bounds(input, ty.bounds);
+  }
+  ty.kind = Type::Kind::Path;
+  ty.path = std::move(*path);
+  return {};
+}
+
+// `<T as Trait>::Assoc`, `<T>::Assoc`.
+Status parse_qualified_type(ParseStream& input, Cursor start, Type& ty) {
+  auto qualified = parse_qualified_path(input, false);
+  if (!qualified) return qualified.error();
+  ty.kind = Type::Kind::Path;
+  ty.qself = std::move(qualified->qself);
+  ty.path = std::move(qualified->path);
+  ty.path.tokens = input.tokens_since(start);
+  return {};
+}
+
+Status parse_type_body(ParseStream& input, bool allow_plus, Cursor start, Type& ty) {
+  if (input.peek(kParen)) return parse_paren_type(input, allow_plus, ty);
+  if (input.peek(kBracket)) return parse_bracket_type(input, ty);
+  if (input.peek(kAmp)) return parse_reference(input, ty);
+  if (input.peek(kStar)) return parse_pointer(input, ty);
+  if (input.peek(kLt)) return parse_qualified_type(input, start, ty);
+  if (input.peek(kBang)) {
+    take_punct(input);
+    ty.kind = Type::Kind::Never;
+    return {};
+  }
+  if (input.peek(kUnderscore)) {
+    take_ident(input);
+    ty.kind = Type::Kind::Infer;
+    return {};
+  }
+  if (input.peek(kUnsafe) && input.peek2(kLt)) {
+    // An unsafe binder: `unsafe<'a> &'a T`.
+    take_ident(input);
+    auto binder = parse_generics(input);
+    if (!binder) return binder.error();
+    auto inner = allow_plus ? parse_type(input) : parse_type_without_plus(input);
+    if (!inner) return inner.error();
+    ty.kind = Type::Kind::Verbatim;
+    return {};
+  }
+  if (peek_bare_fn(input)) return parse_bare_fn(input, ty);
+  if (input.peek(kImpl)) {
+    take_ident(input);
+    ty.kind = Type::Kind::ImplTrait;
+    return parse_object_bounds(input, allow_plus, ty);
+  }
+  if (input.peek(kDyn)) {
+    // A 2015 crate may name a type `dyn`; `dyn ::a::Trait` is an object.
+    if (peek_bound_start(input.cursor().ident()->rest)) {
+      take_ident(input);
+      ty.kind = Type::Kind::TraitObject;
+      return parse_object_bounds(input, allow_plus, ty);
+    }
+  }
+  if (input.peek(kFor) || input.peek(kQuestion) || input.peek(kLifetime)) {
+    // A bare trait object: `for<'a> Fn(&'a u8)`, `?Sized`, `'a + Trait`.
+    ty.kind = Type::Kind::TraitObject;
+    return parse_object_bounds(input, allow_plus, ty);
+  }
+  if (input.peek(kTypeof) && input.peek2(kParen)) {
+    take_ident(input);
+    if (auto operand = input.parse_token_tree(); !operand) return operand.error();
+    ty.kind = Type::Kind::Verbatim;
+    return {};
+  }
+  if (input.peek(kColon2) || peek_segment_ident(input.cursor())) {
+    return parse_path_type(input, allow_plus, ty);
+  }
+  return input.error(kExpectedType);
+}
+
+// `$t` of a macro: an invisible group around a whole type.
+Result<Type> parse_group_type(ParseStream& input) {
+  Cursor start = input.cursor();
+  auto group = input.parse_any_group();
+  if (!group) return group.error();
+  ParseStream content = group->content;
+  auto inner = parse_type(content);
+  if (!inner) return inner.error();
+  if (Status rest = content.expect_empty(); !rest) return rest.error();
+  Type ty;
+  ty.kind = Type::Kind::Group;
+  ty.elems.push_back(std::move(*inner));
+  ty.tokens = input.tokens_since(start);
+  return ty;
+}
+
+Result<Type> parse_type_unguarded(ParseStream& input, bool allow_plus) {
+  // An empty one (an empty `$vis`, say) is read through.
+  if (peek_none_group(input) && !peek_empty_none_group(input)) return parse_group_type(input);
+  Cursor start = input.cursor();
+  Type ty;
+  if (Status body = parse_type_body(input, allow_plus, start, ty); !body) return body.error();
+  ty.tokens = input.tokens_since(start);
+  return ty;
+}
+
+}  // namespace
+
+bool peek_bound_start(Cursor cursor) {
+  return kLifetime.matches(cursor) || kParen.matches(cursor) || kQuestion.matches(cursor) ||
+         kBang.matches(cursor) || kTilde.matches(cursor) || kFor.matches(cursor) ||
+         kConst.matches(cursor) || kAsync.matches(cursor) || kUse.matches(cursor) ||
+         kColon2.matches(cursor) || peek_bracket_const(cursor) || peek_segment_ident(cursor);
+}
+
+Result<TypeParamBound> parse_type_param_bound(ParseStream& input) {
+  return nested(input, parse_bound_unguarded);
+}
+
+Result<Punctuated<TypeParamBound>> parse_bounds(ParseStream& input, bool allow_plus) {
+  Punctuated<TypeParamBound> bounds;
+  if (!peek_bound_start(input.cursor())) return bounds;
+  auto first = parse_type_param_bound(input);
+  if (!first) return first.error();
+  bounds.pairs.push_back({std::move(*first), std::nullopt});
+  if (allow_plus) {
+    if (Status more = parse_more_bounds(input, bounds); !more) return more.error();
+  }
+  return bounds;
+}
+
+Status parse_more_bounds(ParseStream& input, Punctuated<TypeParamBound>& bounds) {
+  while (input.peek(kPlus)) {
+    bounds.pairs.back().punct = take_punct(input);
+    if (!peek_bound_start(input.cursor())) break;
+    auto bound = parse_type_param_bound(input);
+    if (!bound) return bound.error();
+    bounds.pairs.push_back({std::move(*bound), std::nullopt});
+  }
+  return {};
+}
+
+Result<Punctuated<TypeParamBound>> parse_lifetime_bounds(ParseStream& input) {
+  Punctuated<TypeParamBound> bounds;
+  while (input.peek(kLifetime)) {
+    Cursor start = input.cursor();
+    if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.error();
+    TypeParamBound bound;
+    bound.kind = TypeParamBound::Kind::Lifetime;
+    bound.tokens = input.tokens_since(start);
+    bounds.pairs.push_back({std::move(bound), std::nullopt});
+    if (!input.peek(kPlus)) break;
+    bounds.pairs.back().punct = take_punct(input);
+  }
+  return bounds;
+}
+
+Result<Type> parse_type(ParseStream& input) { return parse_type_guarded(input, true); }
+
+Result<Type> parse_type_without_plus(ParseStream& input) {
+  return parse_type_guarded(input, false);
+}
+
+}  // namespace quenix::syntax
