@@ -15,11 +15,11 @@
 namespace quenix {
 
 struct Hole {
-  Hole(std::string_view name, TokenStream tokens) : name(name), tokens(std::move(tokens)) {}
-  Hole(std::string_view name, TokenTree tree) : name(name), tokens{std::move(tree)} {}
-  Hole(std::string_view name, const Ident& ident) : Hole(name, TokenTree(ident)) {}
-  Hole(std::string_view name, const Literal& lit) : Hole(name, TokenTree(lit)) {}
-  Hole(std::string_view name, const Group& group) : Hole(name, TokenTree(group)) {}
+  Hole(std::string_view hole, TokenStream content) : name(hole), tokens(std::move(content)) {}
+  Hole(std::string_view hole, TokenTree tree) : name(hole), tokens{std::move(tree)} {}
+  Hole(std::string_view hole, const Ident& ident) : Hole(hole, TokenTree(ident)) {}
+  Hole(std::string_view hole, const Literal& lit) : Hole(hole, TokenTree(lit)) {}
+  Hole(std::string_view hole, const Group& group) : Hole(hole, TokenTree(group)) {}
 
   std::string_view name;
   TokenStream tokens;

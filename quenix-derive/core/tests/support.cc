@@ -1,0 +1,84 @@
+#include "support.h"
+
+#include <stdexcept>
+
+#include "quenix/print.h"
+
+namespace quenix::test {
+namespace {
+
+void summarize(const TokenStream& tokens, std::string& out) {
+  bool glue = true;  // no space before the first token of a stream
+  for (const TokenTree& tree : tokens) {
+    if (!glue) out += ' ';
+    glue = false;
+    if (const Group* group = tree.group()) {
+      static constexpr const char* kOpen[] = {"(", "{", "[", "«"};
+      static constexpr const char* kClose[] = {")", "}", "]", "»"};
+      auto d = static_cast<int>(group->delimiter());
+      out += kOpen[d];
+      summarize(group->stream(), out);
+      out += kClose[d];
+    } else if (const Ident* ident = tree.ident()) {
+      out += ident->to_string();
+    } else if (const Punct* punct = tree.punct()) {
+      out += punct->as_char();
+      glue = punct->is_joint();
+    } else {
+      out += tree.literal()->repr();
+    }
+  }
+}
+
+bool same_tree(const TokenTree& a, const TokenTree& b) {
+  if (const Group* ga = a.group()) {
+    const Group* gb = b.group();
+    return gb && ga->delimiter() == gb->delimiter() && same_tokens(ga->stream(), gb->stream());
+  }
+  if (const Ident* ia = a.ident()) return b.ident() && *ia == *b.ident();
+  if (const Punct* pa = a.punct()) {
+    const Punct* pb = b.punct();
+    return pb && pa->as_char() == pb->as_char() && pa->spacing() == pb->spacing();
+  }
+  return b.literal() && a.literal()->repr() == b.literal()->repr();
+}
+
+}  // namespace
+
+Lexed lex_or_die(std::string_view source) {
+  auto lexed = lex(source);
+  if (!lexed) {
+    throw std::runtime_error("test snippet does not lex: " + lexed.error().to_string() +
+                             "\n" + std::string(source));
+  }
+  return std::move(*lexed);
+}
+
+TokenStream tokens_or_die(std::string_view source) { return lex_or_die(source).stream; }
+
+std::string span_label(const Lexed& lexed, Span span) {
+  if (span.is_call_site()) return "call_site";
+  if (span.id() >= lexed.positions.size()) return "?" + std::to_string(span.id());
+  SourcePos pos = lexed.positions[span.id()];
+  return std::to_string(pos.line) + ":" + std::to_string(pos.column);
+}
+
+std::string text_with_positions(const TokenStream& tokens, const Lexed& lexed) {
+  return to_text_with_spans(tokens, [&lexed](Span span) { return span_label(lexed, span); });
+}
+
+std::string summary(const TokenStream& tokens) {
+  std::string out;
+  summarize(tokens, out);
+  return out;
+}
+
+bool same_tokens(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!same_tree(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace quenix::test

@@ -1,0 +1,41 @@
+// Helpers shared by the core's tests: lexing snippets of Rust, naming spans
+// by their source position, and compact summaries of token streams.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "quenix/lex.h"
+#include "quenix/token.h"
+
+namespace quenix::test {
+
+// Lexes a snippet that must lex. When it does not, the running test fails: an
+// exception carrying the lexer's message and the snippet ends it.
+Lexed lex_or_die(std::string_view source);
+
+// Just the tokens of lex_or_die(source).
+TokenStream tokens_or_die(std::string_view source);
+
+// `line:col` of a span made by the lexer (`3:14`), `call_site` for the call
+// site, `?id` for an id the lexer never handed out.
+std::string span_label(const Lexed& lexed, Span span);
+
+// The canonical text with `@line:col` after every token that is not at the
+// call site, positions taken from `lexed` (the form of golden files).
+std::string text_with_positions(const TokenStream& tokens, const Lexed& lexed);
+
+// One line that shows every token with its kind, for table-driven tests:
+// tokens are separated by a space, except that a Joint punct is written right
+// against the next token (`::` is Joint `:` + Alone `:`, `: :` two Alone ones,
+// `'a` a lifetime). Identifiers print as written (`r#type`), literals as their
+// source text (`'a'`, `b"x"`, `1u8`), groups as `(…)`, `[…]`, `{…}`, and an
+// invisible group as `«…»`.
+//   `#[a = 'b']` → `# [a = 'b']`      `x.0.1` → `x . 0.1`
+std::string summary(const TokenStream& tokens);
+
+// The same tokens, spans ignored: identifier text and rawness, punct char and
+// spacing, literal text, delimiters and group contents.
+bool same_tokens(const TokenStream& a, const TokenStream& b);
+
+}  // namespace quenix::test
