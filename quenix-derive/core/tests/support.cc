@@ -30,17 +30,32 @@ void summarize(const TokenStream& tokens, std::string& out) {
   }
 }
 
-bool same_tree(const TokenTree& a, const TokenTree& b) {
+bool same_stream(const TokenStream& a, const TokenStream& b, bool loose_spacing);
+
+// With `loose_spacing`, a punct's spacing counts only when another punct
+// follows it: a Joint punct before an identifier reads as an Alone one.
+bool same_tree(const TokenTree& a, const TokenTree& b, bool spacing_counts, bool loose_spacing) {
   if (const Group* ga = a.group()) {
     const Group* gb = b.group();
-    return gb && ga->delimiter() == gb->delimiter() && same_tokens(ga->stream(), gb->stream());
+    return gb && ga->delimiter() == gb->delimiter() &&
+           same_stream(ga->stream(), gb->stream(), loose_spacing);
   }
   if (const Ident* ia = a.ident()) return b.ident() && *ia == *b.ident();
   if (const Punct* pa = a.punct()) {
     const Punct* pb = b.punct();
-    return pb && pa->as_char() == pb->as_char() && pa->spacing() == pb->spacing();
+    return pb && pa->as_char() == pb->as_char() &&
+           (!spacing_counts || pa->spacing() == pb->spacing());
   }
   return b.literal() && a.literal()->repr() == b.literal()->repr();
+}
+
+bool same_stream(const TokenStream& a, const TokenStream& b, bool loose_spacing) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    bool spacing_counts = !loose_spacing || (i + 1 < a.size() && a[i + 1].punct());
+    if (!same_tree(a[i], b[i], spacing_counts, loose_spacing)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -73,12 +88,10 @@ std::string summary(const TokenStream& tokens) {
   return out;
 }
 
-bool same_tokens(const TokenStream& a, const TokenStream& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (!same_tree(a[i], b[i])) return false;
-  }
-  return true;
+bool same_tokens(const TokenStream& a, const TokenStream& b) { return same_stream(a, b, false); }
+
+bool equivalent_tokens(const TokenStream& a, const TokenStream& b) {
+  return same_stream(a, b, true);
 }
 
 }  // namespace quenix::test

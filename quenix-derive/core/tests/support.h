@@ -38,4 +38,8 @@ std::string summary(const TokenStream& tokens);
 // spacing, literal text, delimiters and group contents.
 bool same_tokens(const TokenStream& a, const TokenStream& b);
 
+// The same tokens as the compiler reads them: like same_tokens, except that a
+// punct's spacing only counts when another punct follows it.
+bool equivalent_tokens(const TokenStream& a, const TokenStream& b);
+
 }  // namespace quenix::test

@@ -284,7 +284,9 @@ class Printer {
       bool comment = ch == '/' && (is_punct(b, '/') || is_punct(b, '*'));
       return !is_joint(a) || comment;
     }
-    if (is_joint(a)) return false;  // `'a`
+    // `'a`. Any other Joint punct before a word reads as Alone (only what
+    // follows a punct can join it), so it is spaced as one.
+    if (is_joint(a) && ch == '\'') return false;
     if (b.kind == Atom::Kind::Punct) {
       // A lifetime: `&'a T`, `<'a>`, but `T: 'a`, `+ 'static`.
       return !(ch == '&' || roles_[i - 1] == Role::GenericOpen);

@@ -1,0 +1,2 @@
+// No variants: no methods, `match *self {}`.
+enum E {}

@@ -1,0 +1,7 @@
+// Transparent variants, one inheriting from the enum.
+#[error(transparent)]
+enum E {
+    Io(io::Error),
+    #[error("other: {inner}")]
+    Other { inner: String },
+}

@@ -1,0 +1,4 @@
+// Rejected without generics.
+#[error("a")]
+#[error("b")]
+struct S;

@@ -1,0 +1,5 @@
+// A backtrace and no source.
+#[error("x")]
+struct S {
+    backtrace: Backtrace,
+}

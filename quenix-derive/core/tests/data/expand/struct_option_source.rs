@@ -1,0 +1,5 @@
+// An optional source.
+#[error("x")]
+struct S {
+    source: Option<E>,
+}

@@ -1,0 +1,3 @@
+// Forwards source and Display to the only field.
+#[error(transparent)]
+struct S(E);

@@ -1,0 +1,3 @@
+// A unit struct and a plain message.
+#[error("plain text")]
+struct S;
