@@ -25,7 +25,8 @@ const MADE_LITERAL: u32 = u32::MAX;
 /// The characters that `Punct::new` accepts.
 const PUNCT_CHARS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
 const INTERNAL_ERROR: &str = "internal error in the Error derive: ";
-const TOO_DEEP: &str = "group nesting too deep for the Error derive";
+/// The same words as the syntax layer's nesting limit (`syntax::kTooDeep`).
+const TOO_DEEP: &str = "too deeply nested: the Error derive reads at most 256 levels of nesting";
 
 const TAG_GROUP: u8 = 0;
 const TAG_IDENT: u8 = 1;
