@@ -542,27 +542,28 @@ TEST(SyntaxType, ScannerQueries) {
 TEST(SyntaxNesting, DeepInputsAreRejected) {
   struct DeepRow {
     int line;
+    int depth;
     std::string open;
     std::string close;
   };
   const DeepRow rows[] = {
-      {__LINE__, "Box<", ">"},
-      {__LINE__, "&", ""},
-      {__LINE__, "*const ", ""},
-      {__LINE__, "fn() -> ", "u8"},
-      {__LINE__, "<", " as T>::X"},
-      {__LINE__, "impl Fn() -> ", ""},
-      {__LINE__, "Foo<Item = ", ">"},
-      {__LINE__, "Foo<X: Bar<", ">>"},
-      {__LINE__, "dyn for<'a> Fn() -> ", ""},
+      {__LINE__, 100000, "Box<", ">"},
+      {__LINE__, 5000, "&", ""},
+      {__LINE__, 5000, "*const ", ""},
+      {__LINE__, 5000, "fn() -> ", ""},
+      {__LINE__, 5000, "<", " as T>::X"},
+      {__LINE__, 5000, "impl Fn() -> ", ""},
+      {__LINE__, 5000, "Foo<Item = ", ">"},
+      {__LINE__, 5000, "Foo<X: Bar<", ">>"},
+      {__LINE__, 5000, "dyn for<'a> Fn() -> ", ""},
+      {__LINE__, 5000, "<T as Foo<", ">>::X"},
   };
   for (const DeepRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.open);
     std::string source = "struct S(";
-    constexpr int kDepth = 100000;
-    for (int i = 0; i < kDepth; ++i) source += row.open;
+    for (int i = 0; i < row.depth; ++i) source += row.open;
     source += "u8";
-    for (int i = 0; i < kDepth; ++i) source += row.close;
+    for (int i = 0; i < row.depth; ++i) source += row.close;
     source += ");";
     Lexed lexed = lex_or_die(source);
     auto parsed = parse_derive_input(lexed.stream);

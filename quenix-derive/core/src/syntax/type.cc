@@ -4,22 +4,17 @@
 namespace quenix::syntax {
 namespace {
 
-inline constexpr TokenKind kStar = TokenKind::punct("*");
 inline constexpr TokenKind kAmp = TokenKind::punct("&");
 inline constexpr TokenKind kQuestion = TokenKind::punct("?");
 inline constexpr TokenKind kTilde = TokenKind::punct("~");
 inline constexpr TokenKind kDot3 = TokenKind::punct("...");
-inline constexpr TokenKind kUnderscore = TokenKind::keyword("_");
 inline constexpr TokenKind kAsync = TokenKind::keyword("async");
 inline constexpr TokenKind kConst = TokenKind::keyword("const");
-inline constexpr TokenKind kDyn = TokenKind::keyword("dyn");
 inline constexpr TokenKind kExtern = TokenKind::keyword("extern");
 inline constexpr TokenKind kFn = TokenKind::keyword("fn");
 inline constexpr TokenKind kFor = TokenKind::keyword("for");
-inline constexpr TokenKind kImpl = TokenKind::keyword("impl");
 inline constexpr TokenKind kMut = TokenKind::keyword("mut");
 inline constexpr TokenKind kSafe = TokenKind::keyword("safe");
-inline constexpr TokenKind kTypeof = TokenKind::keyword("typeof");
 inline constexpr TokenKind kUnsafe = TokenKind::keyword("unsafe");
 inline constexpr TokenKind kUse = TokenKind::keyword("use");
 
@@ -328,23 +323,15 @@ Status parse_qualified_type(ParseStream& input, Cursor start, Type& ty) {
   return {};
 }
 
-Status parse_type_body(ParseStream& input, bool allow_plus, Cursor start, Type& ty) {
-  if (input.peek(kParen)) return parse_paren_type(input, allow_plus, ty);
-  if (input.peek(kBracket)) return parse_bracket_type(input, ty);
-  if (input.peek(kAmp)) return parse_reference(input, ty);
-  if (input.peek(kStar)) return parse_pointer(input, ty);
-  if (input.peek(kLt)) return parse_qualified_type(input, start, ty);
-  if (input.peek(kBang)) {
-    take_punct(input);
-    ty.kind = Type::Kind::Never;
-    return {};
-  }
-  if (input.peek(kUnderscore)) {
+// Types that begin with a word: paths, and the ones a keyword introduces.
+Status parse_word_type(ParseStream& input, const Ident& word, bool allow_plus, Type& ty) {
+  if (word == "dyn" && peek_bound_start(input.cursor().ident()->rest)) {
+    // A 2015 crate may also name a type `dyn`; `dyn ::a::Trait` is an object.
     take_ident(input);
-    ty.kind = Type::Kind::Infer;
-    return {};
+    ty.kind = Type::Kind::TraitObject;
+    return parse_object_bounds(input, allow_plus, ty);
   }
-  if (input.peek(kUnsafe) && input.peek2(kLt)) {
+  if (word == "unsafe" && input.peek2(kLt)) {
     // An unsafe binder: `unsafe<'a> &'a T`.
     take_ident(input);
     auto binder = parse_generics(input);
@@ -354,34 +341,69 @@ Status parse_type_body(ParseStream& input, bool allow_plus, Cursor start, Type& 
     ty.kind = Type::Kind::Verbatim;
     return {};
   }
-  if (peek_bare_fn(input)) return parse_bare_fn(input, ty);
-  if (input.peek(kImpl)) {
+  bool fn_start = word == "fn" || word == "unsafe" || word == "extern" || word == "safe" ||
+                  word == "for";
+  if (fn_start && peek_bare_fn(input)) return parse_bare_fn(input, ty);
+  if (peek_segment_ident(input.cursor())) return parse_path_type(input, allow_plus, ty);
+  if (word == "_") {
+    take_ident(input);
+    ty.kind = Type::Kind::Infer;
+    return {};
+  }
+  if (word == "impl") {
     take_ident(input);
     ty.kind = Type::Kind::ImplTrait;
     return parse_object_bounds(input, allow_plus, ty);
   }
-  if (input.peek(kDyn)) {
-    // A 2015 crate may name a type `dyn`; `dyn ::a::Trait` is an object.
-    if (peek_bound_start(input.cursor().ident()->rest)) {
-      take_ident(input);
-      ty.kind = Type::Kind::TraitObject;
-      return parse_object_bounds(input, allow_plus, ty);
-    }
-  }
-  if (input.peek(kFor) || input.peek(kQuestion) || input.peek(kLifetime)) {
-    // A bare trait object: `for<'a> Fn(&'a u8)`, `?Sized`, `'a + Trait`.
+  if (word == "for") {
+    // A bare higher-ranked trait object: `for<'a> Fn(&'a u8)`.
     ty.kind = Type::Kind::TraitObject;
     return parse_object_bounds(input, allow_plus, ty);
   }
-  if (input.peek(kTypeof) && input.peek2(kParen)) {
+  if (word == "typeof" && input.peek2(kParen)) {
     take_ident(input);
     if (auto operand = input.parse_token_tree(); !operand) return operand.error();
     ty.kind = Type::Kind::Verbatim;
     return {};
   }
-  if (input.peek(kColon2) || peek_segment_ident(input.cursor())) {
-    return parse_path_type(input, allow_plus, ty);
+  return input.error(kExpectedType);
+}
+
+// Types that begin with punctuation.
+Status parse_punct_type(ParseStream& input, char first, bool allow_plus, Cursor start, Type& ty) {
+  switch (first) {
+    case '&':
+      return parse_reference(input, ty);
+    case '*':
+      return parse_pointer(input, ty);
+    case '<':
+      return parse_qualified_type(input, start, ty);
+    case '!':
+      take_punct(input);
+      ty.kind = Type::Kind::Never;
+      return {};
+    case ':':
+      if (input.peek(kColon2)) return parse_path_type(input, allow_plus, ty);
+      break;
+    case '?':
+    case '\'':
+      if (first == '\'' && !input.peek(kLifetime)) break;
+      // A bare trait object: `?Sized`, `'a + Trait`.
+      ty.kind = Type::Kind::TraitObject;
+      return parse_object_bounds(input, allow_plus, ty);
+    default:
+      break;
   }
+  return input.error(kExpectedType);
+}
+
+Status parse_type_body(ParseStream& input, bool allow_plus, Cursor start, Type& ty) {
+  if (auto word = start.ident()) return parse_word_type(input, word->ident, allow_plus, ty);
+  if (auto punct = start.punct()) {
+    return parse_punct_type(input, punct->punct.as_char(), allow_plus, start, ty);
+  }
+  if (input.peek(kParen)) return parse_paren_type(input, allow_plus, ty);
+  if (input.peek(kBracket)) return parse_bracket_type(input, ty);
   return input.error(kExpectedType);
 }
 

@@ -119,7 +119,7 @@ struct PathSegment {
 struct Path {
   bool leading_colon = false;
   Punctuated<PathSegment> segments;  // separated by `::` (the second colon is kept)
-  TokenStream tokens;
+  TokenStream tokens;  // with a qualified self, from its `<` on
 
   // Exactly one identifier equal to `ident` (as written: raw ones differ):
   // no leading `::`, one segment, no generic arguments.
@@ -194,7 +194,8 @@ struct Attribute {
   Path path;
   // Form::List: the group after the path.
   std::optional<Group> list;
-  // Form::NameValue: the `=` and the tokens after it.
+  // Form::NameValue: the `=` and the tokens after it. Form::Verbatim: the
+  // tokens after the path.
   std::optional<Punct> eq;
   TokenStream value;
   // From `#` to the closing bracket.
