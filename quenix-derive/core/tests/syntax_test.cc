@@ -1,12 +1,12 @@
 // The syntax layer's grammar: derive inputs, types, paths, generics and
 // where clauses parse, print back to the tokens they came from, and reject
 // what rustc rejects with the error at the right token.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "quenix/print.h"
 #include "quenix/syntax/tree.h"
@@ -27,8 +27,7 @@ std::string describe(const Type& ty);
 std::string describe_arguments(const PathArguments& args) {
   std::string out;
   switch (args.kind) {
-    case PathArguments::Kind::None:
-      return out;
+    case PathArguments::Kind::None: return out;
     case PathArguments::Kind::AngleBracketed: {
       out += args.turbofish ? "::<" : "<";
       bool first = true;
@@ -43,9 +42,7 @@ std::string describe_arguments(const PathArguments& args) {
           case GenericArgument::Kind::AssocType:
             out += arg.ident.to_string() + " = " + describe(**arg.type);
             break;
-          case GenericArgument::Kind::AssocConst:
-            out += "const " + to_text(arg.tokens);
-            break;
+          case GenericArgument::Kind::AssocConst: out += "const " + to_text(arg.tokens); break;
           case GenericArgument::Kind::Constraint:
             out += arg.ident.to_string() + " bound " + to_text(arg.tokens);
             break;
@@ -96,10 +93,14 @@ std::string describe_bounds(const Punctuated<TypeParamBound>& bounds) {
     if (!out.empty()) out += " + ";
     const TypeParamBound& bound = pair.value;
     switch (bound.kind) {
-      case TypeParamBound::Kind::Trait: out += "trait " + describe_path(std::nullopt, *bound.path); break;
+      case TypeParamBound::Kind::Trait:
+        out += "trait " + describe_path(std::nullopt, *bound.path);
+        break;
       case TypeParamBound::Kind::Lifetime: out += to_text(bound.tokens); break;
       case TypeParamBound::Kind::PreciseCapture: out += "capture"; break;
-      case TypeParamBound::Kind::Verbatim: out += "verbatim " + describe_path(std::nullopt, *bound.path); break;
+      case TypeParamBound::Kind::Verbatim:
+        out += "verbatim " + describe_path(std::nullopt, *bound.path);
+        break;
     }
   }
   if (bounds.trailing_punct()) out += " +";
@@ -141,10 +142,8 @@ std::string describe(const Type& ty) {
 
 std::string describe_fields(const Fields& fields) {
   switch (fields.kind) {
-    case Fields::Kind::Unit:
-      return "";
-    case Fields::Kind::Unnamed:
-      return "(" + std::to_string(fields.fields.size()) + ")";
+    case Fields::Kind::Unit: return "";
+    case Fields::Kind::Unnamed: return "(" + std::to_string(fields.fields.size()) + ")";
     case Fields::Kind::Named: {
       std::string out = "{";
       for (std::size_t i = 0; i < fields.fields.size(); ++i) {
@@ -293,7 +292,8 @@ TEST(SyntaxItem, Shapes) {
 }
 
 TEST(SyntaxItem, MembersAndDiscriminantTokens) {
-  Lexed lexed = lex_or_die("enum E { A { #[source] x: Vec<u8> = vec![], pub y: u8 }, B = X::<1, 2> }");
+  Lexed lexed =
+      lex_or_die("enum E { A { #[source] x: Vec<u8> = vec![], pub y: u8 }, B = X::<1, 2> }");
   auto item = parse_derive_input(lexed.stream);
   ASSERT_TRUE(item) << item.error().message();
   const Variant& a = item->variants[0];
@@ -313,11 +313,14 @@ TEST(SyntaxItem, MembersAndDiscriminantTokens) {
 
 TEST(SyntaxItem, Errors) {
   const Row rows[] = {
-      {__LINE__, "", "unexpected end of input, expected one of: `struct`, `enum`, `union` @ call_site"},
+      {__LINE__, "",
+       "unexpected end of input, expected one of: `struct`, `enum`, `union` @ call_site"},
       {__LINE__, "fn f() {}", "expected one of: `struct`, `enum`, `union` @ 1:1"},
       {__LINE__, "struct", "unexpected end of input, expected identifier @ call_site"},
       {__LINE__, "struct match;", "expected identifier @ 1:8"},
-      {__LINE__, "struct S", "unexpected end of input, expected one of: `where`, parentheses, curly braces, `;` @ call_site"},
+      {__LINE__, "struct S",
+       "unexpected end of input, expected one of: `where`, parentheses, curly braces, `;` @ "
+       "call_site"},
       {__LINE__, "struct S(u8)", "unexpected end of input, expected `;` @ call_site"},
       {__LINE__, "struct S(u8); x", "unexpected token @ 1:15"},
       {__LINE__, "struct S { a u8 }", "expected `:` @ 1:14"},
@@ -337,7 +340,8 @@ TEST(SyntaxItem, Errors) {
       {__LINE__, "struct S([u8 3]);", "expected `;` @ 1:14"},
       {__LINE__, "struct S(<T as Trait>);", "unexpected end of input, expected `::` @ 1:22"},
       {__LINE__, "struct S(dyn 'a + 3);", "expected `,` @ 1:19"},
-      {__LINE__, "struct S(impl);", "unexpected end of input, expected trait or lifetime bound @ 1:14"},
+      {__LINE__, "struct S(impl);",
+       "unexpected end of input, expected trait or lifetime bound @ 1:14"},
       {__LINE__, "struct S(extern \"C\" u8);", "expected `fn` @ 1:21"},
       {__LINE__, "enum E { A B }", "expected `,` @ 1:12"},
       {__LINE__, "enum E { A = }", "unexpected end of input, expected expression @ 1:14"},
@@ -461,8 +465,8 @@ TEST(SyntaxType, InvisibleGroups) {
                                               body.begin() + static_cast<std::ptrdiff_t>(last)));
   };
   // «pub» «Vec<u8>», & «'a» «(u8)», «» u8
-  TokenStream fields{none(0, 1), none(1, 5), body[5], body[6], none(7, 9), none(9, 10), body[10],
-                     none(0, 0), body[11]};
+  TokenStream fields{none(0, 1),  none(1, 5), body[5],    body[6], none(7, 9),
+                     none(9, 10), body[10],   none(0, 0), body[11]};
   TokenStream item{lexed.stream[0], lexed.stream[1], Group(Delimiter::Parenthesis, fields),
                    lexed.stream[3]};
   auto parsed = parse_derive_input(item);
@@ -616,7 +620,8 @@ TEST(SyntaxGenerics, SplitForImpl) {
   const Row rows[] = {
       {__LINE__, "struct S;", " |  | "},
       {__LINE__, "struct S<>;", " |  | "},
-      {__LINE__, "struct S<'a, T: Clone = u8> where T: Send;", "<'a, T: Clone> | <'a, T> | where T: Send"},
+      {__LINE__, "struct S<'a, T: Clone = u8> where T: Send;",
+       "<'a, T: Clone> | <'a, T> | where T: Send"},
       {__LINE__, "struct S<T, 'a>(&'a T);", "<'a, T> | <'a, T> | "},
       {__LINE__, "struct S<T, 'a, const N: usize = 3, 'b: 'a,>(T);",
        "<'a, 'b: 'a, T, const N: usize> | <'a, 'b, T, N> | "},
@@ -667,7 +672,8 @@ TEST(SyntaxGenerics, Params) {
   EXPECT_EQ(params[2].value.kind, GenericParam::Kind::Const);
   EXPECT_EQ(describe(*params[2].value.const_ty), "usize");
   EXPECT_EQ(to_text(params[2].value.without_default()), "const N: usize");
-  EXPECT_EQ(to_text(item->generics.tokens()), "<'a: 'b + 'c, T: Clone + 'a = u8, const N: usize = { 3 }>");
+  EXPECT_EQ(to_text(item->generics.tokens()),
+            "<'a: 'b + 'c, T: Clone + 'a = u8, const N: usize = { 3 }>");
 
   Lexed lifetimes = lex_or_die("struct S<'a, const N: u8>(&'a u8);");
   auto only_lifetimes = parse_derive_input(lifetimes.stream);
@@ -710,13 +716,15 @@ TEST(SyntaxGenerics, WherePredicateFromTokens) {
 TEST(SyntaxAttr, Forms) {
   const Row rows[] = {
       {__LINE__, "#[source]", "Path source | ok"},
-      {__LINE__, "#[error(\"x\", a)]", "List error (\"x\", a) | unexpected token in attribute @ 1:8"},
+      {__LINE__, "#[error(\"x\", a)]",
+       "List error (\"x\", a) | unexpected token in attribute @ 1:8"},
       {__LINE__, "#[error[x]]", "List error [x] | unexpected token in attribute @ 1:8"},
       {__LINE__, "#[doc = r\"x\"]", "NameValue doc r\"x\" | unexpected token in attribute @ 1:7"},
       {__LINE__, "/// x", "NameValue doc r\" x\" | unexpected token in attribute @ 1:1"},
       {__LINE__, "#[a::b]", "Path a::b | ok"},
       {__LINE__, "#[::a]", "Path ::a | ok"},
-      {__LINE__, "#[unsafe(no_mangle)]", "List unsafe (no_mangle) | unexpected token in attribute @ 1:9"},
+      {__LINE__, "#[unsafe(no_mangle)]",
+       "List unsafe (no_mangle) | unexpected token in attribute @ 1:9"},
       {__LINE__, "#[a b]", "Verbatim a b | unexpected token in attribute @ 1:5"},
       {__LINE__, "#[a = ]", "Verbatim a = | unexpected token in attribute @ 1:5"},
       {__LINE__, "#[a() x]", "Verbatim a () x | unexpected token in attribute @ 1:4"},
@@ -732,7 +740,8 @@ TEST(SyntaxAttr, Forms) {
     ASSERT_EQ(attrs->size(), 1u);
     const Attribute& attr = attrs->front();
     EXPECT_TRUE(same_tokens(attr.tokens, lexed.stream));
-    std::string got = std::string(kForms[static_cast<int>(attr.form)]) + " " + to_text(attr.path.tokens);
+    std::string got =
+        std::string(kForms[static_cast<int>(attr.form)]) + " " + to_text(attr.path.tokens);
     if (attr.list) got += " " + to_text(TokenTree(*attr.list));
     if (!attr.value.empty()) got += " " + to_text(attr.value);
     Status bare = attr.require_path_only();

@@ -112,14 +112,10 @@ bool peek_restriction(const ParseStream& input) {
 
 Status Attribute::require_path_only() const {
   switch (form) {
-    case Form::Path:
-      return {};
-    case Form::List:
-      return Error(std::string(kUnexpectedInAttribute), list->span_open());
-    case Form::NameValue:
-      return Error(std::string(kUnexpectedInAttribute), eq->span());
-    case Form::Verbatim:
-      break;
+    case Form::Path: return {};
+    case Form::List: return Error(std::string(kUnexpectedInAttribute), list->span_open());
+    case Form::NameValue: return Error(std::string(kUnexpectedInAttribute), eq->span());
+    case Form::Verbatim: break;
   }
   return Error(std::string(kUnexpectedInAttribute), first_span(value));
 }

@@ -83,7 +83,8 @@ Punct separator(const Punctuated<GenericParam>::Pair& pair) {
 
 TokenStream GenericParam::without_default() const {
   if (default_value.empty() || default_value.size() > tokens.size()) return tokens;
-  return TokenStream(tokens.begin(), tokens.end() - static_cast<std::ptrdiff_t>(default_value.size()));
+  return TokenStream(tokens.begin(),
+                     tokens.end() - static_cast<std::ptrdiff_t>(default_value.size()));
 }
 
 TokenStream GenericParam::as_argument() const {

@@ -68,8 +68,6 @@ Result<Ident> parse_segment_ident(ParseStream& input) {
   return input.parse_any_ident();
 }
 
-bool peek_turbofish(const ParseStream& input) {
-  return input.peek(kColon2) && input.peek3(kLt);
-}
+bool peek_turbofish(const ParseStream& input) { return input.peek(kColon2) && input.peek3(kLt); }
 
 }  // namespace quenix::syntax

@@ -57,8 +57,7 @@ bool peek_turbofish(const ParseStream& input);
 // Generic arguments in angle brackets. `start` is where the arguments began:
 // at the `<`, or at the `::` before it (which the caller consumed and
 // records in `turbofish`).
-Result<PathArguments> parse_angle_bracketed(ParseStream& input, bool turbofish,
-                                            Cursor start);
+Result<PathArguments> parse_angle_bracketed(ParseStream& input, bool turbofish, Cursor start);
 
 // Whether the token at `cursor` can begin a bound (`Trait`, `'a`, `?Sized`).
 bool peek_bound_start(Cursor cursor);

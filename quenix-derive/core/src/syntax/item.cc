@@ -95,7 +95,8 @@ Result<Variant> parse_variant(ParseStream& input) {
   if (!name) return name.error();
   variant.ident = std::move(*name);
   if (input.peek(kBrace) || input.peek(kParen)) {
-    auto fields = parse_fields(input, input.peek(kBrace) ? Fields::Kind::Named : Fields::Kind::Unnamed);
+    auto fields =
+        parse_fields(input, input.peek(kBrace) ? Fields::Kind::Named : Fields::Kind::Unnamed);
     if (!fields) return fields.error();
     variant.fields = std::move(*fields);
   }

@@ -124,7 +124,8 @@ Result<TypeParamBound> parse_bound_unguarded(ParseStream& input) {
 Result<Type> parse_type_unguarded(ParseStream& input, bool allow_plus);
 
 Result<Type> parse_type_guarded(ParseStream& input, bool allow_plus) {
-  return nested(input, [allow_plus](ParseStream& in) { return parse_type_unguarded(in, allow_plus); });
+  return nested(input,
+                [allow_plus](ParseStream& in) { return parse_type_unguarded(in, allow_plus); });
 }
 
 // The first bound of `impl …`, `dyn …` or a bare trait object, and with
@@ -291,8 +292,7 @@ Status parse_bare_fn(ParseStream& input, Type& ty) {
 Status parse_path_type(ParseStream& input, bool allow_plus, Type& ty) {
   auto path = parse_type_path(input);
   if (!path) return path.error();
-  if (input.peek(kBang) &&
-      (input.peek2(kParen) || input.peek2(kBracket) || input.peek2(kBrace))) {
+  if (input.peek(kBang) && (input.peek2(kParen) || input.peek2(kBracket) || input.peek2(kBrace))) {
     take_punct(input);
     if (auto body = input.parse_token_tree(); !body) return body.error();
     ty.kind = Type::Kind::Macro;
@@ -341,8 +341,8 @@ Status parse_word_type(ParseStream& input, const Ident& word, bool allow_plus, T
     ty.kind = Type::Kind::Verbatim;
     return {};
   }
-  bool fn_start = word == "fn" || word == "unsafe" || word == "extern" || word == "safe" ||
-                  word == "for";
+  bool fn_start =
+      word == "fn" || word == "unsafe" || word == "extern" || word == "safe" || word == "for";
   if (fn_start && peek_bare_fn(input)) return parse_bare_fn(input, ty);
   if (peek_segment_ident(input.cursor())) return parse_path_type(input, allow_plus, ty);
   if (word == "_") {
@@ -372,12 +372,9 @@ Status parse_word_type(ParseStream& input, const Ident& word, bool allow_plus, T
 // Types that begin with punctuation.
 Status parse_punct_type(ParseStream& input, char first, bool allow_plus, Cursor start, Type& ty) {
   switch (first) {
-    case '&':
-      return parse_reference(input, ty);
-    case '*':
-      return parse_pointer(input, ty);
-    case '<':
-      return parse_qualified_type(input, start, ty);
+    case '&': return parse_reference(input, ty);
+    case '*': return parse_pointer(input, ty);
+    case '<': return parse_qualified_type(input, start, ty);
     case '!':
       take_punct(input);
       ty.kind = Type::Kind::Never;
@@ -391,8 +388,7 @@ Status parse_punct_type(ParseStream& input, char first, bool allow_plus, Cursor 
       // A bare trait object: `?Sized`, `'a + Trait`.
       ty.kind = Type::Kind::TraitObject;
       return parse_object_bounds(input, allow_plus, ty);
-    default:
-      break;
+    default: break;
   }
   return input.error(kExpectedType);
 }
