@@ -1,0 +1,11 @@
+use quenix::Error;
+
+#[derive(Debug, Error)]
+#[error("failed")]
+pub struct Failed(#[from] #[from] std::io::Error);
+
+fn assert_error<E: std::error::Error>() {}
+
+fn main() {
+    assert_error::<Failed>();
+}

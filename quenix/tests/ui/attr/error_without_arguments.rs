@@ -1,0 +1,11 @@
+use quenix::Error;
+
+#[derive(Debug, Error)]
+#[error]
+pub struct Failed;
+
+fn assert_error<E: std::error::Error>() {}
+
+fn main() {
+    assert_error::<Failed>();
+}

@@ -1,0 +1,11 @@
+use quenix::Error;
+
+#[derive(Debug, Error)]
+#[error(transparent, "failed")]
+pub struct Failed(std::io::Error);
+
+fn assert_error<E: std::error::Error>() {}
+
+fn main() {
+    assert_error::<Failed>();
+}
