@@ -69,8 +69,21 @@ struct Escaped {
 struct OnlyEscapes;
 
 #[derive(Debug, Error)]
+#[error("}}")]
+struct OnlyClosingEscape;
+
+#[derive(Debug, Error)]
 #[error("plain text, no braces",)]
 struct PlainTrailingComma;
+
+// The value of the literal is what counts: escapes, a line continuation and
+// an escaped brace that opens a placeholder.
+#[derive(Debug, Error)]
+#[error("tab\t\"{x}\" \\ \u{7b}x\u{7d} h\u{e9}llo \
+         continued")]
+struct Escapes {
+    x: u8,
+}
 
 #[derive(Debug, Error)]
 #[error("{} of {} ({:?})", .a, .b, "q")]
@@ -98,6 +111,13 @@ struct Expressions {
     items: Vec<u8>,
     delta: i32,
     flag: bool,
+}
+
+#[derive(Debug, Error)]
+#[error("{} {} {}", .r#type, u8::max(*.r#type, *.b), (.b, [.b]).1[0])]
+struct ShorthandInCalls {
+    r#type: u8,
+    b: u8,
 }
 
 #[derive(Debug, Error)]
@@ -201,6 +221,11 @@ fn placeholder_forms_format_like_format() {
             format!("{{escaped}} {} }}{{ {{{}}}", 3, 3),
         ),
         (OnlyEscapes.to_string(), "{only}".to_string()),
+        (OnlyClosingEscape.to_string(), "}".to_string()),
+        (
+            Escapes { x: 4 }.to_string(),
+            format!("tab\t\"{x}\" \\ \u{7b}x\u{7d} h\u{e9}llo continued", x = 4),
+        ),
         (PlainTrailingComma.to_string(), "plain text, no braces".to_string()),
         (
             Positional { a: 1, b: 2 }.to_string(),
@@ -217,6 +242,10 @@ fn placeholder_forms_format_like_format() {
         (
             Expressions { items: vec![1, 2], delta: 5, flag: true }.to_string(),
             format!("{} {} {:?} {}", 2, -5, [5, 10], "on"),
+        ),
+        (
+            ShorthandInCalls { r#type: 1, b: 2 }.to_string(),
+            format!("{} {} {}", 1, 2, 2),
         ),
         (
             Shadowed { x: 1, y: 2 }.to_string(),

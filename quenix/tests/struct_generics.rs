@@ -207,6 +207,19 @@ struct Mixed<'a, T: Debug, const N: usize> {
     marker: PhantomData<T>,
 }
 
+// Defaults and bounds of parameters stay out of the impl headers' arguments.
+#[derive(Debug, Error)]
+#[error("{N} {0}")]
+struct ConstDefault<const N: usize = 3>(u8);
+
+#[derive(Debug, Error)]
+#[error("{0} {1}")]
+struct Outlives<'a, 'b: 'a>(&'a str, &'b str);
+
+#[derive(Debug, Error)]
+#[error("{0}")]
+struct Unsized<T: ?Sized>(Box<T>);
+
 #[test]
 fn where_clauses_defaults_and_other_parameters() {
     assert_eq!(WhereTrailing(1, 'c').to_string(), "1 'c'");
@@ -219,6 +232,11 @@ fn where_clauses_defaults_and_other_parameters() {
     let mixed = Mixed::<u8, 3> { name: "n", marker: PhantomData };
     assert_eq!(mixed.to_string(), "n of 3 (and 4)");
     assert!(implements!(Mixed<'static, u8, 3>: StdError));
+    assert_eq!(ConstDefault::<3>(1).to_string(), "3 1");
+    assert_eq!(Outlives("a", "b").to_string(), "a b");
+    let unsized_error: Unsized<str> = Unsized("s".into());
+    assert_eq!(unsized_error.to_string(), "s");
+    assert!(implements!(Unsized<str>: StdError));
 }
 
 // Lifetime and const parameters alone bring no `Self` bounds: the Error
