@@ -455,29 +455,61 @@ TEST(SyntaxType, Kinds) {
   }
 }
 
-// A type that reaches the derive from a macro's `$t:ty` is an invisible
-// group around the type; `$vis` may be an empty one.
-TEST(SyntaxType, InvisibleGroups) {
-  Lexed lexed = lex_or_die("struct S(pub Vec<u8>, &'a (u8), u8);");
-  const TokenStream& body = lexed.stream[2].group()->stream();
-  auto none = [&](std::size_t first, std::size_t last) {
-    return Group(Delimiter::None, TokenStream(body.begin() + static_cast<std::ptrdiff_t>(first),
-                                              body.begin() + static_cast<std::ptrdiff_t>(last)));
+// Replaces each `__none(…)` by an invisible group around the tokens inside,
+// as the fragments of a macro (`$t:ty`, `$vis`, `$lt`, `$e`) arrive.
+TokenStream invisible(const TokenStream& tokens) {
+  TokenStream out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Group* next = i + 1 < tokens.size() ? tokens[i + 1].group() : nullptr;
+    if (tokens[i].is_ident("__none") && next && next->delimiter() == Delimiter::Parenthesis) {
+      out.push(Group(Delimiter::None, invisible(next->stream())));
+      ++i;
+    } else if (const Group* group = tokens[i].group()) {
+      out.push(Group(group->delimiter(), invisible(group->stream()), group->span(),
+                     group->span_open(), group->span_close()));
+    } else {
+      out.push(tokens[i]);
+    }
+  }
+  return out;
+}
+
+// Items with invisible groups: the item's summary and each field's type.
+TEST(SyntaxItem, InvisibleGroups) {
+  const Row rows[] = {
+      {__LINE__, "__none() struct S(__none() u8, __none(pub) __none(Vec<u8>));",
+       "struct S(2): u8; Group(Vec<u8>)"},
+      {__LINE__,
+       "__none(pub(crate)) struct S<__none('a)>(&__none('a) __none((u8))) where "
+       "__none(Vec<u8>): __none('a);",
+       "struct S(1) where 1: Ref('a Group(Paren(u8)))"},
+      {__LINE__, "struct S<T: __none(std::clone::Clone) + Send>(Box<__none(dyn A + B)>, T);",
+       "struct S(2): Box<Group(Object(trait A + trait B))>; T"},
+      {__LINE__, "struct S(Foo<__none(3)>, Foo<__none({ 3 })>, [u8; __none(1 + 2)]);",
+       "struct S(3): Foo<const 3>; Foo<const { 3 }>; Array(u8)"},
+      {__LINE__, "#[__none(doc = \"x\")] #[__none(error(\"y\"))] struct S { a: u8 }",
+       "struct S{a}: u8"},
+      {__LINE__, "enum E { A = __none(1 + 2), B = __none(3) }", "enum E{A = «1 + 2», B = «3»}"},
+      {__LINE__, "struct S(__none(Vec<u8>) + Send);", "expected `,` @ 1:26"},
+      {__LINE__, "struct S(__none(1 + 2));", "expected type @ 1:17"},
   };
-  // «pub» «Vec<u8>», & «'a» «(u8)», «» u8
-  TokenStream fields{none(0, 1),  none(1, 5), body[5],    body[6], none(7, 9),
-                     none(9, 10), body[10],   none(0, 0), body[11]};
-  TokenStream item{lexed.stream[0], lexed.stream[1], Group(Delimiter::Parenthesis, fields),
-                   lexed.stream[3]};
-  auto parsed = parse_derive_input(item);
-  ASSERT_TRUE(parsed) << parsed.error().message();
-  const auto& f = parsed->fields.fields;
-  ASSERT_EQ(f.size(), 3u);
-  EXPECT_EQ(f[0].vis.kind, Visibility::Kind::Public);
-  EXPECT_EQ(describe(f[0].ty), "Group(Vec<u8>)");
-  EXPECT_EQ(describe(f[1].ty), "Ref('a Group(Paren(u8)))");
-  EXPECT_EQ(describe(f[2].ty), "u8");
-  EXPECT_TRUE(same_tokens(parsed->tokens, item));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.source);
+    Lexed lexed = lex_or_die(row.source);
+    TokenStream tokens = invisible(lexed.stream);
+    auto item = parse_derive_input(tokens);
+    std::string got;
+    if (!item) {
+      got = describe(lexed, item.error());
+    } else {
+      EXPECT_TRUE(same_tokens(item->tokens, tokens));
+      got = describe(*item);
+      for (std::size_t i = 0; i < item->fields.fields.size(); ++i) {
+        got += (i == 0 ? ": " : "; ") + describe(item->fields.fields[i].ty);
+      }
+    }
+    EXPECT_EQ(got, row.expected);
+  }
 }
 
 // The queries that the expression scanner makes: each consumes a prefix and

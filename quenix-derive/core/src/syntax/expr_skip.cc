@@ -57,7 +57,11 @@ Status skip_closure_head(ParseStream& input) {
   } else {
     take_punct(input);
     while (!input.peek(kOr)) {
-      if (input.is_empty()) return input.error("expected `|`");
+      if (input.is_empty()) {
+        Lookahead1 lookahead(input);
+        lookahead.peek(kOr);
+        return lookahead.error();
+      }
       if (peek_turbofish(input)) {
         if (auto args = parse_turbofish(input); !args) return args.error();
       } else if (peek_lone_colon(input)) {

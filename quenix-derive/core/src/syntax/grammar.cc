@@ -50,8 +50,8 @@ bool peek_name(const ParseStream& input) {
 }
 
 Result<Ident> parse_name(ParseStream& input) {
-  if (!peek_name(input)) return input.error("expected identifier");
-  return input.parse_any_ident();
+  // Not a name: parse_ident() words the error.
+  return peek_name(input) ? input.parse_any_ident() : input.parse_ident();
 }
 
 bool peek_segment_ident(Cursor cursor) {
@@ -64,8 +64,7 @@ bool peek_segment_ident(Cursor cursor) {
 }
 
 Result<Ident> parse_segment_ident(ParseStream& input) {
-  if (!peek_segment_ident(input.cursor())) return input.error("expected identifier");
-  return input.parse_any_ident();
+  return peek_segment_ident(input.cursor()) ? input.parse_any_ident() : input.parse_ident();
 }
 
 bool peek_turbofish(const ParseStream& input) { return input.peek(kColon2) && input.peek3(kLt); }

@@ -24,7 +24,8 @@ inline constexpr std::string_view kExpectedBound = "expected trait or lifetime b
 // predicate.
 Status parse_for_binder(ParseStream& input) {
   if (auto word = input.parse_keyword("for"); !word) return word.error();
-  if (!input.peek(kLt)) return input.error("expected `<`");
+  Lookahead1 lookahead(input);
+  if (!lookahead.peek(kLt)) return lookahead.error();
   auto binder = parse_generics(input);
   if (!binder) return binder.error();
   return {};
