@@ -312,7 +312,11 @@ TEST(SyntaxItem, MembersAndDiscriminantTokens) {
 }
 
 TEST(SyntaxItem, Errors) {
+  // 300 references in a row: the 257th level is one too deep.
+  const std::string deep = "struct S(" + std::string(300, '&') + "u8);";
+  const std::string too_deep = std::string(kTooDeep) + " @ 1:266";
   const Row rows[] = {
+      {__LINE__, deep, too_deep},
       {__LINE__, "",
        "unexpected end of input, expected one of: `struct`, `enum`, `union` @ call_site"},
       {__LINE__, "fn f() {}", "expected one of: `struct`, `enum`, `union` @ 1:1"},
