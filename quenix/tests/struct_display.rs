@@ -72,6 +72,8 @@ struct OnlyEscapes;
 #[error("}}")]
 struct OnlyClosingEscape;
 
+// rustfmt would drop the trailing comma that this case is about.
+#[rustfmt::skip]
 #[derive(Debug, Error)]
 #[error("plain text, no braces",)]
 struct PlainTrailingComma;
@@ -79,8 +81,10 @@ struct PlainTrailingComma;
 // The value of the literal is what counts: escapes, a line continuation and
 // an escaped brace that opens a placeholder.
 #[derive(Debug, Error)]
-#[error("tab\t\"{x}\" \\ \u{7b}x\u{7d} h\u{e9}llo \
-         continued")]
+#[error(
+    "tab\t\"{x}\" \\ \u{7b}x\u{7d} h\u{e9}llo \
+         continued"
+)]
 struct Escapes {
     x: u8,
 }
@@ -187,7 +191,10 @@ struct RawLiteral(u8);
 fn placeholder_forms_format_like_format() {
     let cases: &[(String, String)] = &[
         (Named { code: 404 }.to_string(), format!("code {}", 404)),
-        (Tuple(7, "x".into()).to_string(), format!("{} and {}", 7, "x")),
+        (
+            Tuple(7, "x".into()).to_string(),
+            format!("{} and {}", 7, "x"),
+        ),
         (
             Debugged("a\"b".into()).to_string(),
             format!("{:?} / {:#?}", "a\"b", "a\"b"),
@@ -226,7 +233,10 @@ fn placeholder_forms_format_like_format() {
             Escapes { x: 4 }.to_string(),
             format!("tab\t\"{x}\" \\ \u{7b}x\u{7d} h\u{e9}llo continued", x = 4),
         ),
-        (PlainTrailingComma.to_string(), "plain text, no braces".to_string()),
+        (
+            PlainTrailingComma.to_string(),
+            "plain text, no braces".to_string(),
+        ),
         (
             Positional { a: 1, b: 2 }.to_string(),
             format!("{} of {} ({:?})", 1, 2, "q"),
@@ -240,7 +250,12 @@ fn placeholder_forms_format_like_format() {
             format!("{} at {}:{}", "f", 3, 14),
         ),
         (
-            Expressions { items: vec![1, 2], delta: 5, flag: true }.to_string(),
+            Expressions {
+                items: vec![1, 2],
+                delta: 5,
+                flag: true,
+            }
+            .to_string(),
             format!("{} {} {:?} {}", 2, -5, [5, 10], "on"),
         ),
         (
@@ -260,8 +275,15 @@ fn placeholder_forms_format_like_format() {
             format!("width {}: [{:6}] [{:>6}]", 6, 9, 9),
         ),
         (
-            Path { path: PathBuf::from("/etc/a b") }.to_string(),
-            format!("cannot open {} ({:?})", "/etc/a b", PathBuf::from("/etc/a b")),
+            Path {
+                path: PathBuf::from("/etc/a b"),
+            }
+            .to_string(),
+            format!(
+                "cannot open {} ({:?})",
+                "/etc/a b",
+                PathBuf::from("/etc/a b")
+            ),
         ),
         (
             Borrowed("a", &"b").to_string(),

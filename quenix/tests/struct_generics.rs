@@ -64,6 +64,15 @@ struct Printed<T>(T);
 #[error("{0:x}")]
 struct Hex<T>(T);
 
+// The placeholder names the field, so `T: Display` is required even though
+// the user's own argument `x` is what gets printed.
+#[derive(Debug, Error)]
+#[error("{x} {y}", x = 5)]
+struct Overridden<T, U> {
+    x: T,
+    y: U,
+}
+
 #[test]
 fn display_bounds_follow_the_placeholders() {
     assert_eq!(Printed(Both).to_string(), "Both and both");
@@ -73,6 +82,10 @@ fn display_bounds_follow_the_placeholders() {
     assert!(implements!(Printed<Both>: StdError));
     assert!(!implements!(Printed<OnlyDebug>: Display));
     assert!(!implements!(Printed<OnlyDisplay>: Display));
+
+    assert_eq!(Overridden { x: Both, y: 'y' }.to_string(), "5 y");
+    assert!(!implements!(Overridden<OnlyDebug, char>: Display));
+    assert!(!implements!(Overridden<Both, OnlyDebug>: Display));
 
     assert_eq!(Hex(255u8).to_string(), "ff");
     assert!(implements!(Hex<u8>: Display));
@@ -160,7 +173,10 @@ fn fields_that_do_not_name_the_parameter() {
     assert_eq!(Reference(&Both, "x").to_string(), "both x");
     let failed = ParseFailed::<u8>("x".parse::<u8>().unwrap_err());
     assert_eq!(failed.to_string(), format!("cannot parse: {:?}", failed.0));
-    let marker = Marker::<OnlyDisplay> { code: 3, marker: PhantomData };
+    let marker = Marker::<OnlyDisplay> {
+        code: 3,
+        marker: PhantomData,
+    };
     assert_eq!(marker.to_string(), "code 3");
     // Display asks nothing of `T`; Error asks `Self: Debug`, and the derived
     // Debug asks `T: Debug`.
@@ -175,7 +191,7 @@ fn fields_that_do_not_name_the_parameter() {
 #[error("{0} {1:?}")]
 struct WhereTrailing<A, B>(A, B)
 where
-    A: Clone,;
+    A: Clone;
 
 #[derive(Debug, Error)]
 #[error("{0} {1:?}")]
@@ -225,11 +241,21 @@ fn where_clauses_defaults_and_other_parameters() {
     assert_eq!(WhereTrailing(1, 'c').to_string(), "1 'c'");
     assert_eq!(WhereNoTrailing("a", 2).to_string(), "a 2");
     assert!(!implements!(WhereNoTrailing<u8, OnlyDisplay>: Display));
-    assert_eq!(Twice { a: vec![1], b: vec![2, 3] }.to_string(), "[1] [2, 3]");
+    assert_eq!(
+        Twice {
+            a: vec![1],
+            b: vec![2, 3]
+        }
+        .to_string(),
+        "[1] [2, 3]"
+    );
     assert!(!implements!(Twice<OnlyDisplay>: Display));
     assert_eq!(Defaulted::<u8>(4).to_string(), "4");
     assert_eq!(InlineBounds { inner: 'x' }.to_string(), "'x'");
-    let mixed = Mixed::<u8, 3> { name: "n", marker: PhantomData };
+    let mixed = Mixed::<u8, 3> {
+        name: "n",
+        marker: PhantomData,
+    };
     assert_eq!(mixed.to_string(), "n of 3 (and 4)");
     assert!(implements!(Mixed<'static, u8, 3>: StdError));
     assert_eq!(ConstDefault::<3>(1).to_string(), "3 1");

@@ -61,7 +61,10 @@ struct UnmarkedOptional {
 
 #[test]
 fn own_backtrace_is_provided() {
-    let by_type = ByType { code: 1, backtrace: Backtrace::disabled() };
+    let by_type = ByType {
+        code: 1,
+        backtrace: Backtrace::disabled(),
+    };
     assert_eq!(provided(&by_type), Some(address(&by_type.backtrace)));
     assert_eq!(by_type.code, 1);
 
@@ -69,14 +72,20 @@ fn own_backtrace_is_provided() {
     assert_eq!(provided(&qualified), Some(address(&qualified.1)));
     assert_eq!(qualified.0, 2);
 
-    let by_attribute = ByAttribute { trace: Backtrace::disabled() };
+    let by_attribute = ByAttribute {
+        trace: Backtrace::disabled(),
+    };
     assert_eq!(provided(&by_attribute), Some(address(&by_attribute.trace)));
 
-    let some = Optional { trace: Some(Backtrace::disabled()) };
+    let some = Optional {
+        trace: Some(Backtrace::disabled()),
+    };
     assert_eq!(provided(&some), Some(address(some.trace.as_ref().unwrap())));
     assert_eq!(provided(&Optional { trace: None }), None);
 
-    let unmarked = UnmarkedOptional { trace: Some(Backtrace::disabled()) };
+    let unmarked = UnmarkedOptional {
+        trace: Some(Backtrace::disabled()),
+    };
     assert_eq!(provided(&unmarked), None);
     assert!(unmarked.trace.is_some());
 }
@@ -95,12 +104,16 @@ impl fmt::Display for Coded {
 
 impl std::error::Error for Coded {
     fn provide<'a>(&'a self, request: &mut Request<'a>) {
-        request.provide_value::<u32>(7).provide_ref::<Backtrace>(&self.backtrace);
+        request
+            .provide_value::<u32>(7)
+            .provide_ref::<Backtrace>(&self.backtrace);
     }
 }
 
 fn coded() -> Coded {
-    Coded { backtrace: Backtrace::disabled() }
+    Coded {
+        backtrace: Backtrace::disabled(),
+    }
 }
 
 #[derive(Debug, Error)]
@@ -129,7 +142,10 @@ struct OptionalSource {
 
 #[derive(Debug, Error)]
 #[error("boxed source")]
-struct BoxedSource(#[source] Box<dyn std::error::Error + Send + Sync>, Backtrace);
+struct BoxedSource(
+    #[source] Box<dyn std::error::Error + Send + Sync>,
+    Backtrace,
+);
 
 #[derive(Debug, Error)]
 #[error("generic source")]
@@ -141,27 +157,54 @@ struct GenericSource<E> {
 
 #[test]
 fn the_source_is_asked_first() {
-    let outer = Outer { source: coded(), backtrace: Backtrace::disabled() };
+    let outer = Outer {
+        source: coded(),
+        backtrace: Backtrace::disabled(),
+    };
     assert_eq!(provided(&outer), Some(address(&outer.source.backtrace)));
     // Everything the source provides is passed on, not only backtraces.
     assert_eq!(request_value::<u32>(&outer), Some(7));
 
-    let of_leaf = OuterOfLeaf { cause: Leaf, backtrace: Backtrace::disabled() };
+    let of_leaf = OuterOfLeaf {
+        cause: Leaf,
+        backtrace: Backtrace::disabled(),
+    };
     assert_eq!(provided(&of_leaf), Some(address(&of_leaf.backtrace)));
     assert_eq!(of_leaf.cause.to_string(), "leaf");
 
-    let some = OptionalSource { cause: Some(coded()), backtrace: Some(Backtrace::disabled()) };
-    assert_eq!(provided(&some), Some(address(&some.cause.as_ref().unwrap().backtrace)));
-    let none = OptionalSource { cause: None, backtrace: Some(Backtrace::disabled()) };
-    assert_eq!(provided(&none), Some(address(none.backtrace.as_ref().unwrap())));
-    assert_eq!(provided(&OptionalSource { cause: None, backtrace: None }), None);
+    let some = OptionalSource {
+        cause: Some(coded()),
+        backtrace: Some(Backtrace::disabled()),
+    };
+    assert_eq!(
+        provided(&some),
+        Some(address(&some.cause.as_ref().unwrap().backtrace))
+    );
+    let none = OptionalSource {
+        cause: None,
+        backtrace: Some(Backtrace::disabled()),
+    };
+    assert_eq!(
+        provided(&none),
+        Some(address(none.backtrace.as_ref().unwrap()))
+    );
+    assert_eq!(
+        provided(&OptionalSource {
+            cause: None,
+            backtrace: None
+        }),
+        None
+    );
 
     let boxed = BoxedSource(Box::new(coded()), Backtrace::disabled());
     assert_eq!(request_value::<u32>(&boxed), Some(7));
     let boxed_leaf = BoxedSource(Box::new(Leaf), Backtrace::disabled());
     assert_eq!(provided(&boxed_leaf), Some(address(&boxed_leaf.1)));
 
-    let generic = GenericSource { cause: coded(), backtrace: Backtrace::disabled() };
+    let generic = GenericSource {
+        cause: coded(),
+        backtrace: Backtrace::disabled(),
+    };
     assert_eq!(provided(&generic), Some(address(&generic.cause.backtrace)));
 }
 
@@ -177,7 +220,11 @@ struct SourceIsBacktrace<E> {
 
 #[derive(Debug, Error)]
 #[error("from is backtrace")]
-struct FromIsBacktrace(#[from] #[backtrace] Coded);
+struct FromIsBacktrace(
+    #[from]
+    #[backtrace]
+    Coded,
+);
 
 #[test]
 fn a_field_that_is_source_and_backtrace() {

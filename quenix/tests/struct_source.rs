@@ -135,7 +135,10 @@ fn the_source_field_is_returned_itself() {
     assert_eq!(address(tuple.source().unwrap()), address(&tuple.1));
     assert_eq!(tuple.0, 1);
 
-    let by_name = ByName { code: 2, source: Leaf };
+    let by_name = ByName {
+        code: 2,
+        source: Leaf,
+    };
     assert_eq!(address(by_name.source().unwrap()), address(&by_name.source));
     assert_eq!(by_name.code, 2);
 
@@ -147,7 +150,10 @@ fn the_source_field_is_returned_itself() {
 fn fields_that_are_not_sources() {
     assert!(NoSource(Leaf).source().is_none());
 
-    let wins = MarkWins { source: Leaf, cause: Marked { cause: Leaf } };
+    let wins = MarkWins {
+        source: Leaf,
+        cause: Marked { cause: Leaf },
+    };
     assert_eq!(address(wins.source().unwrap()), address(&wins.cause));
     assert_eq!(chain(&wins), ["mark wins", "marked", "leaf"]);
     assert_eq!(wins.source.to_string(), "leaf");
@@ -157,20 +163,30 @@ fn fields_that_are_not_sources() {
 fn option_sources() {
     assert!(Optional { cause: None }.source().is_none());
     let some = Optional { cause: Some(Leaf) };
-    assert_eq!(address(some.source().unwrap()), address(some.cause.as_ref().unwrap()));
+    assert_eq!(
+        address(some.source().unwrap()),
+        address(some.cause.as_ref().unwrap())
+    );
 
     assert!(OptionalByName { source: None }.source().is_none());
-    let io = OptionalByName { source: Some(io::Error::other("disk")) };
+    let io = OptionalByName {
+        source: Some(io::Error::other("disk")),
+    };
     assert_eq!(chain(&io), ["optional by name", "disk"]);
 
     assert!(QualifiedOption(None).source().is_none());
-    assert_eq!(chain(&QualifiedOption(Some(Leaf))), ["fully qualified optional", "leaf"]);
+    assert_eq!(
+        chain(&QualifiedOption(Some(Leaf))),
+        ["fully qualified optional", "leaf"]
+    );
 
     assert!(OptionalBoxed { source: None }.source().is_none());
-    assert_eq!(chain(&OptionalBoxed { source: Some("timed out".into()) }), [
-        "optional boxed",
-        "timed out"
-    ]);
+    assert_eq!(
+        chain(&OptionalBoxed {
+            source: Some("timed out".into())
+        }),
+        ["optional boxed", "timed out"]
+    );
 }
 
 #[test]
@@ -178,15 +194,23 @@ fn trait_object_sources() {
     assert_eq!(chain(&Boxed("sync".into())), ["boxed", "sync"]);
     assert_eq!(chain(&BoxedPlain(Box::new(Leaf))), ["boxed, plain", "leaf"]);
     assert_eq!(chain(&BoxedSend(Box::new(Leaf))), ["boxed, send", "leaf"]);
-    assert_eq!(chain(&BoxedConcrete(Box::new(Leaf))), ["boxed concrete", "leaf"]);
+    assert_eq!(
+        chain(&BoxedConcrete(Box::new(Leaf))),
+        ["boxed concrete", "leaf"]
+    );
 
-    let shared = Shared { cause: Arc::new(Marked { cause: Leaf }) };
+    let shared = Shared {
+        cause: Arc::new(Marked { cause: Leaf }),
+    };
     assert_eq!(chain(&shared), ["shared", "marked", "leaf"]);
 }
 
 #[test]
 fn chains_through_several_derived_errors() {
-    let middle = Middle { code: 7, cause: io::Error::other("refused") };
+    let middle = Middle {
+        code: 7,
+        cause: io::Error::other("refused"),
+    };
     let top = Top::from(middle);
     assert_eq!(chain(&top), ["top", "middle: 7", "refused"]);
 }

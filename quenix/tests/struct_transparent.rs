@@ -21,7 +21,10 @@ struct Inner {
 }
 
 fn inner() -> Inner {
-    Inner { code: 7, cause: Leaf }
+    Inner {
+        code: 7,
+        cause: Leaf,
+    }
 }
 
 fn address<T: ?Sized>(value: &T) -> *const () {
@@ -55,15 +58,27 @@ fn display_and_source_are_the_inner_errors() {
 
     let named = NamedForward { wrapped: inner() };
     assert_eq!(named.to_string(), inner().to_string());
-    assert_eq!(address(named.source().unwrap()), address(&named.wrapped.cause));
+    assert_eq!(
+        address(named.source().unwrap()),
+        address(&named.wrapped.cause)
+    );
 
-    let leafless = TupleForward(Inner { code: 1, cause: Leaf });
+    let leafless = TupleForward(Inner {
+        code: 1,
+        cause: Leaf,
+    });
     assert_eq!(leafless.source().unwrap().to_string(), "leaf");
 }
 
 #[test]
 fn transparent_with_from_and_trait_objects() {
-    let custom = io::Error::new(io::ErrorKind::Other, Inner { code: 3, cause: Leaf });
+    let custom = io::Error::new(
+        io::ErrorKind::Other,
+        Inner {
+            code: 3,
+            cause: Leaf,
+        },
+    );
     let forward = FromForward::from(custom);
     assert_eq!(forward.to_string(), "inner    3");
     // `io::Error` forwards `source` to the error inside it.
@@ -108,7 +123,9 @@ fn generic_transparent_accepts_non_static_errors() {
     let generic = Generic(BorrowedError(&text));
     assert_eq!(message_of(&generic), ("borrowed text".to_string(), false));
 
-    let named = GenericNamed { inner: BorrowedError(&text) };
+    let named = GenericNamed {
+        inner: BorrowedError(&text),
+    };
     assert_eq!(message_of(&named), ("borrowed text".to_string(), false));
 
     let nested = Generic(Generic(inner()));
