@@ -250,18 +250,28 @@ fn normalize(stderr: &str, case_dir: &Path, repo: &Path) -> String {
     out
 }
 
-/// `/…/lib/rustlib/src/rust/library/core/src/fmt/mod.rs:123:4` becomes
+/// `/…/lib/rustlib/src/rust/library/core/src/fmt/mod.rs:123:4` (or, without
+/// the rust-src component, `/rustc/<commit>/library/core/…`) becomes
 /// `$RUST/core/src/fmt/mod.rs:LL:CC`: the standard library's sources move
 /// between installations and versions.
 fn mask_std_paths(line: &str) -> String {
-    const MARKER: &str = "/lib/rustlib/src/rust/library/";
-    let Some(at) = line.find(MARKER) else {
+    let installed = line
+        .find("/lib/rustlib/src/rust/library/")
+        .map(|at| (at, at + "/lib/rustlib/src/rust/library/".len()));
+    let remapped = || {
+        let at = line.find("/rustc/")?;
+        let commit_end = at + "/rustc/".len() + line[at + "/rustc/".len()..].find('/')?;
+        line[commit_end..]
+            .starts_with("/library/")
+            .then_some((at, commit_end + "/library/".len()))
+    };
+    let Some((at, rest_start)) = installed.or_else(remapped) else {
         return line.to_string();
     };
     let start = line[..at]
         .rfind(|c: char| c.is_whitespace())
         .map_or(0, |i| i + 1);
-    let rest = &line[at + MARKER.len()..];
+    let rest = &line[rest_start..];
     let path_end = rest
         .find(|c: char| c == ':' || c.is_whitespace())
         .unwrap_or(rest.len());
@@ -349,6 +359,7 @@ fn normalize_masks_paths_and_version_noise() {
         "   |\n",
         "note: in /repo/quenix/src/lib.rs\n",
         "  --> /home/u/.rustup/toolchains/stable-x86_64-unknown-linux-gnu/lib/rustlib/src/rust/library/core/src/fmt/mod.rs:117:1\n",
+        "  --> /rustc/59807616e1a2/library/core/src/fmt/mod.rs:9:2\n",
         "\n",
         "error: aborting due to 1 previous error\n",
         "\n",
@@ -361,6 +372,7 @@ fn normalize_masks_paths_and_version_noise() {
         "  --> $DIR/case.rs:3:5\n",
         "   |\n",
         "note: in $QUENIX/quenix/src/lib.rs\n",
+        "  --> $RUST/core/src/fmt/mod.rs:LL:CC\n",
         "  --> $RUST/core/src/fmt/mod.rs:LL:CC\n",
         "\n",
         "error: aborting due to 1 previous error\n",

@@ -2,9 +2,8 @@
 // the corners of Rust's grammar for structs and enums. Every item compiles
 // with `#[derive(Debug)]` alone as well; the C++ tests parse each one (an
 // item starts with its `#[derive(...)]`, so doc comments go after it, and
-// everything before the first derive is support code).
-
-#![allow(dead_code, non_camel_case_types, unused_braces, unused_parens)]
+// everything before the first derive is support code). `quenix/tests/shapes.rs`
+// compiles them all with the real derive.
 
 use std::fmt::Debug;
 use std::marker::PhantomData;
@@ -359,11 +358,10 @@ pub enum Wrapped<E: std::error::Error + 'static> {
 }
 
 #[derive(Debug, Error)]
-#[error("with backtrace")]
-pub struct WithBacktrace {
+#[error("with a from source")]
+pub struct WithFromSource {
     #[from]
     pub source: std::io::Error,
-    pub backtrace: std::backtrace::Backtrace,
 }
 
 #[derive(Debug, Error)]
