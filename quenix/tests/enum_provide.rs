@@ -201,6 +201,28 @@ fn optional_source_is_asked_when_present() {
     assert_eq!(provided(&error), Some(address(backtrace)));
 }
 
+/// A generic source is asked through the inferred `T: Error + 'static`.
+#[derive(quenix::Error, Debug)]
+pub enum Generic<T> {
+    #[error("wrapped")]
+    Wrapped { source: T, backtrace: Backtrace },
+    #[error(transparent)]
+    Forward(T),
+}
+
+#[test]
+fn generic_sources_are_asked() {
+    let error = Generic::Wrapped {
+        source: Inner::with_backtrace(),
+        backtrace: Backtrace::disabled(),
+    };
+    let Generic::Wrapped { source, .. } = &error else {
+        unreachable!()
+    };
+    assert_eq!(provided(&error), Some(source.backtrace()));
+    assert_eq!(provided(&Generic::Forward(Inner::with_backtrace())), None);
+}
+
 /// From conversions into variants with a backtrace field.
 #[derive(quenix::Error, Debug)]
 pub enum Conversions {
