@@ -47,7 +47,7 @@ impl Error for Probe {
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-env-changed=RUSTC");
-    // The single-colon form: the `cargo::` prefix needs a newer rust-version.
+    // The single-colon form works with every cargo (`cargo::` needs 1.77).
     println!("cargo:rustc-check-cfg=cfg({CFG})");
 
     if compiler_accepts_provide() {
