@@ -1,0 +1,301 @@
+// The input model, field roles and validation, on items written as Rust
+// source: which error (message and span range) validation gives, which field
+// plays which role, and which span a tuple member carries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "quenix/ast.h"
+#include "quenix/syntax/tree.h"
+#include "support.h"
+
+namespace quenix {
+namespace {
+
+struct Case {
+  int line;
+  std::string_view source;
+  std::string_view expected;
+};
+
+// "message @ start-end": the positions of the first and the last token.
+std::string label(const Lexed& lexed, const Error& error) {
+  return error.message() + " @ " + test::span_label(lexed, error.start()) + "-" +
+         test::span_label(lexed, error.end());
+}
+
+// Runs `summarize` on the model of `source`, or gives the model's error.
+template <class Summarize>
+std::string with_model(std::string_view source, Summarize summarize) {
+  Lexed lexed = test::lex_or_die(source);
+  auto input = syntax::parse_derive_input(lexed.stream);
+  if (!input) return "parse error: " + label(lexed, input.error());
+  auto model = ast::Input::from_syn(*input);
+  if (!model) return "model error: " + label(lexed, model.error());
+  return summarize(lexed, *model);
+}
+
+// "ok", or the first validation error with its span range.
+std::string validate(std::string_view source) {
+  return with_model(source, [](const Lexed& lexed, const ast::Input& model) {
+    Status status = model.validate();
+    return status ? std::string("ok") : label(lexed, status.error());
+  });
+}
+
+TEST(ValidateTest, ReportsTheFirstFaultAtItsSpan) {
+  const Case cases[] = {
+      // Attribute spans run from `#` to the bracket group; the checks of an
+      // item's own attributes go from, source, backtrace.
+      {__LINE__, "#[error(\"x\")] #[from] struct S(#[from] A, B);",
+       "not expected here; the #[from] attribute belongs on a specific field @ 1:15-1:16"},
+      {__LINE__, "enum E { #[error(\"a\")] #[backtrace] #[source] A }",
+       "not expected here; the #[source] attribute belongs on a specific field @ 1:37-1:38"},
+      {__LINE__, "#[error(transparent)] #[error(\"x\")] struct S(A);",
+       "cannot have both #[error(transparent)] and a display attribute @ 1:23-1:24"},
+      // An inherited display meets the variant's own transparent.
+      {__LINE__, "#[error(\"x\")] enum E { #[error(transparent)] A(B) }",
+       "cannot have both #[error(transparent)] and a display attribute @ 1:1-1:2"},
+      {__LINE__, "#[error(transparent)] struct S(#[source] A, #[source] B);",
+       "#[error(transparent)] requires exactly one field @ 1:1-1:2"},
+      // A variant is covered from its first attribute to its last token.
+      {__LINE__, "#[error(transparent)] enum E { A(B), #[doc = \"d\"] C(D, F) }",
+       "#[error(transparent)] requires exactly one field @ 1:38-1:52"},
+      {__LINE__, "#[error(transparent)] struct S { #[source] e: E }",
+       "transparent error struct can't contain #[source] @ 1:34-1:35"},
+      {__LINE__, "#[error(transparent)] enum E { A(#[source] E) }",
+       "transparent variant can't contain #[source] @ 1:34-1:35"},
+      {__LINE__, "#[error(\"x\")] struct S(#[source] A, #[source] B);",
+       "duplicate #[source] attribute @ 1:37-1:38"},
+      {__LINE__, "#[error(\"x\")] struct S(#[from] A, #[source] B);",
+       "#[from] is only supported on the source field, not any other field @ 1:24-1:25"},
+      {__LINE__, "#[error(\"x\")] struct S(#[from] A, B);",
+       "deriving From requires no fields other than source and backtrace @ 1:24-1:25"},
+      {__LINE__, "#[error(\"x\")] struct S(#[from] #[backtrace] A, Backtrace);",
+       "deriving From requires no fields other than source and backtrace @ 1:24-1:25"},
+      {__LINE__, "#[error(\"x\")] struct S(#[from] A, #[backtrace] B, Backtrace);",
+       "deriving From requires no fields other than source and backtrace @ 1:24-1:25"},
+      // The type of the source is underlined, first token to last.
+      {__LINE__, "#[error(\"x\")] struct S<'a>(#[source] &'a dyn Error);",
+       "non-static lifetimes are not allowed in the source of an error, because std::error::Error "
+       "requires the source is dyn Error + 'static @ 1:38-1:46"},
+      {__LINE__, "#[error(\"x\")] struct S(#[source] Cow<'_, str>);",
+       "non-static lifetimes are not allowed in the source of an error, because std::error::Error "
+       "requires the source is dyn Error + 'static @ 1:34-1:45"},
+      {__LINE__, "#[error(\"x\")] struct S<'a>(#[from] Option<Vec<&'a E>>);",
+       "non-static lifetimes are not allowed in the source of an error, because std::error::Error "
+       "requires the source is dyn Error + 'static @ 1:36-1:53"},
+      {__LINE__, "#[error(\"x\")] struct S(#[error(transparent)] #[error(\"y\")] A);",
+       "#[error(transparent)] needs to go outside the enum or struct, not on an individual field "
+       "@ 1:24-1:25"},
+      {__LINE__, "#[error(\"x\")] struct S { #[error(\"y\")] a: A }",
+       "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum "
+       "variant @ 1:26-1:27"},
+      {__LINE__, "enum E { #[error(\"a\")] A, B = 3 }",
+       "missing #[error(\"...\")] display attribute @ 1:27-1:31"},
+      // The whole later from field, attributes included.
+      {__LINE__,
+       "enum E { #[error(\"a\")] A(#[from] io::Error), "
+       "#[error(\"b\")] B { #[from] s: io::Error } }",
+       "cannot derive From because another variant has the same source type @ 1:64-1:79"},
+      // Variants are all checked before the from types are compared.
+      {__LINE__, "enum E { #[error(\"a\")] A(#[from] X), #[error(\"b\")] B(#[from] X), C }",
+       "missing #[error(\"...\")] display attribute @ 1:66-1:66"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.source);
+    EXPECT_EQ(validate(c.source), c.expected);
+  }
+}
+
+TEST(ValidateTest, AcceptsWhatTheGeneratorsCanHonour) {
+  const std::string_view accepted[] = {
+      // A backtrace by type raises the limit of a from variant to two fields.
+      "#[error(\"x\")] struct S { #[from] a: A, backtrace: Backtrace }",
+      "#[error(\"x\")] struct S(#[from] A, #[backtrace] Option<Backtrace>);",
+      "#[error(\"x\")] struct S(#[from] #[source] A);",
+      "#[error(\"x\")] struct S(#[source] &'static dyn Error);",
+      "#[error(\"x\")] struct S<'a>(#[source] Box<dyn Error + 'a>);",
+      "#[error(\"x\")] struct S<'a>(#[source] <X<'a> as Y>::Z);",
+      // Only marked sources are examined for lifetimes.
+      "#[error(\"x\")] struct S<'a> { source: &'a E }",
+      // Nothing displays, so no variant needs a message.
+      "enum E { A(#[from] A), B }",
+      "#[error(transparent)] enum E { A(A), #[error(\"b\")] B }",
+      // From types are compared as written.
+      "enum E { #[error(\"a\")] A(#[from] io::Error), #[error(\"b\")] B(#[from] std::io::Error) }",
+      "enum E {}",
+      // An unrecognised from form is no from field.
+      "#[error(\"x\")] struct S(#[from(x)] A, B, C);",
+  };
+  for (std::string_view source : accepted) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(validate(source), "ok");
+  }
+}
+
+std::string member_text(const ast::Member& member) {
+  if (const Ident* name = std::get_if<Ident>(&member)) return name->to_string();
+  return std::to_string(std::get<ast::Index>(member).index);
+}
+
+std::string role(const ast::Field* field) { return field ? member_text(field->member) : "-"; }
+
+// Per variant (or for the struct): source, from, backtrace and distinct
+// backtrace fields, e.g. "source=0 from=0 backtrace=1 distinct=1".
+std::string roles(std::string_view source) {
+  return with_model(source, [](const Lexed&, const ast::Input& model) {
+    auto line = [](const auto& owner) {
+      return "source=" + role(owner.source_field()) + " from=" + role(owner.from_field()) +
+             " backtrace=" + role(owner.backtrace_field()) +
+             " distinct=" + role(owner.distinct_backtrace_field());
+    };
+    if (const auto* s = std::get_if<ast::Struct>(&model.value)) return line(*s);
+    std::string out;
+    for (const ast::Variant& variant : std::get<ast::Enum>(model.value).variants) {
+      if (!out.empty()) out += " | ";
+      out += line(variant);
+    }
+    return out;
+  });
+}
+
+TEST(FieldRolesTest, FindsSourceFromAndBacktrace) {
+  const Case cases[] = {
+      {__LINE__, "struct S { source: A }", "source=source from=- backtrace=- distinct=-"},
+      {__LINE__, "struct S(A);", "source=- from=- backtrace=- distinct=-"},
+      {__LINE__, "struct S { source: A, #[source] cause: B }",
+       "source=cause from=- backtrace=- distinct=-"},
+      {__LINE__, "struct S { #[source] a: A, #[from] b: B }",
+       "source=a from=b backtrace=- distinct=-"},
+      {__LINE__, "struct S { source: A, backtrace: std::backtrace::Backtrace }",
+       "source=source from=- backtrace=backtrace distinct=backtrace"},
+      {__LINE__, "struct S { b: Backtrace<>, backtrace: Backtrace }",
+       "source=- from=- backtrace=b distinct=b"},
+      {__LINE__, "struct S(Option<Backtrace>, Backtrace<u8>, Backtrace(), &Backtrace);",
+       "source=- from=- backtrace=- distinct=-"},
+      {__LINE__, "struct S(Backtrace, #[backtrace] Option<Backtrace>);",
+       "source=- from=- backtrace=1 distinct=1"},
+      {__LINE__, "struct S(#[from] #[backtrace] A);", "source=0 from=0 backtrace=0 distinct=-"},
+      {__LINE__, "enum E { A { #[from] source: A, bt: other::Backtrace }, B(#[source] B), C }",
+       "source=source from=source backtrace=bt distinct=bt | "
+       "source=0 from=- backtrace=- distinct=- | source=- from=- backtrace=- distinct=-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.source);
+    EXPECT_EQ(roles(c.source), c.expected);
+  }
+}
+
+// has_display, has_source, has_backtrace of an enum, as three letters
+// (`d`, `s`, `b`, or `-`).
+std::string enum_queries(std::string_view source) {
+  return with_model(source, [](const Lexed&, const ast::Input& model) {
+    const ast::Enum& e = std::get<ast::Enum>(model.value);
+    return std::string(e.has_display() ? "d" : "-") + (e.has_source() ? "s" : "-") +
+           (e.has_backtrace() ? "b" : "-");
+  });
+}
+
+TEST(FieldRolesTest, EnumQueries) {
+  const Case cases[] = {
+      {__LINE__, "enum E {}", "d--"},
+      {__LINE__, "#[error(transparent)] enum E {}", "d--"},
+      {__LINE__, "#[error(transparent)] enum E { A(A) }", "ds-"},
+      {__LINE__, "enum E { #[error(transparent)] A(A), #[error(transparent)] B(B) }", "ds-"},
+      {__LINE__, "enum E { #[error(transparent)] A(A), B(B) }", "-s-"},
+      {__LINE__, "enum E { A(A), #[error(\"b\")] B { backtrace: Backtrace } }", "d-b"},
+      {__LINE__, "#[error(\"x\")] enum E { A { source: A } }", "ds-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.source);
+    EXPECT_EQ(enum_queries(c.source), c.expected);
+  }
+}
+
+// The span of every tuple member, variant by variant: "0@1:9 1@1:9 | 0@call_site".
+std::string member_spans(std::string_view source) {
+  return with_model(source, [](const Lexed& lexed, const ast::Input& model) {
+    auto fields = [&](const std::vector<ast::Field>& list) {
+      std::string out;
+      for (const ast::Field& field : list) {
+        if (!out.empty()) out += ' ';
+        out += member_text(field.member) + "@" +
+               test::span_label(lexed, ast::member_span(field.member));
+      }
+      return out;
+    };
+    if (const auto* s = std::get_if<ast::Struct>(&model.value)) return fields(s->fields);
+    std::string out;
+    for (const ast::Variant& variant : std::get<ast::Enum>(model.value).variants) {
+      if (!out.empty()) out += " | ";
+      out += fields(variant.fields);
+    }
+    return out;
+  });
+}
+
+TEST(InputModelTest, TupleMembersTakeTheGoverningAttributeSpan) {
+  const Case cases[] = {
+      {__LINE__, "#[error(\"failed\")] struct S(#[source] A, u8);", "0@1:9 1@1:9"},
+      {__LINE__, "struct S(A, u8);", "0@call_site 1@call_site"},
+      {__LINE__, "#[error(transparent)] struct S(A);", "0@1:9"},
+      {__LINE__, "struct S { a: A }", "a@1:12"},
+      // Own display, own transparent, enum display, call site.
+      {__LINE__,
+       "#[error(\"e\")] enum E { #[error(\"v\")] A(u8), #[error(transparent)] B(u8), C(u8, u8) }",
+       "0@1:32 | 0@1:53 | 0@1:9 1@1:9"},
+      {__LINE__, "#[error(transparent)] enum E { A(u8) }", "0@1:9"},
+      {__LINE__, "enum E { A(u8), #[error(\"v\")] B(u8) }", "0@call_site | 0@1:25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.source);
+    EXPECT_EQ(member_spans(c.source), c.expected);
+  }
+}
+
+// What each variant ends up with after inheritance: `display "…"` with the
+// expanded format string, `transparent`, or `-`.
+std::string inherited(std::string_view source) {
+  return with_model(source, [](const Lexed&, const ast::Input& model) {
+    std::string out;
+    for (const ast::Variant& variant : std::get<ast::Enum>(model.value).variants) {
+      if (!out.empty()) out += " | ";
+      const attr::Attrs& attrs = variant.attrs;
+      if (attrs.display) out += "display " + attrs.display->format_string.token.repr();
+      if (attrs.display && attrs.transparent) out += " + ";
+      if (attrs.transparent) out += "transparent";
+      if (!attrs.display && !attrs.transparent) out += "-";
+    }
+    return out;
+  });
+}
+
+TEST(InputModelTest, VariantsInheritTheEnumAttributes) {
+  const Case cases[] = {
+      {__LINE__, "#[error(\"x {0}\")] enum E { A(u8), B { x: u8 }, #[error(\"{x}\")] C { x: u8 } }",
+       "display \"x {_0}\" | display \"x {0}\" | display \"{x}\""},
+      {__LINE__, "#[error(transparent)] enum E { A(u8), #[error(\"b\")] B }",
+       "transparent | display \"b\""},
+      {__LINE__, "#[error(\"x\")] enum E { #[error(transparent)] A(u8) }",
+       "display \"x\" + transparent"},
+      {__LINE__, "enum E { A(u8), #[error(transparent)] B(u8) }", "- | transparent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.source);
+    EXPECT_EQ(inherited(c.source), c.expected);
+  }
+}
+
+TEST(InputModelTest, RejectsUnionsOverTheWholeItem) {
+  EXPECT_EQ(validate("/// d\n#[error(\"x\")] union U { a: u8 }"),
+            "model error: union as errors are not supported @ 1:1-2:23");
+  // The first attribute error ends model building: the third field is never read.
+  EXPECT_EQ(validate("struct S(A, #[source(x)] B, #[error] C);"),
+            "model error: unexpected token in attribute @ 1:21-1:21");
+}
+
+}  // namespace
+}  // namespace quenix
