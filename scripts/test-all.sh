@@ -4,7 +4,8 @@
 #   2. the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. `cargo test --workspace` on the stable toolchain (bridge unit tests,
 #      compile-and-run tests, compile-fail UI tests),
-#   4. the nightly-only `provide` tests, when a nightly toolchain is installed.
+#   4. the quenix tests again on nightly, where the backtrace (`provide`)
+#      tests run too, when a nightly toolchain is installed.
 # Build output goes to build-test*/ and target/ in the repository.
 set -euo pipefail
 
@@ -59,15 +60,14 @@ ctest --test-dir "$root/build-test-asan" --output-on-failure -j "$jobs"
 step "cargo test --workspace (stable)"
 "${cargo_stable[@]}" test --workspace --jobs "$jobs"
 
-step "nightly-only tests"
-if [[ ! -f "$root/quenix/tests/provide.rs" ]]; then
-  echo "note: no quenix/tests/provide.rs; nothing to run on nightly"
-elif [[ $have_rustup == yes ]] && rustup run nightly rustc -V >/dev/null 2>&1; then
+step "quenix tests on nightly (backtraces through Error::provide)"
+if [[ $have_rustup == yes ]] && rustup run nightly rustc -V >/dev/null 2>&1; then
   # A target directory of its own, so stable and nightly builds do not
-  # invalidate each other.
-  CARGO_TARGET_DIR="$root/target/nightly" cargo +nightly test -p quenix --test provide --jobs "$jobs"
+  # invalidate each other. The compile-fail cases skip themselves here: their
+  # expected output is the stable compiler's.
+  CARGO_TARGET_DIR="$root/target/nightly" cargo +nightly test -p quenix --jobs "$jobs"
 else
-  echo "note: no nightly toolchain installed; skipped the provide tests (rustup toolchain install nightly)"
+  echo "note: no nightly toolchain installed; skipped the backtrace tests (rustup toolchain install nightly)"
 fi
 
 step "all test layers passed"
