@@ -112,6 +112,18 @@ TEST(Print, RoundTrip) {
   }
 }
 
+// A run of one operator takes the role of its first punct step by step, so
+// long runs print in linear time (a walk back per punct made them quadratic:
+// minutes for this test) and keep their spacing.
+TEST(Print, LongOperatorRuns) {
+  for (char op : {'-', '&', '*', '!'}) {
+    SCOPED_TRACE(testing::Message() << "operator " << op);
+    const std::string run(100000, op);
+    const std::string source = "x = " + run + "y; a " + run + " b";
+    EXPECT_EQ(to_text(tokens_or_die(source)), source);
+  }
+}
+
 // Random sequences of tokens, glued or spaced at random: every sequence that
 // lexes must print to text that lexes back to the same tokens.
 TEST(Print, RoundTripOfRandomTokens) {

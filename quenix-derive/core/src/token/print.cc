@@ -189,10 +189,13 @@ class Printer {
 
   // Whether the punct at `i` is in prefix position: nothing that could be its
   // left operand comes before it. A doubled operator counts as one: in
-  // `a && b` the second `&` is as binary as the first.
+  // `a && b` the second `&` is as binary as the first, so it takes the role
+  // already given to the first (a run of them costs one step each).
   bool in_prefix_position(std::size_t i) const {
     const char ch = atoms_[i].tree->punct()->as_char();
-    while (i > 0 && is_punct(atoms_[i - 1], ch) && is_joint(atoms_[i - 1])) --i;
+    if (i > 0 && is_punct(atoms_[i - 1], ch) && is_joint(atoms_[i - 1])) {
+      return roles_[i - 1] == Role::Prefix;
+    }
     if (i == 0) return true;
     const Atom& prev = atoms_[i - 1];
     bool lifetime = i >= 2 && is_punct(atoms_[i - 2], '\'');  // `&'a &T`
