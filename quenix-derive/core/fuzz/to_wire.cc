@@ -1,0 +1,42 @@
+// Seeds for derive_wire: each Rust source file given, as the bridge would
+// encode it, and the derive's output for it, written into <out directory>.
+//
+//   quenix_fuzz_to_wire <out directory> <file>…
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+#include "quenix/lib.h"
+#include "quenix/wire.h"
+
+namespace {
+
+void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s <out directory> <file>...\n", argv[0]);
+    return 2;
+  }
+  std::filesystem::path out = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto input = quenix::fuzz::compiler_input(text);
+    if (!input) continue;
+    std::string name = std::filesystem::path(argv[i]).filename().string();
+    write(out / (name + ".in"), quenix::wire::encode(*input));
+    write(out / (name + ".out"), quenix::wire::encode(quenix::derive_error(*input)));
+  }
+  return 0;
+}
