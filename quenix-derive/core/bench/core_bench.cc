@@ -1,0 +1,142 @@
+// Benchmarks of the core: the whole derive on realistic items (directly and
+// through the C ABI, as the compiler pays for it), the lexer and printer,
+// and the wire codec.
+//
+//   quenix_core_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "quenix/lex.h"
+#include "quenix/lib.h"
+#include "quenix/print.h"
+#include "quenix/wire.h"
+#include "support.h"
+
+namespace {
+
+using namespace quenix;
+
+constexpr const char* kSmallStruct = R"(
+/// Reading a file failed.
+#[error("failed to read {path}: {source}")]
+pub struct ReadError {
+    path: String,
+    #[source]
+    source: std::io::Error,
+}
+)";
+
+// An application's error enum with 30 variants: units, tuple and named
+// fields, #[from] conversions (one with a backtrace), sources, transparent
+// forwarding and generic payloads whose bounds are inferred.
+std::string application_enum() {
+  std::string source = R"(
+#[derive(Debug)]
+pub enum AppError<T: std::fmt::Debug, E> where E: Send + 'static {
+)";
+  for (int i = 0; i < 5; ++i) {
+    std::string n = std::to_string(i);
+    source += "    #[error(\"the service is unavailable\")]\n    Unavailable" + n + ",\n";
+    source +=
+        "    #[error(\"io failure on {0}\")]\n    Io" + n + "(String, #[source] std::io::Error),\n";
+    source += "    #[error(\"could not parse {input:?} at {line}:{column}\")]\n    Parse" + n +
+              " { input: T, line: usize, column: usize, #[source] cause: E },\n";
+    source += "    #[error(transparent)]\n    Db" + n + "(#[from] db::Error" + n + "),\n";
+    source += "    #[error(\"request failed: {source}\")]\n    Http" + n +
+              " { #[from] source: http::Error" + n + ", backtrace: std::backtrace::Backtrace },\n";
+    source += "    #[error(\"{0}: limit {limit} exceeded by {1:?}\", limit = LIMIT)]\n    Quota" +
+              n + "(&'static str, Option<T>),\n";
+  }
+  return source + "}\n";
+}
+
+// Deeply nested generic types in fields and bounds, and a where clause.
+constexpr const char* kDeepGeneric = R"(
+#[error("lookup of {key:?} failed after {tries} tries: {cache:?}")]
+pub struct LookupError<'a, K, V, S = std::collections::hash_map::RandomState, const N: usize = 4>
+where
+    K: std::hash::Hash + Eq + std::fmt::Debug + 'a,
+    V: Clone + for<'b> Fn(&'b K) -> Option<Vec<V>>,
+    S: std::hash::BuildHasher,
+{
+    key: &'a K,
+    tries: u32,
+    cache: std::collections::HashMap<K, Vec<Option<Box<std::sync::Arc<std::sync::Mutex<
+        std::collections::BTreeMap<String, [Option<Result<Vec<Box<V>>, (K, [u8; N])>>; N]>>>>>>, S>,
+    #[source]
+    source: Box<dyn std::error::Error + Send + Sync + 'static>,
+    resolver: std::marker::PhantomData<fn(&'a K) -> Result<std::borrow::Cow<'a, [V]>, ()>>,
+}
+)";
+
+// The item's tokens, once its derive is known to succeed: a benchmark of the
+// error path by mistake would measure the wrong thing.
+TokenStream tokens_of(const std::string& source) {
+  TokenStream tokens = test::tokens_or_die(source);
+  std::string output = to_text(derive_error(tokens));
+  if (output.find("compile_error") != std::string::npos) {
+    std::fprintf(stderr, "benchmark input is rejected:\n%s\n", output.c_str());
+    std::abort();
+  }
+  return tokens;
+}
+
+void BM_Derive(benchmark::State& state, const std::string& source) {
+  const TokenStream input = tokens_of(source);
+  for (auto _ : state) benchmark::DoNotOptimize(derive_error(input));
+}
+
+// Decoding the input, the derive, encoding the output: one macro call's
+// share of the core, without the Rust side.
+void BM_DeriveThroughAbi(benchmark::State& state, const std::string& source) {
+  const std::vector<std::uint8_t> bytes = wire::encode(tokens_of(source));
+  for (auto _ : state) {
+    QuenixBuffer output{};
+    quenix_v1_derive_error(bytes.data(), bytes.size(), &output);
+    benchmark::DoNotOptimize(output.data);
+    quenix_v1_free(output);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_Lex(benchmark::State& state, const std::string& source) {
+  for (auto _ : state) benchmark::DoNotOptimize(lex(source));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+
+// The printer on the derive's output: the largest streams the core prints.
+void BM_PrintOutput(benchmark::State& state, const std::string& source) {
+  const TokenStream output = derive_error(tokens_of(source));
+  for (auto _ : state) benchmark::DoNotOptimize(to_text(output));
+}
+
+void BM_WireEncodeOutput(benchmark::State& state, const std::string& source) {
+  const TokenStream output = derive_error(tokens_of(source));
+  for (auto _ : state) benchmark::DoNotOptimize(wire::encode(output));
+}
+
+void BM_WireDecodeOutput(benchmark::State& state, const std::string& source) {
+  const std::vector<std::uint8_t> bytes = wire::encode(derive_error(tokens_of(source)));
+  for (auto _ : state) benchmark::DoNotOptimize(wire::decode(bytes.data(), bytes.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+const std::string kEnum = application_enum();
+
+BENCHMARK_CAPTURE(BM_Derive, small_struct, std::string(kSmallStruct));
+BENCHMARK_CAPTURE(BM_Derive, enum_30_variants, kEnum);
+BENCHMARK_CAPTURE(BM_Derive, deep_generic, std::string(kDeepGeneric));
+BENCHMARK_CAPTURE(BM_DeriveThroughAbi, small_struct, std::string(kSmallStruct));
+BENCHMARK_CAPTURE(BM_DeriveThroughAbi, enum_30_variants, kEnum);
+BENCHMARK_CAPTURE(BM_DeriveThroughAbi, deep_generic, std::string(kDeepGeneric));
+BENCHMARK_CAPTURE(BM_Lex, enum_30_variants, kEnum);
+BENCHMARK_CAPTURE(BM_PrintOutput, enum_30_variants, kEnum);
+BENCHMARK_CAPTURE(BM_WireEncodeOutput, enum_30_variants, kEnum);
+BENCHMARK_CAPTURE(BM_WireDecodeOutput, enum_30_variants, kEnum);
+
+}  // namespace
