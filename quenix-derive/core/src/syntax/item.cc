@@ -19,8 +19,9 @@ Result<TokenStream> parse_eq_expression(ParseStream& input) {
   return input.tokens_since(start);
 }
 
-// `attrs vis [unsafe] name: Type [= default]`.
-Result<Field> parse_named_field(ParseStream& input) {
+// A named field `attrs vis [unsafe] name: Type [= default]`, or a tuple
+// field `attrs vis Type [= default]`.
+Result<Field> parse_field(ParseStream& input, bool named) {
   Cursor start = input.cursor();
   Field field;
   auto attrs = parse_outer_attributes(input);
@@ -29,31 +30,13 @@ Result<Field> parse_named_field(ParseStream& input) {
   auto vis = parse_visibility(input);
   if (!vis) return vis.error();
   field.vis = std::move(*vis);
-  if (input.peek(kUnsafe)) take_ident(input);
-  auto name = parse_name(input);
-  if (!name) return name.error();
-  field.ident = std::move(*name);
-  if (auto colon = input.parse_punct(":"); !colon) return colon.error();
-  auto ty = parse_type(input);
-  if (!ty) return ty.error();
-  field.ty = std::move(*ty);
-  if (peek_lone_eq(input)) {
-    if (auto value = parse_eq_expression(input); !value) return value.error();
+  if (named) {
+    if (input.peek(kUnsafe)) take_ident(input);
+    auto name = parse_name(input);
+    if (!name) return name.error();
+    field.ident = std::move(*name);
+    if (auto colon = input.parse_punct(":"); !colon) return colon.error();
   }
-  field.tokens = input.tokens_since(start);
-  return field;
-}
-
-// `attrs vis Type [= default]`.
-Result<Field> parse_unnamed_field(ParseStream& input) {
-  Cursor start = input.cursor();
-  Field field;
-  auto attrs = parse_outer_attributes(input);
-  if (!attrs) return attrs.error();
-  field.attrs = std::move(*attrs);
-  auto vis = parse_visibility(input);
-  if (!vis) return vis.error();
-  field.vis = std::move(*vis);
   auto ty = parse_type(input);
   if (!ty) return ty.error();
   field.ty = std::move(*ty);
@@ -74,7 +57,7 @@ Result<Fields> parse_fields(ParseStream& input, Fields::Kind kind) {
   Fields fields;
   fields.kind = kind;
   while (!content.is_empty()) {
-    auto field = named ? parse_named_field(content) : parse_unnamed_field(content);
+    auto field = parse_field(content, named);
     if (!field) return field.error();
     fields.fields.push_back(std::move(*field));
     if (content.is_empty()) break;
