@@ -55,19 +55,6 @@ bool is_expr_start(const ParseStream& input) {
   return false;
 }
 
-// A field index written as a piece of a literal: decimal digits that fit in
-// 32 bits.
-std::optional<std::uint32_t> parse_index(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
 Ident tuple_binding(std::uint32_t index, Span span) {
   return Ident("_" + std::to_string(index), span);
 }
@@ -80,8 +67,8 @@ std::optional<TokenStream> split_float_member(const Literal& literal) {
   if (dot == std::string_view::npos || text.find('.', dot + 1) != std::string_view::npos) {
     return std::nullopt;
   }
-  auto first = parse_index(text.substr(0, dot));
-  auto second = parse_index(text.substr(dot + 1));
+  auto first = syntax::parse_u32(text.substr(0, dot));
+  auto second = syntax::parse_u32(text.substr(dot + 1));
   if (!first || !second) return std::nullopt;
   Span span = literal.span();
   return TokenStream{tuple_binding(*first, span), Punct('.', Spacing::Alone, span),

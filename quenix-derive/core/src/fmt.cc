@@ -7,6 +7,7 @@
 #include "quenix/quote.h"
 #include "quenix/scan_expr.h"
 #include "quenix/syntax/buffer.h"
+#include "quenix/syntax/lit.h"
 #include "quenix/syntax/tree.h"
 
 namespace quenix::fmt {
@@ -24,15 +25,6 @@ constexpr TokenKind kEqEq = TokenKind::punct("==");
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ident_char(char c) { return is_ascii_alpha(c) || is_digit(c) || c == '_'; }
-
-std::optional<std::uint32_t> parse_index(std::string_view digits) {
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
 
 // The trait that a placeholder's format spec asks for, from the character
 // just before its closing brace (none for `{x}`).
@@ -108,7 +100,7 @@ bool Expansion::placeholder(std::string_view& read) {
   ast::Member member;
   if (is_digit(read.front())) {
     std::string_view digits = take_int(read);
-    std::optional<std::uint32_t> index = parse_index(digits);
+    std::optional<std::uint32_t> index = syntax::parse_u32(digits);
     if (!index) return false;
     member = ast::Index{*index, span};
     if (!position_of(fields, member)) {

@@ -227,13 +227,17 @@ std::optional<LitInt> lit_int(const Literal& literal) {
   return LitInt{std::move(digits), std::move(suffix)};
 }
 
-std::optional<std::uint32_t> LitInt::to_u32() const {
+std::optional<std::uint32_t> parse_u32(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : digits) {
+    if (!is_digit(c)) return std::nullopt;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
     if (value > UINT32_MAX) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
 }
+
+std::optional<std::uint32_t> LitInt::to_u32() const { return parse_u32(digits); }
 
 }  // namespace quenix::syntax

@@ -42,6 +42,10 @@ struct LitInt {
 };
 std::optional<LitInt> lit_int(const Literal& literal);
 
+// Decimal digits (and nothing else, not even a sign) as a 32-bit value;
+// nothing when empty, not all digits, or too large.
+std::optional<std::uint32_t> parse_u32(std::string_view digits);
+
 // The standard message for an integer that does not fit its target type.
 inline constexpr std::string_view kNumberTooLarge = "number too large to fit in target type";
 
