@@ -32,8 +32,7 @@ Result<Input> Input::from_syn(const syntax::DeriveInput& node) {
       if (!e) return std::move(e).error();
       return Input{std::move(*e)};
     }
-    case syntax::DeriveInput::Kind::Union:
-      break;
+    case syntax::DeriveInput::Kind::Union: break;
   }
   return Error::spanned(node.tokens, std::string(kUnionNotSupported));
 }
@@ -101,8 +100,8 @@ Result<Field> Field::from_syn(std::size_t position, const syntax::Field& node,
   if (!attrs) return std::move(attrs).error();
   // A tuple field is addressed by position; it carries the span of the
   // governing display or transparent attribute (never one of its own).
-  Member member = node.ident ? Member(*node.ident)
-                             : Member(Index{static_cast<std::uint32_t>(position), span});
+  Member member =
+      node.ident ? Member(*node.ident) : Member(Index{static_cast<std::uint32_t>(position), span});
   return Field{&node, std::move(*attrs), std::move(member), &node.ty, scope.intersects(node.ty)};
 }
 

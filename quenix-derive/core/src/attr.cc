@@ -28,8 +28,8 @@ constexpr TokenKind kComma = TokenKind::punct(",");
 constexpr TokenKind kDot = TokenKind::punct(".");
 
 constexpr std::array<std::string_view, 9> kTraitNames = {
-    "Debug", "Display", "Octal", "LowerHex", "UpperHex",
-    "Pointer", "Binary", "LowerExp", "UpperExp",
+    "Debug",   "Display", "Octal",    "LowerHex", "UpperHex",
+    "Pointer", "Binary",  "LowerExp", "UpperExp",
 };
 
 // After one of these tokens an expression begins, so a `.` there is field
@@ -102,8 +102,8 @@ Status parse_display(Attrs& attrs, const Attribute& attribute, ParseStream& inpu
 
   if (attrs.display) return Error::spanned(attribute.tokens, std::string(kDuplicateDisplay));
   bool needs_formatting = !arguments.empty();
-  attrs.display = Display{&attribute, std::move(*format_string), std::move(arguments),
-                          needs_formatting, false, {}};
+  attrs.display = Display{
+      &attribute, std::move(*format_string), std::move(arguments), needs_formatting, false, {}};
   return {};
 }
 
@@ -163,8 +163,7 @@ Result<Attrs> get(const std::vector<Attribute>& attributes) {
 
 Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
   switch (attribute.form) {
-    case Attribute::Form::List:
-      break;
+    case Attribute::Form::List: break;
     case Attribute::Form::NameValue:
       return Error(std::string(kErrorNotNameValue), attribute.eq->span());
     case Attribute::Form::Path:

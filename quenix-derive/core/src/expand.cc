@@ -261,13 +261,15 @@ TokenStream impl_struct(ast::Struct input) {
   if (attrs.transparent) {
     const ast::Field& only = input.fields.front();
     if (only.contains_generic) error_bounds.insert(only.ty->tokens, error_bound());
-    source = quote(attrs.transparent->span, "std::error::Error::source(self.#member.as_dyn_error())",
-                   {{"member", member_tokens(only.member)}});
+    source =
+        quote(attrs.transparent->span, "std::error::Error::source(self.#member.as_dyn_error())",
+              {{"member", member_tokens(only.member)}});
   } else if (const ast::Field* field = input.source_field()) {
-    if (field->contains_generic) error_bounds.insert(unoptional_type(*field->ty), static_error_bound());
-    TokenStream access = quote(field->source_span(), "self.#member #as_ref .as_dyn_error()",
-                               {{"member", member_tokens(field->member)},
-                                {"as_ref", as_ref_for(*field)}});
+    if (field->contains_generic)
+      error_bounds.insert(unoptional_type(*field->ty), static_error_bound());
+    TokenStream access =
+        quote(field->source_span(), "self.#member #as_ref .as_dyn_error()",
+              {{"member", member_tokens(field->member)}, {"as_ref", as_ref_for(*field)}});
     source = quote(kCallSite, "::core::option::Option::Some(#access)", {{"access", access}});
   }
 
@@ -299,7 +301,8 @@ TokenStream impl_struct(ast::Struct input) {
                       {member, request})
               : quote(span, "self.#member.quenix_provide(#request);", {member, request});
       bool same = ast::same_member(source_field->member, backtrace->member);
-      body = quote(kCallSite, "use quenix::__private::QuenixProvide as _; #source_provide #self_provide",
+      body = quote(kCallSite,
+                   "use quenix::__private::QuenixProvide as _; #source_provide #self_provide",
                    {{"source_provide", source_provide},
                     {"self_provide", same ? TokenStream{} : backtrace_provide}});
     } else {
@@ -330,7 +333,8 @@ TokenStream impl_struct(ast::Struct input) {
   if (attrs.transparent || attrs.display) {
     generics::InferredBounds display_bounds;
     insert_display_bounds(display_bounds, pairs, input.fields);
-    display_impl = quote(kCallSite, R"(
+    display_impl =
+        quote(kCallSite, R"(
         #[allow(unused_qualifications)]
         #[automatically_derived]
         impl #impl_generics ::core::fmt::Display for #ident #ty_generics #where_clause {
@@ -340,11 +344,11 @@ TokenStream impl_struct(ast::Struct input) {
             }
         }
     )",
-                         {{"impl_generics", header.generics.impl_generics},
-                          {"ident", header.ident},
-                          {"ty_generics", header.generics.ty_generics},
-                          {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
-                          {"body", display_body}});
+              {{"impl_generics", header.generics.impl_generics},
+               {"ident", header.ident},
+               {"ty_generics", header.generics.ty_generics},
+               {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
+               {"body", display_body}});
   }
 
   TokenStream from;
@@ -383,14 +387,16 @@ TokenStream source_arm(const TokenStream& path, const ast::Variant& variant,
                  {{"path", path}, {"member", member_tokens(only.member)}, {"forward", forward}});
   }
   if (const ast::Field* field = variant.source_field()) {
-    if (field->contains_generic) error_bounds.insert(unoptional_type(*field->ty), static_error_bound());
+    if (field->contains_generic)
+      error_bounds.insert(unoptional_type(*field->ty), static_error_bound());
     TokenStream call = quote(field->source_span(), ".as_dyn_error()");
-    return quote(kCallSite,
-                 "#path {#member: source, ..} => ::core::option::Option::Some(source #as_ref #call),",
-                 {{"path", path},
-                  {"member", member_tokens(field->member)},
-                  {"as_ref", as_ref_for(*field)},
-                  {"call", call}});
+    return quote(
+        kCallSite,
+        "#path {#member: source, ..} => ::core::option::Option::Some(source #as_ref #call),",
+        {{"path", path},
+         {"member", member_tokens(field->member)},
+         {"as_ref", as_ref_for(*field)},
+         {"call", call}});
   }
   return quote(kCallSite, "#path {..} => ::core::option::Option::None,", {{"path", path}});
 }
@@ -436,14 +442,14 @@ TokenStream provide_arm(const TokenStream& path, const ast::Variant& variant) {
                   {"self_provide", self_provide}});
   }
   if (source && ast::same_member(backtrace->member, source->member)) {
-    return quote(kCallSite, R"(
+    return quote(
+        kCallSite, R"(
         #path {#backtrace_member: source, ..} => {
             use quenix::__private::QuenixProvide as _;
             #source_provide
         }
     )",
-                 {{"path", path}, backtrace_member,
-                  {"source_provide", source_provide_by_binding(*source)}});
+        {{"path", path}, backtrace_member, {"source_provide", source_provide_by_binding(*source)}});
   }
   return quote(kCallSite, "#path {#backtrace_member: backtrace, ..} => { #self_provide }",
                {{"path", path}, backtrace_member, {"self_provide", self_provide}});
@@ -541,15 +547,15 @@ TokenStream impl_enum(ast::Enum input) {
   TokenStream from_impls;
   for (const ast::Variant& variant : input.variants) {
     if (const ast::Field* from_field = variant.from_field()) {
-      from_impls.append(from_impl(header, unoptional_type(*from_field->ty),
-                                  variant_path(input.ident, variant),
-                                  from_initializer(*from_field, variant.distinct_backtrace_field())));
+      from_impls.append(
+          from_impl(header, unoptional_type(*from_field->ty), variant_path(input.ident, variant),
+                    from_initializer(*from_field, variant.distinct_backtrace_field())));
     }
   }
 
   insert_self_bounds(error_bounds, *input.generics);
-  TokenStream out =
-      error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(), source, provide);
+  TokenStream out = error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(),
+                               source, provide);
   out.append(std::move(display_impl));
   out.append(std::move(from_impls));
   return out;

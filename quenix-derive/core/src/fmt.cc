@@ -82,7 +82,7 @@ struct Expansion {
         trailing_comma(!user_arguments.empty() && user_arguments.back().is_punct(',')) {}
 
   const std::vector<ast::Field>& fields;
-  Span span;  // of the format string: every token made here carries it
+  Span span;                    // of the format string: every token made here carries it
   std::set<std::string> names;  // the user's named arguments, then ours
   std::string text;             // the new format string
   TokenStream arguments;

@@ -38,7 +38,8 @@ void crawl(const ParamsInScope& scope, const Type& ty, bool& found) {
     const PathArguments& arguments = segment.value.arguments;
     if (arguments.kind != PathArguments::Kind::AngleBracketed) continue;
     for (const auto& argument : arguments.args.pairs) {
-      if (argument.value.kind == GenericArgument::Kind::Type) crawl(scope, **argument.value.type, found);
+      if (argument.value.kind == GenericArgument::Kind::Type)
+        crawl(scope, **argument.value.type, found);
     }
   }
 }

@@ -29,8 +29,8 @@ const Field* from_field(const std::vector<Field>& fields) {
 
 const Field* source_field(const std::vector<Field>& fields) {
   // An explicit mark anywhere beats a field that is merely named `source`.
-  if (const Field* marked = first_field(
-          fields, [](const Field& f) { return f.attrs.from || f.attrs.source; })) {
+  if (const Field* marked =
+          first_field(fields, [](const Field& f) { return f.attrs.from || f.attrs.source; })) {
     return marked;
   }
   return first_field(fields, [](const Field& f) {

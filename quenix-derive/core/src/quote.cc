@@ -18,8 +18,8 @@ const Hole& find_hole(std::initializer_list<Hole> holes, std::string_view name,
 }
 
 // Copies `tmpl` into `out`, filling holes and giving every fixed token `span`.
-void fill(TokenStream& out, const TokenStream& tmpl, Span span,
-          std::initializer_list<Hole> holes, std::string_view rust) {
+void fill(TokenStream& out, const TokenStream& tmpl, Span span, std::initializer_list<Hole> holes,
+          std::string_view rust) {
   for (auto it = tmpl.begin(); it != tmpl.end(); ++it) {
     auto next = std::next(it);
     if (it->is_punct('#') && next != tmpl.end() && next->ident()) {

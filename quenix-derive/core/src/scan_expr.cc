@@ -121,6 +121,7 @@ constexpr Transition kAccept{Transition::Kind::Accept};
 // Rust's binary operators, compound assignments first, each before any
 // shorter operator it begins with, so the first match is the longest. A lone
 // `=` is not one: POSTFIX has its own rule for it.
+// clang-format off
 constexpr std::array<std::string_view, 28> kBinaryOperators = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
     "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",   "&",   "|",  "<",  ">",
@@ -357,6 +358,7 @@ constexpr std::array<RuleTable, kTableCount> kTables = {
     table(Table::Reference, kReferenceRules),
     table(Table::Return, kReturnRules),
 };
+// clang-format on
 
 constexpr bool is_proper_prefix(std::string_view prefix, std::string_view text) {
   return prefix.size() < text.size() && text.substr(0, prefix.size()) == prefix;
@@ -448,10 +450,9 @@ bool starts_expr(Cursor cursor) {
   auto is = [cursor](std::string_view text) { return match_symbol(cursor, text).has_value(); };
   if (auto ident = cursor.ident()) return ident->ident != "as";
   return cursor.group(Delimiter::Parenthesis) || cursor.group(Delimiter::Bracket) ||
-         cursor.group(Delimiter::Brace) || match_literal(cursor) ||
-         (is("!") && !is("!=")) || (is("-") && !is("-=") && !is("->")) ||
-         (is("*") && !is("*=")) || (is("|") && !is("|=")) || (is("&") && !is("&=")) ||
-         is("..") || (is("<") && !is("<=") && !is("<<=")) || is("::") ||
+         cursor.group(Delimiter::Brace) || match_literal(cursor) || (is("!") && !is("!=")) ||
+         (is("-") && !is("-=") && !is("->")) || (is("*") && !is("*=")) || (is("|") && !is("|=")) ||
+         (is("&") && !is("&=")) || is("..") || (is("<") && !is("<=") && !is("<<=")) || is("::") ||
          cursor.lifetime() || is("#");
 }
 
@@ -465,15 +466,11 @@ Result<bool> holds(const Condition& condition, ParseStream& input, std::size_t o
     case Kind::Word:
       if (auto ident = cursor.ident(); ident && ident->ident == condition.text) rest = ident->rest;
       break;
-    case Kind::Symbol:
-      rest = match_symbol(cursor, condition.text);
-      break;
+    case Kind::Symbol: rest = match_symbol(cursor, condition.text); break;
     case Kind::AnyTokenTree:
       if (auto tree = cursor.token_tree()) rest = tree->rest;
       break;
-    case Kind::BinaryOperator:
-      rest = match_binary_operator(cursor);
-      break;
+    case Kind::BinaryOperator: rest = match_binary_operator(cursor); break;
     case Kind::NestedBraceGroup:
       if (open_constructs == 0) break;
       [[fallthrough]];
@@ -492,9 +489,7 @@ Result<bool> holds(const Condition& condition, ParseStream& input, std::size_t o
     case Kind::LifetimeToken:
       if (auto lifetime = cursor.lifetime()) rest = lifetime->rest;
       break;
-    case Kind::LiteralToken:
-      rest = match_literal(cursor);
-      break;
+    case Kind::LiteralToken: rest = match_literal(cursor); break;
     case Kind::RequirePath:
       if (auto path = syntax::parse_expr_path(input); !path) return std::move(path).error();
       return true;
@@ -506,10 +501,8 @@ Result<bool> holds(const Condition& condition, ParseStream& input, std::size_t o
     case Kind::RequireType:
       if (auto ty = syntax::parse_type_without_plus(input); !ty) return std::move(ty).error();
       return true;
-    case Kind::ExprStart:
-      return starts_expr(cursor);
-    case Kind::Always:
-      return true;
+    case Kind::ExprStart: return starts_expr(cursor);
+    case Kind::Always: return true;
     case Kind::EndOfExpr:
       if (cursor.eof()) return true;
       if (auto comma = cursor.punct()) return comma->punct.as_char() == ',';
@@ -537,9 +530,7 @@ Status scan_expr(ParseStream& input) {
 
     const Transition& next = taken->transition;
     switch (next.kind) {
-      case Transition::Kind::GoTo:
-        table = next.target;
-        break;
+      case Transition::Kind::GoTo: table = next.target; break;
       case Transition::Kind::OpenConstruct:
         ++open_constructs;
         table = Table::Init;

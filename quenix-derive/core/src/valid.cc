@@ -21,10 +21,12 @@ constexpr std::string_view kBacktraceNotOnField =
     "not expected here; the #[backtrace] attribute belongs on a specific field";
 constexpr std::string_view kTransparentAndDisplay =
     "cannot have both #[error(transparent)] and a display attribute";
-constexpr std::string_view kTransparentOneField = "#[error(transparent)] requires exactly one field";
+constexpr std::string_view kTransparentOneField =
+    "#[error(transparent)] requires exactly one field";
 constexpr std::string_view kTransparentStructSource =
     "transparent error struct can't contain #[source]";
-constexpr std::string_view kTransparentVariantSource = "transparent variant can't contain #[source]";
+constexpr std::string_view kTransparentVariantSource =
+    "transparent variant can't contain #[source]";
 constexpr std::string_view kDuplicateFrom = "duplicate #[from] attribute";
 constexpr std::string_view kDuplicateSource = "duplicate #[source] attribute";
 constexpr std::string_view kDuplicateBacktrace = "duplicate #[backtrace] attribute";
@@ -144,10 +146,8 @@ bool contains_non_static_lifetime(const syntax::Type& ty) {
       }
       return false;
     }
-    case syntax::Type::Kind::Reference:
-      return ty.lifetime && is_non_static(*ty.lifetime);
-    default:
-      return false;
+    case syntax::Type::Kind::Reference: return ty.lifetime && is_non_static(*ty.lifetime);
+    default: return false;
   }
 }
 
@@ -159,9 +159,7 @@ Status Input::validate() const {
   return std::visit([](const auto& item) { return item.validate(); }, value);
 }
 
-Status Struct::validate() const {
-  return valid::validate_fields_owner(attrs, fields, nullptr);
-}
+Status Struct::validate() const { return valid::validate_fields_owner(attrs, fields, nullptr); }
 
 Status Variant::validate() const {
   return valid::validate_fields_owner(attrs, fields, &node->tokens);

@@ -62,9 +62,9 @@ class Layout {
       const Group* group = tree.group();
       // After a brace group, `} else`, `} = self;`, `} => …` and `},` go on;
       // anything else (the next item, statement or arm) starts a new line.
-      bool goes_on = i + 1 < tokens.size() &&
-                     ((tokens[i + 1].punct() && !tokens[i + 1].is_punct('#')) ||
-                      tokens[i + 1].is_ident("else"));
+      bool goes_on =
+          i + 1 < tokens.size() && ((tokens[i + 1].punct() && !tokens[i + 1].is_punct('#')) ||
+                                    tokens[i + 1].is_ident("else"));
       if (group && group->delimiter() == Delimiter::Brace && !group->stream().empty()) {
         std::string head = test::text_with_positions(line, lexed_);
         out_ += std::string(static_cast<std::size_t>(depth) * 4, ' ') + prefix;
@@ -78,8 +78,8 @@ class Layout {
         continue;
       }
       line.push(tree);
-      bool attribute = group && group->delimiter() == Delimiter::Bracket && i > 0 &&
-                       tokens[i - 1].is_punct('#');
+      bool attribute =
+          group && group->delimiter() == Delimiter::Bracket && i > 0 && tokens[i - 1].is_punct('#');
       bool ends_block = group && group->delimiter() == Delimiter::Brace && !goes_on;
       if (const Punct* p = tree.punct()) {
         // Angle brackets that are generics, not `->` or `=>`.
@@ -130,7 +130,8 @@ TEST(Expand, GoldenFiles) {
       std::ofstream(expected_path, std::ios::binary) << actual;
       continue;
     }
-    ASSERT_TRUE(fs::exists(expected_path)) << "no " << expected_path << " (bless with QUENIX_BLESS=1)";
+    ASSERT_TRUE(fs::exists(expected_path))
+        << "no " << expected_path << " (bless with QUENIX_BLESS=1)";
     EXPECT_EQ(read_file(expected_path), actual);
   }
 }

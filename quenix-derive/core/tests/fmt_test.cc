@@ -37,17 +37,15 @@ std::string named_args(const TokenStream& tokens) {
   ParseStream input(buffer.begin(), Span::call_site());
   ParseStream precise = input.fork();
   ParseStream coarse = input.fork();
-  std::string strategy = fmt::try_explicit_named_args(precise).ok()        ? "precise:"
+  std::string strategy = fmt::try_explicit_named_args(precise).ok()       ? "precise:"
                          : fmt::fallback_explicit_named_args(coarse).ok() ? "coarse:"
-                                                                           : "none:";
+                                                                          : "none:";
   fmt::FmtArguments found = fmt::explicit_named_args(input);
   EXPECT_TRUE(input.is_empty()) << "left tokens behind";
   return strategy + joined(found.named);
 }
 
-std::string named_args(std::string_view source) {
-  return named_args(test::tokens_or_die(source));
-}
+std::string named_args(std::string_view source) { return named_args(test::tokens_or_die(source)); }
 
 TEST(ExplicitNamedArgsTest, FindsTopLevelNames) {
   const Case cases[] = {
@@ -157,8 +155,8 @@ class Item {
 
     const std::vector<syntax::Field>& nodes = input_.fields.fields;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-      ast::Field field{&nodes[i], {}, ast::Index{static_cast<std::uint32_t>(i), Span()},
-                       &nodes[i].ty};
+      ast::Field field{
+          &nodes[i], {}, ast::Index{static_cast<std::uint32_t>(i), Span()}, &nodes[i].ty};
       if (nodes[i].ident) field.member = *nodes[i].ident;
       fields_.push_back(std::move(field));
     }
@@ -179,9 +177,9 @@ class Item {
 
 // `<format string> <arguments> | <position:Trait>… | <flags>`.
 std::string summary(const attr::Display& display) {
-  static constexpr const char* kTraitNames[] = {"Debug",   "Display", "Octal",
+  static constexpr const char* kTraitNames[] = {"Debug",    "Display",  "Octal",
                                                 "LowerHex", "UpperHex", "Pointer",
-                                                "Binary",  "LowerExp", "UpperExp"};
+                                                "Binary",   "LowerExp", "UpperExp"};
   std::string out = display.format_string.token.repr();
   if (!display.arguments.empty()) out += " " + to_text(display.arguments);
   out += " |";

@@ -63,7 +63,8 @@ constexpr LexCase kLexCases[] = {
     // Punctuation: single characters, Joint when another punct follows.
     {__LINE__, "a::b a: :b", "a :: b a : : b"},
     {__LINE__, "&&x & &x", "&& x & & x"},
-    {__LINE__, "-> => != <<= >>= ... ..= :: $x ~ @ ? % ^ |", "-> => != <<= >>= ... ..= :: $ x ~ @ ? % ^ |"},
+    {__LINE__, "-> => != <<= >>= ... ..= :: $x ~ @ ? % ^ |",
+     "-> => != <<= >>= ... ..= :: $ x ~ @ ? % ^ |"},
     {__LINE__, "#![x] #[y]", "#! [x] # [y]"},
     {__LINE__, "+(a) +'a +'a' -1 -\"a\" .5", "+ (a) + 'a + 'a' - 1 - \"a\" . 5"},
     {__LINE__, "a+/*c*/b a+//c\nb a/ /b a/=b a*/b", "a + b a + b a / / b a /= b a */ b"},
@@ -83,7 +84,9 @@ constexpr LexCase kLexCases[] = {
     {__LINE__, "a;/// x\nstruct S;", R"(a ; # [doc = r" x"] struct S ;)"},
     // Whitespace: tabs, CRLF, Unicode line separators and marks, a BOM.
     {__LINE__, "a\tb\r\nc\vd\fe", "a b c d e"},
+    // clang-format off
     {__LINE__, "a\u2028b\u200Ec\xc2\x85" "d", "a b c d"},
+    // clang-format on
     {__LINE__, "\uFEFFa", "a"},
     {__LINE__, "\"a\r\nb\" r\"c\r\nd\"", "\"a\nb\" r\"c\nd\""},
     {__LINE__, "", ""},
@@ -119,7 +122,8 @@ constexpr ErrorCase kErrorCases[] = {
     {__LINE__, "r\"x", "1:1: unterminated raw string literal"},
     {__LINE__, "r#\"x\"", "1:1: unterminated raw string literal"},
     {__LINE__, "r#", "1:1: unterminated raw string literal"},
-    {__LINE__, "r##x", "1:1: found invalid character; only `#` is allowed in raw string delimitation: x"},
+    {__LINE__, "r##x",
+     "1:1: found invalid character; only `#` is allowed in raw string delimitation: x"},
     {__LINE__, "/* x", "1:1: unterminated block comment"},
     {__LINE__, "a /* /* */", "1:3: unterminated block comment"},
     {__LINE__, "/** x", "1:1: unterminated block doc comment"},
@@ -191,7 +195,8 @@ constexpr ErrorCase kErrorCases[] = {
     {__LINE__, R"(c"\0")", "1:1: null characters in C string literals are not supported"},
     {__LINE__, R"(c"\x00")", "1:1: null characters in C string literals are not supported"},
     {__LINE__, R"(c"\u{0}")", "1:1: null characters in C string literals are not supported"},
-    {__LINE__, std::string_view("cr\"\0\"", 5), "1:1: null characters in C string literals are not supported"},
+    {__LINE__, std::string_view("cr\"\0\"", 5),
+     "1:1: null characters in C string literals are not supported"},
     // A carriage return that does not end a line.
     {__LINE__, "\"a\rb\"", "1:1: bare CR not allowed in string, use `\\r` instead"},
     {__LINE__, "r\"a\rb\"", "1:1: bare CR not allowed in raw string"},
@@ -244,9 +249,9 @@ void list_positions(const Lexed& lexed, const TokenStream& tokens, std::string& 
       out += kClose[d] + ("@" + test::span_label(lexed, g->span_close()));
       continue;
     }
-    std::string text = tree.ident()     ? tree.ident()->to_string()
-                       : tree.punct()   ? std::string(1, tree.punct()->as_char())
-                                        : tree.literal()->repr();
+    std::string text = tree.ident()   ? tree.ident()->to_string()
+                       : tree.punct() ? std::string(1, tree.punct()->as_char())
+                                      : tree.literal()->repr();
     out += text + "@" + test::span_label(lexed, tree.span());
   }
 }
@@ -322,9 +327,9 @@ TEST(Lex, NestingIsBounded) {
 // the sanitizer build checks that nothing is read out of bounds.
 TEST(Lex, SurvivesArbitraryInput) {
   static constexpr std::string_view kPieces[] = {
-      "'", "\"", "\\", "/", "*", "!", "#", "r", "b", "c", "x", "e", "_", "0", "1", ".", "(",
-      ")", "[", "]", "{", "}", "\n", "\r", " ", "u{", "x7", "é", "\xff", "\xe2\x82", "\0", ":",
-      "<", ">", "-", "+", "=", "&"};
+      "'",  "\"", "\\",   "/",        "*",  "!", "#", "r", "b", "c",  "x",  "e", "_",
+      "0",  "1",  ".",    "(",        ")",  "[", "]", "{", "}", "\n", "\r", " ", "u{",
+      "x7", "é",  "\xff", "\xe2\x82", "\0", ":", "<", ">", "-", "+",  "=",  "&"};
   std::mt19937 rng(20240601);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<int> length(0, 16);

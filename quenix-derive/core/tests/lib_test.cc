@@ -28,8 +28,8 @@ struct Output {
 };
 
 std::string internal_error(const std::string& detail) {
-  return dump(Error("internal error in the Error derive: " + detail, Span::call_site())
-                  .to_compile_error());
+  return dump(
+      Error("internal error in the Error derive: " + detail, Span::call_site()).to_compile_error());
 }
 
 TokenStream echo(const TokenStream& input) { return input; }

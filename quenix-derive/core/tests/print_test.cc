@@ -73,7 +73,8 @@ constexpr TextCase kTextCases[] = {
     // Macro calls, attributes, doc comments.
     {__LINE__, "vec![1, 2] m!{} m! (x) macro_rules! m { () => {} }",
      "vec![1, 2] m! {} m!(x) macro_rules! m { () => {} }"},
-    {__LINE__, "#![allow(x)] #[inline] /// doc\n//! inner", "#![allow(x)] #[inline] #[doc = r\" doc\"] # ![doc = r\" inner\"]"},
+    {__LINE__, "#![allow(x)] #[inline] /// doc\n//! inner",
+     "#![allow(x)] #[inline] #[doc = r\" doc\"] # ![doc = r\" inner\"]"},
     // Words that must stay apart from what follows.
     {__LINE__, "r #x r \"x\" b 'a' a 'b \"a\" b 1 u8 r#type::r#fn $x",
      "r #x r \"x\" b 'a' a 'b \"a\" b 1 u8 r#type::r#fn $x"},
@@ -92,6 +93,7 @@ TEST(Print, Text) {
 }
 
 // Inputs whose text must not fuse or split tokens.
+// clang-format off
 constexpr std::string_view kRoundTrips[] = {
     "a& &b", "a &&b", "/ / / * * /", "a/ /b", "1 . e5", "1.0 . e", "0.1 . 2", "x . 0 . 1",
     "1 .. 2", "1. .. 2", "1 ... 2", "1 ..= 2", "r # x", "r#a #b", "br #\"x\"", "c 'x'",
@@ -101,6 +103,7 @@ constexpr std::string_view kRoundTrips[] = {
     "a < b > c", "a<b<c>>d", "x as u8 < 3", "Foo<3> Foo < 3",
     "/** x */", "/// \"#\"##", "é.0 名前::x",
 };
+// clang-format on
 
 TEST(Print, RoundTrip) {
   for (std::string_view source : kRoundTrips) {
@@ -128,9 +131,10 @@ TEST(Print, LongOperatorRuns) {
 // lexes must print to text that lexes back to the same tokens.
 TEST(Print, RoundTripOfRandomTokens) {
   static constexpr std::string_view kPieces[] = {
-      "a", "r", "b", "c", "e5", "_", "impl", "self", "Vec", "r#type", "1", "0x1f", "1.",
-      "1.5", "1e5", "1u8", "\"s\"", "'c'", "b'x'", "r#\"x\"#", "'a", "'r#fn", ".", ":", "&",
-      "*", "/", "#", "!", "<", ">", "-", "=", "?", "$", ",", ";", "(", ")", "[", "]", "{", "}"};
+      "a",    "r",  "b",   "c",   "e5",  "_",     "impl", "self", "Vec",      "r#type", "1",
+      "0x1f", "1.", "1.5", "1e5", "1u8", "\"s\"", "'c'",  "b'x'", "r#\"x\"#", "'a",     "'r#fn",
+      ".",    ":",  "&",   "*",   "/",   "#",     "!",    "<",    ">",        "-",      "=",
+      "?",    "$",  ",",   ";",   "(",   ")",     "[",    "]",    "{",        "}"};
   std::mt19937 rng(7);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<int> length(1, 12);
@@ -169,7 +173,8 @@ TEST(Print, BuiltStreams) {
       {__LINE__, {id("a"), Group(Delimiter::None, {id("b")})}, "a b"},
       {__LINE__, {alone('&'), Group(Delimiter::None, {alone('&'), id("x")})}, "& &x"},
       {__LINE__, {Group(Delimiter::None, {Group(Delimiter::None, {})}), id("x")}, "x"},
-      {__LINE__, {id("Vec"), joint('<'), Group(Delimiter::None, {alone('&'), id("T")}), alone('>')},
+      {__LINE__,
+       {id("Vec"), joint('<'), Group(Delimiter::None, {alone('&'), id("T")}), alone('>')},
        "Vec<&T>"},
       // Gluing that would change the tokens is avoided.
       {__LINE__, {lit("1"), alone('.'), lit("0")}, "1 .0"},

@@ -57,8 +57,9 @@ TEST(Quote, HoleKinds) {
   Group group(Delimiter::Parenthesis, tokens_or_die("a, b"), Span(5));
   Literal literal("\"s\"", Span(6));
   TokenTree tree = Punct('+', Spacing::Alone, Span(7));
-  TokenStream out = quote(Span(), "f #g #lit #tree #empty #g end",
-                          {{"g", group}, {"lit", literal}, {"tree", tree}, {"empty", TokenStream{}}});
+  TokenStream out =
+      quote(Span(), "f #g #lit #tree #empty #g end",
+            {{"g", group}, {"lit", literal}, {"tree", tree}, {"empty", TokenStream{}}});
   EXPECT_EQ(summary(out), "f (a , b) \"s\" + (a , b) end");
   EXPECT_EQ(out[1].span(), Span(5));
   EXPECT_EQ(out[2].span(), Span(6));
@@ -120,8 +121,7 @@ TEST(CompileError, TokensAndSpans) {
   TokenStream out = Error("expected `,`", Span(3), Span(7)).to_compile_error();
   EXPECT_EQ(summary(out), ":: core :: compile_error ! {\"expected `,`\"}");
   // The path and `!` carry the start span; the literal and braces the end.
-  EXPECT_EQ(with_ids(out),
-            ":@3:@3core@3:@3:@3compile_error@3!@3 { \"expected `,`\"@7 }@7");
+  EXPECT_EQ(with_ids(out), ":@3:@3core@3:@3:@3compile_error@3!@3 { \"expected `,`\"@7 }@7");
   const Group& braces = *out.back().group();
   EXPECT_EQ(braces.delimiter(), Delimiter::Brace);
   EXPECT_EQ(braces.span_open(), Span(7));

@@ -179,8 +179,8 @@ TEST(ScanExprTest, RequiredSyntaxFailsWithTheParsersError) {
 // An invisible group (a macro fragment) is one operand, whatever is in it.
 TEST(ScanExprTest, TakesAnInvisibleGroupAsOneOperand) {
   TokenStream tokens{
-      Group(Delimiter::None, TokenStream{Ident("a", Span()), Punct('+', Spacing::Alone),
-                                         Ident("b", Span())}),
+      Group(Delimiter::None,
+            TokenStream{Ident("a", Span()), Punct('+', Spacing::Alone), Ident("b", Span())}),
       Punct('*', Spacing::Alone),
       Ident("c", Span()),
       Punct(',', Spacing::Alone),

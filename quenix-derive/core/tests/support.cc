@@ -63,8 +63,8 @@ bool same_stream(const TokenStream& a, const TokenStream& b, bool loose_spacing)
 Lexed lex_or_die(std::string_view source) {
   auto lexed = lex(source);
   if (!lexed) {
-    throw std::runtime_error("test snippet does not lex: " + lexed.error().to_string() +
-                             "\n" + std::string(source));
+    throw std::runtime_error("test snippet does not lex: " + lexed.error().to_string() + "\n" +
+                             std::string(source));
   }
   return std::move(*lexed);
 }

@@ -18,8 +18,8 @@ inline std::string dump(const TokenTree& tree) {
   if (const Group* g = tree.group()) {
     out += "group(";
     out += kDelimiters[static_cast<int>(g->delimiter())];
-    out += "@" + std::to_string(g->span().id()) + "/" + std::to_string(g->span_open().id()) +
-           "/" + std::to_string(g->span_close().id()) + ")[" + dump(g->stream()) + "]";
+    out += "@" + std::to_string(g->span().id()) + "/" + std::to_string(g->span_open().id()) + "/" +
+           std::to_string(g->span_close().id()) + ")[" + dump(g->stream()) + "]";
     return out;
   }
   if (const Ident* i = tree.ident()) {

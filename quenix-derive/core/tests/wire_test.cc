@@ -19,9 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Writes wire bytes by hand, for buffers that the encoder would never make.
 class Builder {
  public:
-  Builder& header(std::uint8_t version = wire::kVersion) {
-    return raw("QNX").u8(version);
-  }
+  Builder& header(std::uint8_t version = wire::kVersion) { return raw("QNX").u8(version); }
   Builder& u8(std::uint8_t v) {
     bytes_.push_back(v);
     return *this;
@@ -92,6 +90,7 @@ TEST(WireTest, EncodesTheDocumentedLayout) {
             TokenStream{Punct(',', Spacing::Joint, Span(5)), Literal("1", Span(6), 0)}, Span(2),
             Span(3), Span(0x01020304)),
   };
+  // clang-format off
   Bytes expected = Builder()
                        .header()
                        .u32(2)
@@ -100,6 +99,7 @@ TEST(WireTest, EncodesTheDocumentedLayout) {
                        .u8(2).u32(5).u8(',').u8(1)
                        .u8(3).u32(6).u32(0).text("1")
                        .bytes();
+  // clang-format on
   EXPECT_EQ(wire::encode(tokens), expected);
   EXPECT_EQ(wire::encode(TokenStream()), Builder().header().u32(0).bytes());
 }
@@ -175,25 +175,24 @@ TEST(WireTest, MalformedBuffersAreErrors) {
       {__LINE__, Builder().bytes(), "truncated buffer"},
       {__LINE__, Builder().raw("QNX").bytes(), "truncated buffer"},
       {__LINE__, Builder().raw("QNY").u8(1).u32(0).bytes(), "bad magic (not a token buffer)"},
+      // clang-format off
       {__LINE__, Builder().raw("\x7f" "ELF").u32(0).bytes(), "bad magic (not a token buffer)"},
+      // clang-format on
       {__LINE__, Builder().header(0).u32(0).bytes(), "unsupported wire version 0"},
       {__LINE__, Builder().header(2).u32(0).bytes(), "unsupported wire version 2"},
       {__LINE__, Builder().header().bytes(), "truncated buffer"},
       {__LINE__, Builder().header().u32(0).u8(0).bytes(), "trailing bytes after the token stream"},
       {__LINE__, Builder().header().u32(1).u8(4).u32(0).u8(0).u8(0).bytes(), "bad token tag 4"},
-      {__LINE__, Builder().header().u32(1).u8(255).u32(0).u8(0).u8(0).bytes(),
-       "bad token tag 255"},
+      {__LINE__, Builder().header().u32(1).u8(255).u32(0).u8(0).u8(0).bytes(), "bad token tag 255"},
       {__LINE__, Builder().header().u32(1).group(4, 0, 0).bytes(), "bad delimiter 4"},
       {__LINE__, Builder().header().u32(1).punct(',', 2).bytes(), "bad spacing 2"},
       {__LINE__, Builder().header().u32(1).punct('a').bytes(), "bad punctuation character 97"},
       {__LINE__, Builder().header().u32(1).punct('\0').bytes(), "bad punctuation character 0"},
       {__LINE__, Builder().header().u32(1).punct('"').bytes(), "bad punctuation character 34"},
-      {__LINE__, Builder().header().u32(1).u8(1).u32(0).u8(2).text("x").bytes(),
-       "bad raw flag 2"},
+      {__LINE__, Builder().header().u32(1).u8(1).u32(0).u8(2).text("x").bytes(), "bad raw flag 2"},
       {__LINE__, Builder().header().u32(1).u8(1).u32(0).u8(0).text("").raw("pad").bytes(),
        "empty identifier"},
-      {__LINE__, Builder().header().u32(1).u8(3).u32(0).u32(0).text("").bytes(),
-       "empty literal"},
+      {__LINE__, Builder().header().u32(1).u8(3).u32(0).u32(0).text("").bytes(), "empty literal"},
       {__LINE__, Builder().header().u32(1).u8(1).u32(0).u8(0).u32(0xffffffff).raw("abc").bytes(),
        "truncated buffer"},
       {__LINE__, Builder().header().u32(1).u8(3).u32(0).u32(0).u32(8).raw("1234567").bytes(),

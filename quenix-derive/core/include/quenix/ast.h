@@ -59,8 +59,8 @@ struct Variant {
   Ident ident;
   std::vector<Field> fields;
 
-  static Result<Variant> from_syn(const syntax::Variant& node,
-                                  const generics::ParamsInScope& scope, Span span);
+  static Result<Variant> from_syn(const syntax::Variant& node, const generics::ParamsInScope& scope,
+                                  Span span);
 
   // Field roles (prop.cc): null when there is none.
   const Field* from_field() const;

@@ -31,8 +31,8 @@ struct Lexed {
 };
 
 struct LexError {
-  std::string message;  // "unterminated string literal", …
-  SourcePos pos;        // where the offending token starts
+  std::string message;            // "unterminated string literal", …
+  SourcePos pos;                  // where the offending token starts
   std::string to_string() const;  // "3:14: unterminated string literal"
 };
 

@@ -143,9 +143,7 @@ TokenStream Cursor::tokens_until(Cursor end) const {
       case Entry::Kind::End:
         ++p;  // leaving an invisible group that a query stepped into
         break;
-      default:
-        out.push(*p->tree);
-        ++p;
+      default: out.push(*p->tree); ++p;
     }
   }
   return out;

@@ -3,7 +3,8 @@
 namespace quenix::syntax {
 
 Result<Expr> parse_expr(ParseStream& input) {
-  return input.error("expected an expression the syntax layer can parse; it has no expression grammar");
+  return input.error(
+      "expected an expression the syntax layer can parse; it has no expression grammar");
 }
 
 }  // namespace quenix::syntax

@@ -111,8 +111,7 @@ std::optional<std::string> unescape(std::string_view body) {
           ++i;
         }
         break;
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   }
   return out;
@@ -135,8 +134,7 @@ LitKind literal_kind(std::string_view repr) {
   }
   if (c == 'c' && repr.size() > 1 && (repr[1] == '"' || repr[1] == 'r')) return LitKind::CStr;
   if (!is_digit(c)) return LitKind::Other;
-  if (repr.size() > 1 && c == '0' &&
-      (repr[1] == 'x' || repr[1] == 'o' || repr[1] == 'b')) {
+  if (repr.size() > 1 && c == '0' && (repr[1] == 'x' || repr[1] == 'o' || repr[1] == 'b')) {
     return LitKind::Int;
   }
   std::size_t i = 0;
@@ -192,9 +190,18 @@ std::optional<LitInt> lit_int(const Literal& literal) {
   std::size_t i = 0;
   if (repr.size() > 1 && repr[0] == '0') {
     switch (repr[1]) {
-      case 'x': base = 16; i = 2; break;
-      case 'o': base = 8; i = 2; break;
-      case 'b': base = 2; i = 2; break;
+      case 'x':
+        base = 16;
+        i = 2;
+        break;
+      case 'o':
+        base = 8;
+        i = 2;
+        break;
+      case 'b':
+        base = 2;
+        i = 2;
+        break;
       default: break;
     }
   }

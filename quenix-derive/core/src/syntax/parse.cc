@@ -33,18 +33,14 @@ bool TokenKind::matches(Cursor cursor) const {
       auto step = cursor.ident();
       return step && (step->ident.is_raw() || !is_reserved_word(step->ident.text()));
     }
-    case Test::AnyIdent:
-      return cursor.ident().has_value();
+    case Test::AnyIdent: return cursor.ident().has_value();
     case Test::Keyword: {
       auto step = cursor.ident();
       return step && step->ident == text_;
     }
-    case Test::Punct:
-      return match_punct(cursor, text_).has_value();
-    case Test::Lifetime:
-      return cursor.lifetime().has_value();
-    case Test::Literal:
-      return cursor.literal().has_value();
+    case Test::Punct: return match_punct(cursor, text_).has_value();
+    case Test::Lifetime: return cursor.lifetime().has_value();
+    case Test::Literal: return cursor.literal().has_value();
     case Test::LitStr: {
       auto step = cursor.literal();
       return step && literal_kind(step->literal.repr()) == LitKind::Str;
@@ -53,12 +49,9 @@ bool TokenKind::matches(Cursor cursor) const {
       auto step = cursor.literal();
       return step && literal_kind(step->literal.repr()) == LitKind::Int;
     }
-    case Test::Paren:
-      return cursor.group(Delimiter::Parenthesis).has_value();
-    case Test::Brace:
-      return cursor.group(Delimiter::Brace).has_value();
-    case Test::Bracket:
-      return cursor.group(Delimiter::Bracket).has_value();
+    case Test::Paren: return cursor.group(Delimiter::Parenthesis).has_value();
+    case Test::Brace: return cursor.group(Delimiter::Brace).has_value();
+    case Test::Bracket: return cursor.group(Delimiter::Bracket).has_value();
   }
   return false;
 }
@@ -66,25 +59,16 @@ bool TokenKind::matches(Cursor cursor) const {
 std::string TokenKind::display() const {
   switch (test_) {
     case Test::Ident:
-    case Test::AnyIdent:
-      return "identifier";
+    case Test::AnyIdent: return "identifier";
     case Test::Keyword:
-    case Test::Punct:
-      return "`" + std::string(text_) + "`";
-    case Test::Lifetime:
-      return "lifetime";
-    case Test::Literal:
-      return "literal";
-    case Test::LitStr:
-      return "string literal";
-    case Test::LitInt:
-      return "integer literal";
-    case Test::Paren:
-      return "parentheses";
-    case Test::Brace:
-      return "curly braces";
-    case Test::Bracket:
-      return "square brackets";
+    case Test::Punct: return "`" + std::string(text_) + "`";
+    case Test::Lifetime: return "lifetime";
+    case Test::Literal: return "literal";
+    case Test::LitStr: return "string literal";
+    case Test::LitInt: return "integer literal";
+    case Test::Paren: return "parentheses";
+    case Test::Brace: return "curly braces";
+    case Test::Bracket: return "square brackets";
   }
   return "token";
 }
@@ -205,10 +189,8 @@ Error Lookahead1::error() const {
     case 0:
       if (input_.is_empty()) return Error("unexpected end of input", input_.scope_end());
       return input_.error("unexpected token");
-    case 1:
-      return input_.error("expected " + tried_[0]);
-    case 2:
-      return input_.error("expected " + tried_[0] + " or " + tried_[1]);
+    case 1: return input_.error("expected " + tried_[0]);
+    case 2: return input_.error("expected " + tried_[0] + " or " + tried_[1]);
     default: {
       std::string message = "expected one of: ";
       for (std::size_t i = 0; i < tried_.size(); ++i) {

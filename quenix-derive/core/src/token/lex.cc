@@ -107,8 +107,8 @@ bool is_whitespace(char32_t c) {
 // and the byte-order mark: rustc rejects them rather than reading them as
 // part of an identifier.
 bool is_foreign_space(char32_t c) {
-  return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
-         c == 0x205F || c == 0x3000 || c == 0xFEFF;
+  return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+         c == 0x3000 || c == 0xFEFF;
 }
 
 bool is_id_start(char32_t c) {
@@ -120,12 +120,28 @@ bool is_id_continue(char32_t c) { return is_id_start(c) || is_ascii_digit(c); }
 
 bool is_punct_char(char32_t c) {
   switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*':
-    case '/': case '%': case '^': case '&': case '|': case '@': case '.': case ',':
-    case ';': case ':': case '#': case '$': case '?':
-      return true;
-    default:
-      return false;
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?': return true;
+    default: return false;
   }
 }
 
@@ -141,7 +157,8 @@ std::string describe(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
   static constexpr char kHex[] = "0123456789abcdef";
   std::string digits;
-  for (char32_t v = c; v != 0 || digits.empty(); v >>= 4) digits.insert(digits.begin(), kHex[v & 0xF]);
+  for (char32_t v = c; v != 0 || digits.empty(); v >>= 4)
+    digits.insert(digits.begin(), kHex[v & 0xF]);
   return "\\u{" + digits + "}";
 }
 
@@ -159,13 +176,13 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
   if (b0 >= 0xC2 && b0 <= 0xDF) return is_cont(1) ? 1 + 1 : 0;
   if (b0 >= 0xE0 && b0 <= 0xEF) {
     if (!is_cont(1) || !is_cont(2)) return 0;
-    if (b0 == 0xE0 && byte(1) < 0xA0) return 0;  // overlong
+    if (b0 == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
     if (b0 == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
     return 3;
   }
   if (b0 >= 0xF0 && b0 <= 0xF4) {
     if (!is_cont(1) || !is_cont(2) || !is_cont(3)) return 0;
-    if (b0 == 0xF0 && byte(1) < 0x90) return 0;  // overlong
+    if (b0 == 0xF0 && byte(1) < 0x90) return 0;   // overlong
     if (b0 == 0xF4 && byte(1) >= 0x90) return 0;  // above U+10FFFF
     return 4;
   }
@@ -337,8 +354,7 @@ Message scan_escape(CodePoints& chars, Quoted mode, std::uint32_t& value) {
       value = code;
       return std::nullopt;
     }
-    default:
-      return std::string(kUnknownEscape) + quoted(c);
+    default: return std::string(kUnknownEscape) + quoted(c);
   }
 }
 
@@ -462,7 +478,9 @@ class Lexer {
       case '(': return open_group(Delimiter::Parenthesis, '(', ')', pos);
       case '[': return open_group(Delimiter::Bracket, '[', ']', pos);
       case '{': return open_group(Delimiter::Brace, '{', '}', pos);
-      case ')': case ']': case '}': return close_group(c, pos);
+      case ')':
+      case ']':
+      case '}': return close_group(c, pos);
       case '\'': return lifetime_or_char(pos);
       case '"': return quoted_string(pos, 0, Quoted::Str);
       default: break;
@@ -754,9 +772,9 @@ class Lexer {
     if (base == 2 || base == 8) {
       for (char ch : repr.substr(2, suffix_start - start - 2)) {
         if (ch != '_' && ch - '0' >= base) {
-          return fail(std::string(kInvalidDigit) + std::to_string(base) +
-                          std::string(kInvalidDigitEnd),
-                      pos);
+          return fail(
+              std::string(kInvalidDigit) + std::to_string(base) + std::string(kInvalidDigitEnd),
+              pos);
         }
       }
     }
@@ -840,8 +858,7 @@ class Lexer {
 
   // --- groups ---
 
-  Failure open_group(Delimiter delimiter, char32_t open_char, char32_t close_char,
-                     SourcePos pos) {
+  Failure open_group(Delimiter delimiter, char32_t open_char, char32_t close_char, SourcePos pos) {
     // groups_ holds the top level and every open group.
     if (groups_.size() > wire::kMaxGroupDepth) return fail(std::string(kTooDeep), pos);
     auto whole = new_span(pos);
@@ -854,7 +871,8 @@ class Lexer {
   }
 
   Failure close_group(char32_t close_char, SourcePos pos) {
-    if (groups_.size() == 1) return fail(std::string(kUnexpectedClose) + delimiter_text(close_char), pos);
+    if (groups_.size() == 1)
+      return fail(std::string(kUnexpectedClose) + delimiter_text(close_char), pos);
     if (groups_.back().close_char != close_char) {
       return fail(std::string(kMismatchedClose) + delimiter_text(close_char), pos);
     }
@@ -862,7 +880,8 @@ class Lexer {
     OpenGroup group = std::move(groups_.back());
     groups_.pop_back();
     positions_[group.close.id()] = pos;
-    out().push(Group(group.delimiter, std::move(group.stream), group.whole, group.open, group.close));
+    out().push(
+        Group(group.delimiter, std::move(group.stream), group.whole, group.open, group.close));
     return std::nullopt;
   }
 

@@ -104,8 +104,7 @@ bool is_ident(const Atom& atom, std::string_view text) {
 bool may_absorb_dot(const Atom& atom) {
   if (atom.kind != Atom::Kind::Literal) return false;
   const std::string& repr = atom.tree->literal()->repr();
-  return !repr.empty() && repr[0] >= '0' && repr[0] <= '9' &&
-         repr.find('.') == std::string::npos;
+  return !repr.empty() && repr[0] >= '0' && repr[0] <= '9' && repr.find('.') == std::string::npos;
 }
 
 bool ends_with_dot(const Atom& atom) {
@@ -243,18 +242,20 @@ class Printer {
             roles_[i] = Role::Prefix;
           }
           break;
-        case '&': case '*': {
+        case '&':
+        case '*': {
           // `&mut x`, `*const T` take no left operand wherever they stand.
           bool before_qualifier = i + 1 < atoms_.size() && (is_ident(atoms_[i + 1], "mut") ||
                                                             is_ident(atoms_[i + 1], "const"));
           if (before_qualifier || in_prefix_position(i)) roles_[i] = Role::Prefix;
           break;
         }
-        case '-': case '?': case '~':
+        case '-':
+        case '?':
+        case '~':
           if (in_prefix_position(i)) roles_[i] = Role::Prefix;
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -265,7 +266,8 @@ class Printer {
     const Atom& a = atoms_[i - 1];
     const Atom& b = atoms_[i];
     // Delimiters: `(x)`, `[x]`, `{ x }`, `{}`.
-    if (a.kind == Atom::Kind::Open) return delimiter(a) == Delimiter::Brace && b.kind != Atom::Kind::Close;
+    if (a.kind == Atom::Kind::Open)
+      return delimiter(a) == Delimiter::Brace && b.kind != Atom::Kind::Close;
     if (b.kind == Atom::Kind::Close) return delimiter(b) == Delimiter::Brace;
     if (a.kind == Atom::Kind::Punct) return space_after_punct(i);
     if (b.kind == Atom::Kind::Punct) return space_before_punct(i);
@@ -310,8 +312,9 @@ class Printer {
     const Atom& a = atoms_[i - 1];
     const Atom& b = atoms_[i];
     switch (b.tree->punct()->as_char()) {
-      case ',': case ';': case '?':
-        return false;
+      case ',':
+      case ';':
+      case '?': return false;
       case '.': {
         if (ends_with_dot(a)) return true;
         if (!may_absorb_dot(a)) return false;

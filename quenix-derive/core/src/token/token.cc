@@ -59,8 +59,7 @@ bool is_valid_ident(std::string_view text, bool raw) {
     if (!is_ascii_ident_continue(c) && c < 0x80) return false;
   }
   if (raw) {
-    return text != "_" && text != "self" && text != "super" && text != "crate" &&
-           text != "Self";
+    return text != "_" && text != "self" && text != "super" && text != "crate" && text != "Self";
   }
   return true;
 }

@@ -219,8 +219,8 @@ Result<TokenStream> decode(const std::uint8_t* data, std::size_t size) {
       if (stack.size() == 1) break;
       Frame done = std::move(top);
       stack.pop_back();
-      stack.back().tokens.push(Group(done.delimiter, std::move(done.tokens), done.span,
-                                     done.open, done.close));
+      stack.back().tokens.push(
+          Group(done.delimiter, std::move(done.tokens), done.span, done.open, done.close));
       continue;
     }
     --top.remaining;

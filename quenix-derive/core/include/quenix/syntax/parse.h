@@ -40,8 +40,7 @@ class TokenKind {
     Bracket,   // a group in brackets
   };
 
-  constexpr explicit TokenKind(Test test, std::string_view text = {})
-      : test_(test), text_(text) {}
+  constexpr explicit TokenKind(Test test, std::string_view text = {}) : test_(test), text_(text) {}
   static constexpr TokenKind keyword(std::string_view word) {
     return TokenKind(Test::Keyword, word);
   }
@@ -162,7 +161,6 @@ class Lookahead1 {
 // A stream over the content of `group`, for group trees held outside a
 // buffer (an attribute's argument list, for instance). The buffer must live
 // as long as the stream is used.
-ParseStream parse_content(const TokenBuffer& buffer, const Group& group,
-                          std::uint32_t depth = 0);
+ParseStream parse_content(const TokenBuffer& buffer, const Group& group, std::uint32_t depth = 0);
 
 }  // namespace quenix::syntax

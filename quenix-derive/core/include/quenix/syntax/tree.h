@@ -119,7 +119,7 @@ struct PathSegment {
 struct Path {
   bool leading_colon = false;
   Punctuated<PathSegment> segments;  // separated by `::` (the second colon is kept)
-  TokenStream tokens;  // with a qualified self, from its `<` on
+  TokenStream tokens;                // with a qualified self, from its `<` on
 
   // Exactly one identifier equal to `ident` (as written: raw ones differ):
   // no leading `::`, one segment, no generic arguments.
