@@ -49,18 +49,28 @@ struct Config {
 }
 
 fn parse_line(text: &str, config: &mut Config) -> Result<(), LineError> {
-    let (key, value) = text.split_once('=').ok_or_else(|| LineError::NoEquals(text.to_string()))?;
+    let (key, value) = text
+        .split_once('=')
+        .ok_or_else(|| LineError::NoEquals(text.to_string()))?;
     match key.trim() {
         "port" => config.port = value.trim().parse()?,
         "name" => config.name = value.trim().to_string(),
-        other => return Err(LineError::UnknownKey { key: other.to_string() }),
+        other => {
+            return Err(LineError::UnknownKey {
+                key: other.to_string(),
+            })
+        }
     }
     Ok(())
 }
 
 fn parse(path: &str, text: &str) -> Result<Config, ConfigError> {
     let mut config = Config::default();
-    for (index, line) in text.lines().enumerate().filter(|(_, l)| !l.trim().is_empty()) {
+    for (index, line) in text
+        .lines()
+        .enumerate()
+        .filter(|(_, l)| !l.trim().is_empty())
+    {
         parse_line(line, &mut config).map_err(|cause| ConfigError::Line {
             path: path.into(),
             line: index + 1,
@@ -71,8 +81,10 @@ fn parse(path: &str, text: &str) -> Result<Config, ConfigError> {
 }
 
 fn load(path: &str) -> Result<Config, AppError> {
-    let text = std::fs::read_to_string(path)
-        .map_err(|cause| ConfigError::Read { path: path.into(), cause })?;
+    let text = std::fs::read_to_string(path).map_err(|cause| ConfigError::Read {
+        path: path.into(),
+        cause,
+    })?;
     Ok(parse(path, &text)?)
 }
 
@@ -102,5 +114,8 @@ fn main() {
         Err(error) => report(&error),
     }
     println!();
-    println!("{:?}", parse("app.conf", "name = demo\nport = 8080\n").map_err(|e| e.to_string()));
+    println!(
+        "{:?}",
+        parse("app.conf", "name = demo\nport = 8080\n").map_err(|e| e.to_string())
+    );
 }

@@ -16,7 +16,7 @@
 //!     Status { code: u16 },
 //! }
 //!
-//! let err = FetchError::from(io::Error::new(io::ErrorKind::Other, "reset"));
+//! let err = FetchError::from(io::Error::other("reset"));
 //! assert_eq!(err.to_string(), "connection lost");
 //! assert_eq!(std::error::Error::source(&err).unwrap().to_string(), "reset");
 //! assert_eq!(FetchError::Status { code: 503 }.to_string(), "bad status 503");
@@ -189,7 +189,7 @@
 //!     Other(#[from] Opaque),
 //! }
 //!
-//! let err = StoreError::from(Opaque::from(io::Error::new(io::ErrorKind::Other, "disk full")));
+//! let err = StoreError::from(Opaque::from(io::Error::other("disk full")));
 //! assert_eq!(err.to_string(), "disk full");
 //! ```
 //!

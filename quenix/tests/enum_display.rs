@@ -139,7 +139,7 @@ impl fmt::Display for UserDisplay {
 
 #[test]
 fn without_display_attributes_the_user_writes_display() {
-    let io = UserDisplay::from(std::io::Error::new(std::io::ErrorKind::Other, "gone"));
+    let io = UserDisplay::from(std::io::Error::other("gone"));
     assert_eq!(io.to_string(), "user io: gone");
     assert_eq!(io.source().unwrap().to_string(), "gone");
     let fmt = UserDisplay::from(fmt::Error);

@@ -129,7 +129,7 @@ pub enum Transparent<T> {
 #[test]
 fn transparent_generic_variants() {
     is_display::<Transparent<Printable>>();
-    let inner = Transparent::Inner(io::Error::new(io::ErrorKind::Other, "inner"));
+    let inner = Transparent::Inner(io::Error::other("inner"));
     assert_eq!(inner.to_string(), "inner");
     let wrapped = Transparent::Wrapped(Leaf);
     assert_eq!(wrapped.source().unwrap().to_string(), "leaf");
@@ -182,7 +182,7 @@ pub enum Convert<T> {
 
 #[test]
 fn from_impls_have_no_inferred_bounds() {
-    let error = Convert::<Bare>::from(io::Error::new(io::ErrorKind::Other, "x"));
+    let error = Convert::<Bare>::from(io::Error::other("x"));
     assert!(matches!(error, Convert::Io(_)));
 }
 
@@ -216,7 +216,7 @@ pub enum Defaulted<E = io::Error> {
 
 #[test]
 fn defaults_are_dropped_from_impl_headers() {
-    let error: Defaulted = Defaulted::from(io::Error::new(io::ErrorKind::Other, "d"));
+    let error: Defaulted = Defaulted::from(io::Error::other("d"));
     assert_eq!(error.source().unwrap().to_string(), "d");
     let other: Defaulted<Leaf> = Leaf.into();
     assert!(other.source().unwrap().is::<Leaf>());

@@ -275,6 +275,6 @@ fn from_captures_the_backtrace() {
     };
     assert_eq!(provided(&error), Some(source.backtrace()));
 
-    let error = Conversions::from(io::Error::new(io::ErrorKind::Other, "x"));
+    let error = Conversions::from(io::Error::other("x"));
     assert_eq!(provided(&error), None);
 }

@@ -11,7 +11,7 @@ fn address<T: ?Sized>(value: &T) -> *const () {
 }
 
 fn io_error(message: &str) -> io::Error {
-    io::Error::new(io::ErrorKind::Other, message.to_string())
+    io::Error::other(message.to_string())
 }
 
 #[derive(Debug)]
@@ -142,12 +142,9 @@ fn transparent_variants_forward_display_and_source() {
     assert_eq!(named.to_string(), "leaf");
     assert!(named.source().is_none());
 
-    let converted = Forwarding::from(io::Error::new(
-        io::ErrorKind::Other,
-        Middle {
-            inner: Leaf("in io"),
-        },
-    ));
+    let converted = Forwarding::from(io::Error::other(Middle {
+        inner: Leaf("in io"),
+    }));
     assert_eq!(converted.to_string(), "middle");
     assert_eq!(source_text(&converted).as_deref(), Some("in io"));
 

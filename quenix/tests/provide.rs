@@ -57,7 +57,10 @@ impl std::error::Error for Located {
 }
 
 fn located() -> Located {
-    Located { source: io::Error::new(io::ErrorKind::Other, "io"), backtrace: Backtrace::disabled() }
+    Located {
+        source: io::Error::other("io"),
+        backtrace: Backtrace::disabled(),
+    }
 }
 
 /// One field that is both the source and the backtrace: only the source is asked.
@@ -86,7 +89,10 @@ fn own_backtrace_is_found() {
 #[test]
 fn source_is_asked_first() {
     let wrapper = Wrapper { source: located() };
-    assert_eq!(provided_backtrace(&wrapper), Some(address(&wrapper.source.backtrace)));
+    assert_eq!(
+        provided_backtrace(&wrapper),
+        Some(address(&wrapper.source.backtrace))
+    );
 }
 
 /// A boxed trait-object source beside a backtrace of its own.
@@ -110,12 +116,21 @@ impl std::error::Error for Dynamic {
 
 #[test]
 fn boxed_dyn_source_is_asked_through_the_box() {
-    let deep = Dynamic { source: Box::new(located()), backtrace: Backtrace::disabled() };
+    let deep = Dynamic {
+        source: Box::new(located()),
+        backtrace: Backtrace::disabled(),
+    };
     let inner = deep.source.downcast_ref::<Located>().unwrap();
     assert_eq!(provided_backtrace(&deep), Some(address(&inner.backtrace)));
 
-    let shallow = Dynamic { source: Box::new(Leaf), backtrace: Backtrace::disabled() };
-    assert_eq!(provided_backtrace(&shallow), Some(address(&shallow.backtrace)));
+    let shallow = Dynamic {
+        source: Box::new(Leaf),
+        backtrace: Backtrace::disabled(),
+    };
+    assert_eq!(
+        provided_backtrace(&shallow),
+        Some(address(&shallow.backtrace))
+    );
 }
 
 /// Optional source and optional backtrace, each read with `if let`.
@@ -145,13 +160,25 @@ impl std::error::Error for Optional {
 fn optional_source_and_backtrace() {
     let source: Box<dyn Error + Send + Sync> = Box::new(located());
     let inner = address(&source.downcast_ref::<Located>().unwrap().backtrace);
-    let from_source = Optional { source: Some(source), backtrace: Some(Backtrace::disabled()) };
+    let from_source = Optional {
+        source: Some(source),
+        backtrace: Some(Backtrace::disabled()),
+    };
     assert_eq!(provided_backtrace(&from_source), Some(inner));
 
-    let own = Optional { source: None, backtrace: Some(Backtrace::disabled()) };
-    assert_eq!(provided_backtrace(&own), Some(address(own.backtrace.as_ref().unwrap())));
+    let own = Optional {
+        source: None,
+        backtrace: Some(Backtrace::disabled()),
+    };
+    assert_eq!(
+        provided_backtrace(&own),
+        Some(address(own.backtrace.as_ref().unwrap()))
+    );
 
-    let neither = Optional { source: Some(Box::new(Leaf)), backtrace: None };
+    let neither = Optional {
+        source: Some(Box::new(Leaf)),
+        backtrace: None,
+    };
     assert_eq!(provided_backtrace(&neither), None);
 }
 
@@ -159,11 +186,17 @@ fn optional_source_and_backtrace() {
 #[derive(Debug)]
 enum Kinds {
     /// Unmarked backtrace beside a source: source first, then its own.
-    Both { inner: Located, bt: Backtrace },
+    Both {
+        inner: Located,
+        bt: Backtrace,
+    },
     /// One field that is source and backtrace.
     Same(Box<dyn Error + Send + Sync>),
     /// A marked backtrace distinct from the source: the source is not asked.
-    OwnOnly { e: Located, bt: Backtrace },
+    OwnOnly {
+        e: Located,
+        bt: Backtrace,
+    },
     None,
 }
 
@@ -171,7 +204,11 @@ impl std::error::Error for Kinds {
     fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
         #[allow(deprecated)]
         match self {
-            Kinds::Both { bt: backtrace, inner: source, .. } => {
+            Kinds::Both {
+                bt: backtrace,
+                inner: source,
+                ..
+            } => {
                 use quenix::__private::QuenixProvide as _;
                 source.quenix_provide(request);
                 request.provide_ref::<std::backtrace::Backtrace>(backtrace);
@@ -190,18 +227,30 @@ impl std::error::Error for Kinds {
 
 #[test]
 fn enum_arms_delegate_through_references() {
-    let both = Kinds::Both { inner: located(), bt: Backtrace::disabled() };
+    let both = Kinds::Both {
+        inner: located(),
+        bt: Backtrace::disabled(),
+    };
     let same = Kinds::Same(Box::new(located()));
-    let own_only = Kinds::OwnOnly { e: located(), bt: Backtrace::disabled() };
+    let own_only = Kinds::OwnOnly {
+        e: located(),
+        bt: Backtrace::disabled(),
+    };
 
-    let Kinds::Both { inner, .. } = &both else { unreachable!() };
+    let Kinds::Both { inner, .. } = &both else {
+        unreachable!()
+    };
     assert_eq!(provided_backtrace(&both), Some(address(&inner.backtrace)));
 
-    let Kinds::Same(source) = &same else { unreachable!() };
+    let Kinds::Same(source) = &same else {
+        unreachable!()
+    };
     let inner = source.downcast_ref::<Located>().unwrap();
     assert_eq!(provided_backtrace(&same), Some(address(&inner.backtrace)));
 
-    let Kinds::OwnOnly { e, bt } = &own_only else { unreachable!() };
+    let Kinds::OwnOnly { e, bt } = &own_only else {
+        unreachable!()
+    };
     assert_eq!(provided_backtrace(&own_only), Some(address(bt)));
     assert_ne!(provided_backtrace(&own_only), Some(address(&e.backtrace)));
 
@@ -242,6 +291,9 @@ impl Error for Forward<'_> {
 fn delegation_forwards_any_requested_type() {
     let coded = Coded;
     let forward = Forward(&coded);
-    assert_eq!(request_value::<Code>(&forward).map(|code| code.0), Some(404));
+    assert_eq!(
+        request_value::<Code>(&forward).map(|code| code.0),
+        Some(404)
+    );
     assert_eq!(provided_backtrace(&forward), None);
 }

@@ -65,13 +65,27 @@ error_with_source! {
 
 #[test]
 fn source_is_the_field_itself() {
-    let io = IoSource { source: io::Error::new(io::ErrorKind::Other, Leaf("disk")) };
-    let own = OwnSource { source: Leaf("own") };
-    let boxed = BoxedSource { source: Box::new(Leaf("boxed")) };
-    let send = BoxedSendSource { source: Box::new(Leaf("send")) };
-    let send_sync = BoxedSendSyncSource { source: "send sync".into() };
-    let unwind_safe = BoxedUnwindSafeSource { source: Box::new(Leaf("unwind safe")) };
-    let arc = ArcSource { source: Arc::new(Leaf("arc")) };
+    let io = IoSource {
+        source: io::Error::other(Leaf("disk")),
+    };
+    let own = OwnSource {
+        source: Leaf("own"),
+    };
+    let boxed = BoxedSource {
+        source: Box::new(Leaf("boxed")),
+    };
+    let send = BoxedSendSource {
+        source: Box::new(Leaf("send")),
+    };
+    let send_sync = BoxedSendSyncSource {
+        source: "send sync".into(),
+    };
+    let unwind_safe = BoxedUnwindSafeSource {
+        source: Box::new(Leaf("unwind safe")),
+    };
+    let arc = ArcSource {
+        source: Arc::new(Leaf("arc")),
+    };
 
     // A boxed trait object is reached through the box: the source is the
     // boxed error, not the box. An `Arc<dyn Error>` is an error itself.
@@ -80,13 +94,28 @@ fn source_is_the_field_itself() {
         (line!(), &own, address(&own.source), "own"),
         (line!(), &boxed, address(&*boxed.source), "boxed"),
         (line!(), &send, address(&*send.source), "send"),
-        (line!(), &send_sync, address(&*send_sync.source), "send sync"),
-        (line!(), &unwind_safe, address(&*unwind_safe.source), "unwind safe"),
+        (
+            line!(),
+            &send_sync,
+            address(&*send_sync.source),
+            "send sync",
+        ),
+        (
+            line!(),
+            &unwind_safe,
+            address(&*unwind_safe.source),
+            "unwind safe",
+        ),
         (line!(), &arc, address(&arc.source), "arc"),
     ];
     for (line, error, field, text) in cases {
-        let source = error.source().unwrap_or_else(|| panic!("line {line}: no source"));
-        assert!(ptr::eq(address(source), field), "line {line}: source is not the field");
+        let source = error
+            .source()
+            .unwrap_or_else(|| panic!("line {line}: no source"));
+        assert!(
+            ptr::eq(address(source), field),
+            "line {line}: source is not the field"
+        );
         assert_eq!(source.to_string(), text, "line {line}");
     }
     assert!(io.source().unwrap().downcast_ref::<io::Error>().is_some());
@@ -114,9 +143,14 @@ impl std::error::Error for OptionalSource {
 
 #[test]
 fn optional_source_is_the_boxed_error_or_none() {
-    let some = OptionalSource { source: Some(Box::new(Leaf("inner"))) };
+    let some = OptionalSource {
+        source: Some(Box::new(Leaf("inner"))),
+    };
     let source = some.source().expect("a source");
-    assert!(ptr::eq(address(source), address(&**some.source.as_ref().unwrap())));
+    assert!(ptr::eq(
+        address(source),
+        address(&**some.source.as_ref().unwrap())
+    ));
 
     assert!(OptionalSource { source: None }.source().is_none());
 }
@@ -155,18 +189,29 @@ impl std::error::Error for Sources {
 
 #[test]
 fn enum_arms_reach_the_same_sources() {
-    let io = Sources::Io(io::Error::new(io::ErrorKind::Other, "io"));
-    let boxed = Sources::Boxed { inner: Box::new(Leaf("boxed")) };
+    let io = Sources::Io(io::Error::other("io"));
+    let boxed = Sources::Boxed {
+        inner: Box::new(Leaf("boxed")),
+    };
     let maybe = Sources::Maybe(Some(Box::new(Leaf("maybe"))));
 
-    let (Sources::Io(io_field), Sources::Boxed { inner: boxed_field }, Sources::Maybe(Some(maybe_field))) =
-        (&io, &boxed, &maybe)
+    let (
+        Sources::Io(io_field),
+        Sources::Boxed { inner: boxed_field },
+        Sources::Maybe(Some(maybe_field)),
+    ) = (&io, &boxed, &maybe)
     else {
         unreachable!()
     };
     assert!(ptr::eq(address(io.source().unwrap()), address(io_field)));
-    assert!(ptr::eq(address(boxed.source().unwrap()), address(&**boxed_field)));
-    assert!(ptr::eq(address(maybe.source().unwrap()), address(&**maybe_field)));
+    assert!(ptr::eq(
+        address(boxed.source().unwrap()),
+        address(&**boxed_field)
+    ));
+    assert!(ptr::eq(
+        address(maybe.source().unwrap()),
+        address(&**maybe_field)
+    ));
     assert!(Sources::Maybe(None).source().is_none());
     assert!(Sources::Plain.source().is_none());
 }
@@ -214,7 +259,10 @@ impl Error for Borrowed<'_> {
 #[test]
 fn transparent_generic_forwards_without_static_bound() {
     let message = String::from("borrowed");
-    let wrapped = Transparent(Borrowed { message: &message, source: Leaf("leaf") });
+    let wrapped = Transparent(Borrowed {
+        message: &message,
+        source: Leaf("leaf"),
+    });
     assert_eq!(wrapped.to_string(), "borrowed");
     let source = wrapped.source().expect("the inner error's source");
     assert!(ptr::eq(address(source), address(&wrapped.0.source)));
@@ -264,7 +312,10 @@ fn reference_to_reference_field() {
         leaf: &'a Leaf,
     }
     let leaf = Leaf("leaf");
-    let fields = Fields { name: "nm", leaf: &leaf };
+    let fields = Fields {
+        name: "nm",
+        leaf: &leaf,
+    };
     let Fields { name, leaf } = &fields;
     use quenix::__private::AsDisplay as _;
     let text = format!(
@@ -283,7 +334,11 @@ fn paths_format_through_display() {
     let cases: [(u32, String, &str); 6] = [
         (line!(), adapted!(path_buf, "{x}"), "/var/log/a b"),
         (line!(), adapted!(path_buf, "[{x:>14}]"), "[  /var/log/a b]"),
-        (line!(), adapted!(path_buf, "{x} {x:?}"), r#"/var/log/a b "/var/log/a b""#),
+        (
+            line!(),
+            adapted!(path_buf, "{x} {x:?}"),
+            r#"/var/log/a b "/var/log/a b""#,
+        ),
         (line!(), adapted!(*path, "{x}"), "/etc"),
         (line!(), adapted!(path, "{x}"), "/etc"),
         (line!(), adapted!(boxed, "{x}"), "/boxed"),

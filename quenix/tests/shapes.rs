@@ -3,6 +3,8 @@
 //! real derive. The C++ syntax tests parse the same file.
 
 #![allow(dead_code, non_camel_case_types, unused_braces, unused_parens)]
+// The point of this file is the shapes of types, complex ones included.
+#![allow(clippy::type_complexity)]
 #![deny(warnings)]
 
 include!("../../quenix-derive/core/tests/data/shapes.rs");

@@ -72,13 +72,10 @@ fn display_and_source_are_the_inner_errors() {
 
 #[test]
 fn transparent_with_from_and_trait_objects() {
-    let custom = io::Error::new(
-        io::ErrorKind::Other,
-        Inner {
-            code: 3,
-            cause: Leaf,
-        },
-    );
+    let custom = io::Error::other(Inner {
+        code: 3,
+        cause: Leaf,
+    });
     let forward = FromForward::from(custom);
     assert_eq!(forward.to_string(), "inner    3");
     // `io::Error` forwards `source` to the error inside it.
