@@ -1,5 +1,7 @@
 #include "quenix/ast.h"
 
+#include <string>
+
 #include "quenix/fmt.h"
 
 namespace quenix::ast {
@@ -12,6 +14,16 @@ constexpr std::string_view kUnionNotSupported = "union as errors are not support
 Span member_span(const Member& member) {
   if (const Ident* name = std::get_if<Ident>(&member)) return name->span();
   return std::get<Index>(member).span;
+}
+
+Ident tuple_binding(std::uint32_t index, Span span) {
+  return Ident("_" + std::to_string(index), span);
+}
+
+Ident member_binding(const Member& member) {
+  if (const Ident* name = std::get_if<Ident>(&member)) return *name;
+  const Index& index = std::get<Index>(member);
+  return tuple_binding(index.index, index.span);
 }
 
 bool same_member(const Member& a, const Member& b) {

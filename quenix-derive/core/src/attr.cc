@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "quenix/ast.h"
 #include "quenix/quote.h"
 #include "quenix/syntax/buffer.h"
 
@@ -55,10 +56,6 @@ bool is_expr_start(const ParseStream& input) {
   return false;
 }
 
-Ident tuple_binding(std::uint32_t index, Span span) {
-  return Ident("_" + std::to_string(index), span);
-}
-
 // `.0.1` arrives as `.` and the float literal `0.1`: two field indexes.
 // Gives `_0.1` when both pieces are indexes; nothing otherwise.
 std::optional<TokenStream> split_float_member(const Literal& literal) {
@@ -71,7 +68,7 @@ std::optional<TokenStream> split_float_member(const Literal& literal) {
   auto second = syntax::parse_u32(text.substr(dot + 1));
   if (!first || !second) return std::nullopt;
   Span span = literal.span();
-  return TokenStream{tuple_binding(*first, span), Punct('.', Spacing::Alone, span),
+  return TokenStream{ast::tuple_binding(*first, span), Punct('.', Spacing::Alone, span),
                      Literal::unsuffixed(*second, span)};
 }
 
@@ -117,20 +114,25 @@ Status parse_transparent(Attrs& attrs, const Attribute& attribute, ParseStream& 
   return {};
 }
 
+
+QUENIX_TEMPLATE(kTraitPath, "::core::fmt::#name");
+QUENIX_TEMPLATE(kWriteMacro, "::core::write!(__formatter, #format_string #arguments)");
+QUENIX_TEMPLATE(kWriteStr, "__formatter.write_str(#format_string)");
+
 }  // namespace
 
 TokenStream to_tokens(Trait trait) {
   Ident name(std::string(kTraitNames[static_cast<std::size_t>(trait)]), Span::call_site());
-  return quote(Span::call_site(), "::core::fmt::#name", {{"name", name}});
+  return quote(Span::call_site(), kTraitPath, {{"name", name}});
 }
 
 TokenStream render(const Display& display) {
   const Literal& format_string = display.format_string.token;
   if (display.needs_formatting) {
-    return quote(Span::call_site(), "::core::write!(__formatter, #format_string #arguments)",
+    return quote(Span::call_site(), kWriteMacro,
                  {{"format_string", format_string}, {"arguments", display.arguments}});
   }
-  return quote(Span::call_site(), "__formatter.write_str(#format_string)",
+  return quote(Span::call_site(), kWriteStr,
                {{"format_string", format_string}});
 }
 
@@ -213,7 +215,7 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool expr_start) {
         }
         auto value = index->to_u32();
         if (!value) return Error(std::string(syntax::kNumberTooLarge), literal.span());
-        tokens.push(tuple_binding(*value, literal.span()));
+        tokens.push(ast::tuple_binding(*value, literal.span()));
         expr_start = false;
         continue;
       }

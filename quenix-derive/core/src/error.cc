@@ -3,6 +3,11 @@
 #include "quenix/quote.h"
 
 namespace quenix {
+namespace {
+
+QUENIX_TEMPLATE(kCompileError, "::core::compile_error! #body");
+
+}  // namespace
 
 Error::Error(std::string message, Span start, Span end) {
   messages_.push_back(Message{std::move(message), start, end});
@@ -24,7 +29,7 @@ TokenStream Error::to_compile_error() const {
   TokenStream out;
   for (const Message& m : messages_) {
     Group body(Delimiter::Brace, TokenStream{Literal::string(m.text, m.end)}, m.end);
-    quote_into(out, m.start, "::core::compile_error! #body", {{"body", body}});
+    quote_into(out, m.start, kCompileError, {{"body", body}});
   }
   return out;
 }

@@ -1,8 +1,9 @@
-// The driver, the fallback output and the generation helpers shared by the
-// struct and enum expansions.
+// The driver, the fallback output, and the generated implementations for
+// structs and enums with the helpers both share.
 #include "quenix/expand.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "quenix/quote.h"
 
@@ -15,60 +16,181 @@ using syntax::Type;
 
 constexpr Span kCallSite = Span::call_site();
 
-}  // namespace
+// ---------------------------------------------------------------------------
+// The templates of the generated code.
 
+QUENIX_TEMPLATE(kFallback, R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl #impl_generics std::error::Error for #ident #ty_generics
+    where
+        #where_predicates
+        for<'workaround> #ident #ty_generics: ::core::fmt::Debug,
+    {}
+)");
+
+QUENIX_TEMPLATE(kUnreachableFmt, R"(
+    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        ::core::unreachable!()
+    }
+)");
+
+QUENIX_TEMPLATE(kErrorImpl, R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl #impl_generics std::error::Error for #ident #ty_generics #where_clause {
+        #items
+    }
+)");
+
+QUENIX_TEMPLATE(kDisplayImpl, R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl #impl_generics ::core::fmt::Display for #ident #ty_generics #where_clause {
+        #items
+    }
+)");
+
+QUENIX_TEMPLATE(kFromImpl, R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl #impl_generics ::core::convert::From<#from_type> for #ident #ty_generics #where_clause {
+        #[allow(deprecated)]
+        fn from(source: #from_type) -> Self {
+            #constructor #initializer
+        }
+    }
+)");
+
+QUENIX_TEMPLATE(kSourceMethod, R"(
+    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
+        use quenix::__private::AsDynError as _;
+        #body
+    }
+)");
+
+QUENIX_TEMPLATE(kProvideMethod, R"(
+    fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
+        #body
+    }
+)");
+
+QUENIX_TEMPLATE(kMatchSelf, R"(
+    #[allow(deprecated)]
+    match self {
+        #arms
+    }
+)");
+
+QUENIX_TEMPLATE(kUseAsDisplay, "use quenix::__private::AsDisplay as _;");
+QUENIX_TEMPLATE(kErrorBound, "std::error::Error");
+QUENIX_TEMPLATE(kStaticErrorBound, "std::error::Error + 'static");
+QUENIX_TEMPLATE(kSelf, "Self");
+QUENIX_TEMPLATE(kSome, "::core::option::Option::Some(#value)");
+QUENIX_TEMPLATE(kSource, "source");
+QUENIX_TEMPLATE(kAsRef, ".as_ref()?");
+QUENIX_TEMPLATE(kAsDynError, ".as_dyn_error()");
+QUENIX_TEMPLATE(kDeref, "*");
+
+// From conversions.
+QUENIX_TEMPLATE(kFromInitializer, "{ #member: #source_value, #backtrace_init }");
+QUENIX_TEMPLATE(kCaptureOptionalBacktrace,
+                "#member: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),");
+QUENIX_TEMPLATE(kCaptureBacktrace,
+                "#member: ::core::convert::From::from(std::backtrace::Backtrace::capture()),");
+
+// Sources and transparent forwarding.
+QUENIX_TEMPLATE(kTransparentSource, "std::error::Error::source(self.#member.as_dyn_error())");
+QUENIX_TEMPLATE(kSourceAccess, "self.#member #as_ref .as_dyn_error()");
+QUENIX_TEMPLATE(kTransparentSourceOfBinding,
+                "std::error::Error::source(transparent.as_dyn_error())");
+QUENIX_TEMPLATE(kTransparentSourceArm, "#path {#member: transparent} => #forward,");
+QUENIX_TEMPLATE(kSourceArm,
+                "#path {#member: source, ..} => ::core::option::Option::Some(source #as_ref #call),");
+QUENIX_TEMPLATE(kNoSourceArm, "#path {..} => ::core::option::Option::None,");
+
+// Backtraces.
+QUENIX_TEMPLATE(kProvideOptionalBacktraceOfField, R"(
+    if let ::core::option::Option::Some(backtrace) = &self.#member {
+        request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+    }
+)");
+QUENIX_TEMPLATE(kProvideBacktraceOfField,
+                "request.provide_ref::<std::backtrace::Backtrace>(&self.#member);");
+QUENIX_TEMPLATE(kProvideOptionalBacktrace, R"(
+    if let ::core::option::Option::Some(backtrace) = backtrace {
+        request.provide_ref::<std::backtrace::Backtrace>(backtrace);
+    }
+)");
+QUENIX_TEMPLATE(kProvideBacktrace,
+                "request.provide_ref::<std::backtrace::Backtrace>(backtrace);");
+QUENIX_TEMPLATE(kSourceProvidesOptional, R"(
+    if let ::core::option::Option::Some(source) = #source {
+        source.quenix_provide(#request);
+    }
+)");
+QUENIX_TEMPLATE(kSourceProvides, "#source.quenix_provide(#request);");
+QUENIX_TEMPLATE(kSourceFieldProvides, "self.#member");
+QUENIX_TEMPLATE(kSourceFieldRefProvides, "&self.#member");
+QUENIX_TEMPLATE(kStructProvide,
+                "use quenix::__private::QuenixProvide as _; #source_provide #self_provide");
+QUENIX_TEMPLATE(kBacktraceAndSourceArm, R"(
+    #path {
+        #backtrace_member: backtrace,
+        #source_member: source,
+        ..
+    } => {
+        use quenix::__private::QuenixProvide as _;
+        #source_provide
+        #self_provide
+    }
+)");
+QUENIX_TEMPLATE(kSourceIsBacktraceArm, R"(
+    #path {#backtrace_member: source, ..} => {
+        use quenix::__private::QuenixProvide as _;
+        #source_provide
+    }
+)");
+QUENIX_TEMPLATE(kBacktraceArm, "#path {#backtrace_member: backtrace, ..} => { #self_provide }");
+QUENIX_TEMPLATE(kNoBacktraceArm, "#path {..} => {}");
+
+// Display.
+QUENIX_TEMPLATE(kStructFmt, R"(
+    #[allow(clippy::used_underscore_binding)]
+    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        #body
+    }
+)");
+QUENIX_TEMPLATE(kTransparentFmtOfField, "::core::fmt::Display::fmt(&self.#member, __formatter)");
+QUENIX_TEMPLATE(kStructDisplayBody, R"(
+    #use_as_display
+    #[allow(unused_variables, deprecated)]
+    let Self #fields_pat = self;
+    #display
+)");
+QUENIX_TEMPLATE(kEnumFmt, R"(
+    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        #use_as_display
+        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+        match #void_deref self {
+            #arms
+        }
+    }
+)");
+QUENIX_TEMPLATE(kTransparentFmtOfBinding, "::core::fmt::Display::fmt(#binding, __formatter)");
+QUENIX_TEMPLATE(kDisplayArm, "#path #fields_pat => #body,");
+QUENIX_TEMPLATE(kVariantPath, "#enum_ident::#variant_ident");
+
+// ---------------------------------------------------------------------------
+// Helpers shared by structs and enums.
+
+// A member as generated code writes it, with the member's span: the name, or
+// the position as an unsuffixed integer (valid after `self.`, in brace
+// patterns and in struct expressions).
 TokenTree member_tokens(const ast::Member& member) {
   if (const Ident* name = std::get_if<Ident>(&member)) return *name;
   const ast::Index& index = std::get<ast::Index>(member);
   return Literal::unsuffixed(index.index, index.span);
-}
-
-TokenStream derive(const syntax::DeriveInput& input) {
-  auto expanded = try_expand(input);
-  if (expanded) return std::move(*expanded);
-  return fallback(input, expanded.error());
-}
-
-Result<TokenStream> try_expand(const syntax::DeriveInput& input) {
-  auto model = ast::Input::from_syn(input);
-  if (!model) return std::move(model).error();
-  if (Status valid = model->validate(); !valid) return std::move(valid).error();
-  if (auto* s = std::get_if<ast::Struct>(&model->value)) return impl_struct(std::move(*s));
-  return impl_enum(std::get<ast::Enum>(std::move(model->value)));
-}
-
-TokenStream fallback(const syntax::DeriveInput& input, const Error& error) {
-  syntax::Generics::Split generics = input.generics.split_for_impl();
-  TokenStream where_predicates;
-  if (input.generics.where_clause) {
-    for (const auto& pair : input.generics.where_clause->predicates.pairs) {
-      where_predicates.append(pair.value.tokens);
-      where_predicates.push(Punct(',', Spacing::Alone));
-    }
-  }
-  TokenStream out = error.to_compile_error();
-  quote_into(out, kCallSite, R"(
-      #[allow(unused_qualifications)]
-      #[automatically_derived]
-      impl #impl_generics std::error::Error for #ident #ty_generics
-      where
-          #where_predicates
-          for<'workaround> #ident #ty_generics: ::core::fmt::Debug,
-      {}
-      #[allow(unused_qualifications)]
-      #[automatically_derived]
-      impl #impl_generics ::core::fmt::Display for #ident #ty_generics #where_clause {
-          fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-              ::core::unreachable!()
-          }
-      }
-  )",
-             {{"impl_generics", generics.impl_generics},
-              {"ty_generics", generics.ty_generics},
-              {"where_clause", generics.where_clause},
-              {"where_predicates", where_predicates},
-              {"ident", input.ident}});
-  return out;
 }
 
 const Type* type_parameter_of_option(const Type& ty) {
@@ -86,11 +208,13 @@ const Type* type_parameter_of_option(const Type& ty) {
 
 bool type_is_option(const Type& ty) { return type_parameter_of_option(ty) != nullptr; }
 
-TokenStream unoptional_type(const Type& ty) {
+// The `E` of `Option<E>`, else the type itself.
+const TokenStream& unoptional_type(const Type& ty) {
   const Type* inner = type_parameter_of_option(ty);
   return inner ? inner->tokens : ty.tokens;
 }
 
+// `{}`, `{ a, b }` or `(_0, _1)`.
 TokenStream fields_pat(const std::vector<ast::Field>& fields) {
   if (fields.empty()) return TokenStream{Group(Delimiter::Brace, {})};
   TokenStream bindings;
@@ -100,105 +224,79 @@ TokenStream fields_pat(const std::vector<ast::Field>& fields) {
     if (std::holds_alternative<Ident>(field.member) != named) {
       throw std::logic_error("a field list mixes named and tuple fields");
     }
-    if (const Ident* name = std::get_if<Ident>(&field.member)) {
-      bindings.push(*name);
-    } else {
-      const ast::Index& index = std::get<ast::Index>(field.member);
-      bindings.push(Ident("_" + std::to_string(index.index), index.span));
-    }
+    bindings.push(ast::member_binding(field.member));
   }
   return TokenStream{Group(named ? Delimiter::Brace : Delimiter::Parenthesis, std::move(bindings))};
 }
 
 TokenStream use_as_display(bool needed) {
   if (!needed) return {};
-  return quote(kCallSite, "use quenix::__private::AsDisplay as _;");
+  return quote(kCallSite, kUseAsDisplay);
 }
 
+// `{ member: source, backtrace: …, }` for a From conversion.
 TokenStream from_initializer(const ast::Field& from_field, const ast::Field* backtrace_field) {
-  TokenStream source_value = type_is_option(*from_field.ty)
-                                 ? quote(kCallSite, "::core::option::Option::Some(source)")
-                                 : quote(kCallSite, "source");
+  TokenStream source = quote(kCallSite, kSource);
+  TokenStream source_value =
+      type_is_option(*from_field.ty) ? quote(kCallSite, kSome, {{"value", source}}) : source;
   TokenStream backtrace_init;
   if (backtrace_field) {
-    TokenTree member = member_tokens(backtrace_field->member);
+    TemplateView capture =
+        type_is_option(*backtrace_field->ty) ? TemplateView(kCaptureOptionalBacktrace)
+                                             : kCaptureBacktrace;
     backtrace_init =
-        type_is_option(*backtrace_field->ty)
-            ? quote(kCallSite,
-                    "#member: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),",
-                    {{"member", member}})
-            : quote(kCallSite,
-                    "#member: ::core::convert::From::from(std::backtrace::Backtrace::capture()),",
-                    {{"member", member}});
+        quote(kCallSite, capture, {{"member", member_tokens(backtrace_field->member)}});
   }
-  return quote(kCallSite, "{ #member: #source_value, #backtrace_init }",
+  return quote(kCallSite, kFromInitializer,
                {{"member", member_tokens(from_field.member)},
                 {"source_value", source_value},
                 {"backtrace_init", backtrace_init}});
 }
-
-}  // namespace quenix::expand
-
-// ---------------------------------------------------------------------------
-// Pieces of the generated implementations shared by structs and enums.
-
-namespace quenix::expand {
-namespace {
 
 struct Header {
   syntax::Generics::Split generics;
   const Ident& ident;
 };
 
-TokenStream error_impl(const Header& header, const TokenStream& where_clause,
-                       const TokenStream& source_method, const TokenStream& provide_method) {
-  return quote(kCallSite, R"(
-      #[allow(unused_qualifications)]
-      #[automatically_derived]
-      impl #impl_generics std::error::Error for #ident #ty_generics #where_clause {
-          #source_method
-          #provide_method
-      }
-  )",
+// `impl … std::error::Error for …` or `impl … ::core::fmt::Display for …`
+// around `items`.
+TokenStream trait_impl(TemplateView tmpl, const Header& header, const TokenStream& where_clause,
+                       const TokenStream& items) {
+  return quote(kCallSite, tmpl,
                {{"impl_generics", header.generics.impl_generics},
                 {"ident", header.ident},
                 {"ty_generics", header.generics.ty_generics},
                 {"where_clause", where_clause},
-                {"source_method", source_method},
-                {"provide_method", provide_method}});
+                {"items", items}});
+}
+
+TokenStream error_impl(const Header& header, const TokenStream& where_clause,
+                       const TokenStream& source_method, const TokenStream& provide_method) {
+  TokenStream items = source_method;
+  items.append(provide_method);
+  return trait_impl(kErrorImpl, header, where_clause, items);
+}
+
+TokenStream display_impl(const Header& header, const TokenStream& where_clause,
+                         const TokenStream& fmt_method) {
+  return trait_impl(kDisplayImpl, header, where_clause, fmt_method);
 }
 
 TokenStream source_method(const TokenStream& body) {
-  return quote(kCallSite, R"(
-      fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
-          use quenix::__private::AsDynError as _;
-          #body
-      }
-  )",
-               {{"body", body}});
+  return quote(kCallSite, kSourceMethod, {{"body", body}});
 }
 
 TokenStream provide_method(const TokenStream& body) {
-  return quote(kCallSite, R"(
-      fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
-          #body
-      }
-  )",
-               {{"body", body}});
+  return quote(kCallSite, kProvideMethod, {{"body", body}});
+}
+
+TokenStream match_self(const TokenStream& arms) {
+  return quote(kCallSite, kMatchSelf, {{"arms", arms}});
 }
 
 TokenStream from_impl(const Header& header, const TokenStream& from_type,
                       const TokenStream& constructor, const TokenStream& initializer) {
-  return quote(kCallSite, R"(
-      #[allow(unused_qualifications)]
-      #[automatically_derived]
-      impl #impl_generics ::core::convert::From<#from_type> for #ident #ty_generics #where_clause {
-          #[allow(deprecated)]
-          fn from(source: #from_type) -> Self {
-              #constructor #initializer
-          }
-      }
-  )",
+  return quote(kCallSite, kFromImpl,
                {{"impl_generics", header.generics.impl_generics},
                 {"from_type", from_type},
                 {"ident", header.ident},
@@ -211,7 +309,7 @@ TokenStream from_impl(const Header& header, const TokenStream& from_type,
 // `Self: Debug + Display` on the Error impl of an item with type parameters.
 void insert_self_bounds(generics::InferredBounds& bounds, const syntax::Generics& generics) {
   if (!generics.has_type_params()) return;
-  TokenStream self_type{Ident("Self", kCallSite)};
+  TokenStream self_type = quote(kCallSite, kSelf);
   bounds.insert(self_type, attr::to_tokens(attr::Trait::Debug));
   bounds.insert(self_type, attr::to_tokens(attr::Trait::Display));
 }
@@ -227,27 +325,62 @@ void insert_display_bounds(generics::InferredBounds& bounds,
   }
 }
 
-TokenStream error_bound() { return quote(kCallSite, "std::error::Error"); }
-TokenStream static_error_bound() { return quote(kCallSite, "std::error::Error + 'static"); }
-
 // `.as_ref()?` for an optional source, at the member's span.
 TokenStream as_ref_for(const ast::Field& source) {
   if (!type_is_option(*source.ty)) return {};
-  return quote(ast::member_span(source.member), ".as_ref()?");
+  return quote(ast::member_span(source.member), kAsRef);
+}
+
+// Asks `source` (the source field's value, or a reference to it) to provide,
+// at the source member's span.
+TokenStream source_provide(const ast::Field& field, const TokenStream& source) {
+  TemplateView tmpl = type_is_option(*field.ty) ? TemplateView(kSourceProvidesOptional) : kSourceProvides;
+  return quote(ast::member_span(field.member), tmpl,
+               {{"source", source}, {"request", Ident("request", kCallSite)}});
 }
 
 TokenStream backtrace_provide_by_binding(bool optional) {
-  if (optional) {
-    return quote(kCallSite, R"(
-        if let ::core::option::Option::Some(backtrace) = backtrace {
-            request.provide_ref::<std::backtrace::Backtrace>(backtrace);
-        }
-    )");
-  }
-  return quote(kCallSite, "request.provide_ref::<std::backtrace::Backtrace>(backtrace);");
+  return quote(kCallSite, optional ? TemplateView(kProvideOptionalBacktrace) : kProvideBacktrace);
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The driver.
+
+TokenStream derive(const syntax::DeriveInput& input) {
+  auto expanded = try_expand(input);
+  if (expanded) return std::move(*expanded);
+  return fallback(input, expanded.error());
+}
+
+Result<TokenStream> try_expand(const syntax::DeriveInput& input) {
+  auto model = ast::Input::from_syn(input);
+  if (!model) return std::move(model).error();
+  if (Status valid = model->validate(); !valid) return std::move(valid).error();
+  if (auto* s = std::get_if<ast::Struct>(&model->value)) return impl_struct(std::move(*s));
+  return impl_enum(std::get<ast::Enum>(std::move(model->value)));
+}
+
+TokenStream fallback(const syntax::DeriveInput& input, const Error& error) {
+  Header header{input.generics.split_for_impl(), input.ident};
+  TokenStream where_predicates;
+  if (input.generics.where_clause) {
+    for (const auto& pair : input.generics.where_clause->predicates.pairs) {
+      where_predicates.append(pair.value.tokens);
+      where_predicates.push(Punct(',', Spacing::Alone));
+    }
+  }
+  TokenStream out = error.to_compile_error();
+  quote_into(out, kCallSite, kFallback,
+             {{"impl_generics", header.generics.impl_generics},
+              {"ty_generics", header.generics.ty_generics},
+              {"where_predicates", where_predicates},
+              {"ident", input.ident}});
+  out.append(
+      display_impl(header, header.generics.where_clause, quote(kCallSite, kUnreachableFmt)));
+  return out;
+}
 
 // ---------------------------------------------------------------------------
 // Structs.
@@ -260,50 +393,38 @@ TokenStream impl_struct(ast::Struct input) {
   TokenStream source;
   if (attrs.transparent) {
     const ast::Field& only = input.fields.front();
-    if (only.contains_generic) error_bounds.insert(only.ty->tokens, error_bound());
-    source =
-        quote(attrs.transparent->span, "std::error::Error::source(self.#member.as_dyn_error())",
-              {{"member", member_tokens(only.member)}});
+    if (only.contains_generic) error_bounds.insert(only.ty->tokens, quote(kCallSite, kErrorBound));
+    source = quote(attrs.transparent->span, kTransparentSource,
+                   {{"member", member_tokens(only.member)}});
   } else if (const ast::Field* field = input.source_field()) {
-    if (field->contains_generic)
-      error_bounds.insert(unoptional_type(*field->ty), static_error_bound());
+    if (field->contains_generic) {
+      error_bounds.insert(unoptional_type(*field->ty), quote(kCallSite, kStaticErrorBound));
+    }
     TokenStream access =
-        quote(field->source_span(), "self.#member #as_ref .as_dyn_error()",
+        quote(field->source_span(), kSourceAccess,
               {{"member", member_tokens(field->member)}, {"as_ref", as_ref_for(*field)}});
-    source = quote(kCallSite, "::core::option::Option::Some(#access)", {{"access", access}});
+    source = quote(kCallSite, kSome, {{"value", access}});
   }
 
   TokenStream provide;
   if (const ast::Field* backtrace = input.backtrace_field()) {
-    TokenStream backtrace_member{member_tokens(backtrace->member)};
+    Hole backtrace_member("member", member_tokens(backtrace->member));
     TokenStream backtrace_provide =
-        type_is_option(*backtrace->ty)
-            ? quote(kCallSite, R"(
-                  if let ::core::option::Option::Some(backtrace) = &self.#member {
-                      request.provide_ref::<std::backtrace::Backtrace>(backtrace);
-                  }
-              )",
-                    {{"member", backtrace_member}})
-            : quote(kCallSite, "request.provide_ref::<std::backtrace::Backtrace>(&self.#member);",
-                    {{"member", backtrace_member}});
+        quote(kCallSite,
+              type_is_option(*backtrace->ty) ? TemplateView(kProvideOptionalBacktraceOfField)
+                                             : kProvideBacktraceOfField,
+              {backtrace_member});
     TokenStream body;
     if (const ast::Field* source_field = input.source_field()) {
       Span span = ast::member_span(source_field->member);
-      Hole member("member", member_tokens(source_field->member));
-      Hole request("request", Ident("request", kCallSite));
-      TokenStream source_provide =
-          type_is_option(*source_field->ty)
-              ? quote(span, R"(
-                    if let ::core::option::Option::Some(source) = &self.#member {
-                        source.quenix_provide(#request);
-                    }
-                )",
-                      {member, request})
-              : quote(span, "self.#member.quenix_provide(#request);", {member, request});
+      TemplateView value =
+          type_is_option(*source_field->ty) ? TemplateView(kSourceFieldRefProvides)
+                                            : kSourceFieldProvides;
+      TokenStream provides = source_provide(
+          *source_field, quote(span, value, {{"member", member_tokens(source_field->member)}}));
       bool same = ast::same_member(source_field->member, backtrace->member);
-      body = quote(kCallSite,
-                   "use quenix::__private::QuenixProvide as _; #source_provide #self_provide",
-                   {{"source_provide", source_provide},
+      body = quote(kCallSite, kStructProvide,
+                   {{"source_provide", provides},
                     {"self_provide", same ? TokenStream{} : backtrace_provide}});
     } else {
       body = std::move(backtrace_provide);
@@ -311,21 +432,16 @@ TokenStream impl_struct(ast::Struct input) {
     provide = provide_method(body);
   }
 
-  TokenStream display_impl;
+  TokenStream display;
   std::set<std::pair<std::size_t, attr::Trait>> pairs;
   TokenStream display_body;
   if (attrs.transparent) {
     pairs = {{0, attr::Trait::Display}};
-    display_body = quote(kCallSite, "::core::fmt::Display::fmt(&self.#member, __formatter)",
+    display_body = quote(kCallSite, kTransparentFmtOfField,
                          {{"member", member_tokens(input.fields.front().member)}});
   } else if (attrs.display) {
     pairs = attrs.display->field_traits;
-    display_body = quote(kCallSite, R"(
-        #use_as_display
-        #[allow(unused_variables, deprecated)]
-        let Self #fields_pat = self;
-        #display
-    )",
+    display_body = quote(kCallSite, kStructDisplayBody,
                          {{"use_as_display", use_as_display(attrs.display->uses_display_adapter)},
                           {"fields_pat", fields_pat(input.fields)},
                           {"display", attr::render(*attrs.display)}});
@@ -333,22 +449,8 @@ TokenStream impl_struct(ast::Struct input) {
   if (attrs.transparent || attrs.display) {
     generics::InferredBounds display_bounds;
     insert_display_bounds(display_bounds, pairs, input.fields);
-    display_impl =
-        quote(kCallSite, R"(
-        #[allow(unused_qualifications)]
-        #[automatically_derived]
-        impl #impl_generics ::core::fmt::Display for #ident #ty_generics #where_clause {
-            #[allow(clippy::used_underscore_binding)]
-            fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-                #body
-            }
-        }
-    )",
-              {{"impl_generics", header.generics.impl_generics},
-               {"ident", header.ident},
-               {"ty_generics", header.generics.ty_generics},
-               {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
-               {"body", display_body}});
+    display = display_impl(header, display_bounds.augment_where_clause(*input.generics).tokens(),
+                           quote(kCallSite, kStructFmt, {{"body", display_body}}));
   }
 
   TokenStream from;
@@ -360,7 +462,7 @@ TokenStream impl_struct(ast::Struct input) {
   insert_self_bounds(error_bounds, *input.generics);
   TokenStream out = error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(),
                                source.empty() ? TokenStream{} : source_method(source), provide);
-  out.append(std::move(display_impl));
+  out.append(std::move(display));
   out.append(std::move(from));
   return out;
 }
@@ -372,7 +474,7 @@ namespace {
 
 // `Enum::Variant`, each identifier with its own span.
 TokenStream variant_path(const Ident& enum_ident, const ast::Variant& variant) {
-  return quote(kCallSite, "#enum_ident::#variant_ident",
+  return quote(kCallSite, kVariantPath,
                {{"enum_ident", enum_ident}, {"variant_ident", variant.ident}});
 }
 
@@ -380,78 +482,47 @@ TokenStream source_arm(const TokenStream& path, const ast::Variant& variant,
                        generics::InferredBounds& error_bounds) {
   if (variant.attrs.transparent) {
     const ast::Field& only = variant.fields.front();
-    if (only.contains_generic) error_bounds.insert(only.ty->tokens, error_bound());
-    TokenStream forward = quote(variant.attrs.transparent->span,
-                                "std::error::Error::source(transparent.as_dyn_error())");
-    return quote(kCallSite, "#path {#member: transparent} => #forward,",
+    if (only.contains_generic) error_bounds.insert(only.ty->tokens, quote(kCallSite, kErrorBound));
+    TokenStream forward = quote(variant.attrs.transparent->span, kTransparentSourceOfBinding);
+    return quote(kCallSite, kTransparentSourceArm,
                  {{"path", path}, {"member", member_tokens(only.member)}, {"forward", forward}});
   }
   if (const ast::Field* field = variant.source_field()) {
-    if (field->contains_generic)
-      error_bounds.insert(unoptional_type(*field->ty), static_error_bound());
-    TokenStream call = quote(field->source_span(), ".as_dyn_error()");
-    return quote(
-        kCallSite,
-        "#path {#member: source, ..} => ::core::option::Option::Some(source #as_ref #call),",
-        {{"path", path},
-         {"member", member_tokens(field->member)},
-         {"as_ref", as_ref_for(*field)},
-         {"call", call}});
+    if (field->contains_generic) {
+      error_bounds.insert(unoptional_type(*field->ty), quote(kCallSite, kStaticErrorBound));
+    }
+    TokenStream call = quote(field->source_span(), kAsDynError);
+    return quote(kCallSite, kSourceArm,
+                 {{"path", path},
+                  {"member", member_tokens(field->member)},
+                  {"as_ref", as_ref_for(*field)},
+                  {"call", call}});
   }
-  return quote(kCallSite, "#path {..} => ::core::option::Option::None,", {{"path", path}});
-}
-
-// Asks the arm's `source` binding to provide, at the source member's span.
-TokenStream source_provide_by_binding(const ast::Field& source) {
-  Span span = ast::member_span(source.member);
-  Hole binding("binding", Ident("source", kCallSite));
-  Hole request("request", Ident("request", kCallSite));
-  if (type_is_option(*source.ty)) {
-    return quote(span, R"(
-        if let ::core::option::Option::Some(source) = #binding {
-            source.quenix_provide(#request);
-        }
-    )",
-                 {binding, request});
-  }
-  return quote(span, "#binding.quenix_provide(#request);", {binding, request});
+  return quote(kCallSite, kNoSourceArm, {{"path", path}});
 }
 
 TokenStream provide_arm(const TokenStream& path, const ast::Variant& variant) {
   const ast::Field* backtrace = variant.backtrace_field();
   const ast::Field* source = variant.source_field();
-  if (!backtrace) return quote(kCallSite, "#path {..} => {}", {{"path", path}});
+  if (!backtrace) return quote(kCallSite, kNoBacktraceArm, {{"path", path}});
   Hole backtrace_member("backtrace_member", member_tokens(backtrace->member));
+  TokenStream source_binding{Ident("source", kCallSite)};
   TokenStream self_provide = backtrace_provide_by_binding(type_is_option(*backtrace->ty));
   if (source && !backtrace->attrs.backtrace) {
-    return quote(kCallSite, R"(
-        #path {
-            #backtrace_member: backtrace,
-            #source_member: source,
-            ..
-        } => {
-            use quenix::__private::QuenixProvide as _;
-            #source_provide
-            #self_provide
-        }
-    )",
+    return quote(kCallSite, kBacktraceAndSourceArm,
                  {{"path", path},
                   backtrace_member,
                   {"source_member", member_tokens(source->member)},
-                  {"source_provide", source_provide_by_binding(*source)},
+                  {"source_provide", source_provide(*source, source_binding)},
                   {"self_provide", self_provide}});
   }
   if (source && ast::same_member(backtrace->member, source->member)) {
-    return quote(
-        kCallSite, R"(
-        #path {#backtrace_member: source, ..} => {
-            use quenix::__private::QuenixProvide as _;
-            #source_provide
-        }
-    )",
-        {{"path", path}, backtrace_member, {"source_provide", source_provide_by_binding(*source)}});
+    return quote(kCallSite, kSourceIsBacktraceArm,
+                 {{"path", path},
+                  backtrace_member,
+                  {"source_provide", source_provide(*source, source_binding)}});
   }
-  return quote(kCallSite, "#path {#backtrace_member: backtrace, ..} => { #self_provide }",
+  return quote(kCallSite, kBacktraceArm,
                {{"path", path}, backtrace_member, {"self_provide", self_provide}});
 }
 
@@ -469,40 +540,20 @@ TokenStream enum_display_impl(const ast::Enum& input, const Header& header) {
     } else {
       // Validation guarantees a transparent variant here, with one field.
       insert_display_bounds(display_bounds, {{0, attr::Trait::Display}}, variant.fields);
-      const ast::Member& member = variant.fields.front().member;
-      Ident binding = std::holds_alternative<Ident>(member)
-                          ? std::get<Ident>(member)
-                          : Ident("_" + std::to_string(std::get<ast::Index>(member).index),
-                                  ast::member_span(member));
-      body = quote(kCallSite, "::core::fmt::Display::fmt(#binding, __formatter)",
-                   {{"binding", binding}});
+      body = quote(kCallSite, kTransparentFmtOfBinding,
+                   {{"binding", ast::member_binding(variant.fields.front().member)}});
     }
-    quote_into(arms, kCallSite, "#path #fields_pat => #body,",
+    quote_into(arms, kCallSite, kDisplayArm,
                {{"path", variant_path(input.ident, variant)},
                 {"fields_pat", fields_pat(variant.fields)},
                 {"body", body}});
   }
-  TokenStream void_deref = input.variants.empty() ? quote(kCallSite, "*") : TokenStream{};
-  return quote(kCallSite, R"(
-      #[allow(unused_qualifications)]
-      #[automatically_derived]
-      impl #impl_generics ::core::fmt::Display for #ident #ty_generics #where_clause {
-          fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-              #use_as_display
-              #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
-              match #void_deref self {
-                  #arms
-              }
-          }
-      }
-  )",
-               {{"impl_generics", header.generics.impl_generics},
-                {"ident", header.ident},
-                {"ty_generics", header.generics.ty_generics},
-                {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
-                {"use_as_display", use_as_display(uses_adapter)},
-                {"void_deref", void_deref},
-                {"arms", arms}});
+  TokenStream void_deref = input.variants.empty() ? quote(kCallSite, kDeref) : TokenStream{};
+  TokenStream fmt = quote(kCallSite, kEnumFmt,
+                          {{"use_as_display", use_as_display(uses_adapter)},
+                           {"void_deref", void_deref},
+                           {"arms", arms}});
+  return display_impl(header, display_bounds.augment_where_clause(*input.generics).tokens(), fmt);
 }
 
 }  // namespace
@@ -517,13 +568,7 @@ TokenStream impl_enum(ast::Enum input) {
     for (const ast::Variant& variant : input.variants) {
       arms.append(source_arm(variant_path(input.ident, variant), variant, error_bounds));
     }
-    source = source_method(quote(kCallSite, R"(
-        #[allow(deprecated)]
-        match self {
-            #arms
-        }
-    )",
-                                 {{"arms", arms}}));
+    source = source_method(match_self(arms));
   }
 
   TokenStream provide;
@@ -532,31 +577,25 @@ TokenStream impl_enum(ast::Enum input) {
     for (const ast::Variant& variant : input.variants) {
       arms.append(provide_arm(variant_path(input.ident, variant), variant));
     }
-    provide = provide_method(quote(kCallSite, R"(
-        #[allow(deprecated)]
-        match self {
-            #arms
-        }
-    )",
-                                   {{"arms", arms}}));
+    provide = provide_method(match_self(arms));
   }
 
-  TokenStream display_impl;
-  if (input.has_display()) display_impl = enum_display_impl(input, header);
+  TokenStream display;
+  if (input.has_display()) display = enum_display_impl(input, header);
 
   TokenStream from_impls;
   for (const ast::Variant& variant : input.variants) {
     if (const ast::Field* from_field = variant.from_field()) {
-      from_impls.append(
-          from_impl(header, unoptional_type(*from_field->ty), variant_path(input.ident, variant),
-                    from_initializer(*from_field, variant.distinct_backtrace_field())));
+      from_impls.append(from_impl(header, unoptional_type(*from_field->ty),
+                                  variant_path(input.ident, variant),
+                                  from_initializer(*from_field, variant.distinct_backtrace_field())));
     }
   }
 
   insert_self_bounds(error_bounds, *input.generics);
-  TokenStream out = error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(),
-                               source, provide);
-  out.append(std::move(display_impl));
+  TokenStream out =
+      error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(), source, provide);
+  out.append(std::move(display));
   out.append(std::move(from_impls));
   return out;
 }

@@ -22,6 +22,11 @@ constexpr TokenKind kComma = TokenKind::punct(",");
 constexpr TokenKind kEq = TokenKind::punct("=");
 constexpr TokenKind kEqEq = TokenKind::punct("==");
 
+QUENIX_TEMPLATE(kNamedArgument, "#name = #variable");
+QUENIX_TEMPLATE(kNextNamedArgument, ", #name = #variable");
+QUENIX_TEMPLATE(kAsDisplay, ".as_display()");
+QUENIX_TEMPLATE(kItemInBlock, "{ trait Trait {} }");
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ident_char(char c) { return is_ascii_alpha(c) || is_digit(c) || c == '_'; }
@@ -48,13 +53,6 @@ std::optional<std::size_t> position_of(const std::vector<ast::Field>& fields,
     if (ast::same_member(fields[i].member, member)) return i;
   }
   return std::nullopt;
-}
-
-// The local that the generated `fmt` binds a member to: the field's own
-// name, or `_N` for tuple field N.
-Ident variable_for(const ast::Member& member, Span span) {
-  if (const auto* ident = std::get_if<Ident>(&member)) return *ident;
-  return Ident("_" + std::to_string(std::get<ast::Index>(member).index), span);
 }
 
 // The write macro's argument names cannot be raw: `r#type` is passed as
@@ -121,7 +119,7 @@ bool Expansion::placeholder(std::string_view& read) {
     if (close == std::string_view::npos) return false;
     field_traits.emplace(*position, trait_for_spec_end(close == 0 ? '\0' : read[close - 1]));
   }
-  Ident variable = variable_for(member, span);
+  Ident variable = ast::member_binding(member);
   Ident name = argument_name_for(variable, span);
   text += name.to_string();
   if (names.insert(name.to_string()).second) {
@@ -134,10 +132,11 @@ bool Expansion::placeholder(std::string_view& read) {
 // `.as_display()`; the comma is left out right after the user's own
 // trailing comma.
 void Expansion::append_argument(const Ident& name, const Ident& variable, bool display_adapter) {
-  quote_into(arguments, span, trailing_comma ? "#name = #variable" : ", #name = #variable",
+  quote_into(arguments, span,
+             trailing_comma ? TemplateView(kNamedArgument) : kNextNamedArgument,
              {{"name", name}, {"variable", variable}});
   if (display_adapter) {
-    quote_into(arguments, span, ".as_display()");
+    quote_into(arguments, span, kAsDisplay);
     uses_display_adapter = true;
   }
   trailing_comma = false;
@@ -254,7 +253,7 @@ Result<FmtArguments> fallback_explicit_named_args(ParseStream& input) {
 bool is_full_grammar() {
   // A block holding an item: only a full expression grammar reads it as a
   // block; a token-level parser fails or keeps it verbatim.
-  TokenStream probe = quote(Span::call_site(), "{ trait Trait {} }");
+  TokenStream probe = quote(Span::call_site(), kItemInBlock);
   syntax::TokenBuffer buffer(probe);
   ParseStream input(buffer.begin(), Span::call_site());
   Result<syntax::Expr> expr = syntax::parse_expr(input);

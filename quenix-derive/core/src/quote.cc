@@ -1,65 +1,68 @@
 #include "quenix/quote.h"
 
-#include <stdexcept>
 #include <string>
-
-#include "quenix/lex.h"
 
 namespace quenix {
 namespace {
 
-const Hole& find_hole(std::initializer_list<Hole> holes, std::string_view name,
-                      std::string_view rust) {
-  for (const Hole& hole : holes) {
-    if (hole.name == name) return hole;
+Delimiter delimiter_of(char open) {
+  switch (open) {
+    case '(': return Delimiter::Parenthesis;
+    case '[': return Delimiter::Bracket;
+    default: return Delimiter::Brace;
   }
-  throw std::logic_error("token template names no hole `" + std::string(name) +
-                         "`: " + std::string(rust));
 }
 
-// Copies `tmpl` into `out`, filling holes and giving every fixed token `span`.
-void fill(TokenStream& out, const TokenStream& tmpl, Span span, std::initializer_list<Hole> holes,
-          std::string_view rust) {
-  for (auto it = tmpl.begin(); it != tmpl.end(); ++it) {
-    auto next = std::next(it);
-    if (it->is_punct('#') && next != tmpl.end() && next->ident()) {
-      out.append(find_hole(holes, next->ident()->text(), rust).tokens);
-      ++it;
-      continue;
-    }
-    if (const Group* g = it->group()) {
-      TokenStream content;
-      fill(content, g->stream(), span, holes, rust);
-      out.push(Group(g->delimiter(), std::move(content), span));
-      continue;
-    }
-    TokenTree token = *it;
-    token.set_span(span);
-    // A punct written right before a hole (`<#ty>`) would join whatever
-    // the hole begins with; it stands alone.
-    if (const Punct* p = token.punct();
-        p && p->is_joint() && next != tmpl.end() && next->is_punct('#')) {
-      token = Punct(p->as_char(), Spacing::Alone, span);
-    }
-    out.push(std::move(token));
+const Hole& find_hole(std::initializer_list<Hole> holes, std::string_view name) {
+  for (const Hole& hole : holes) {
+    if (hole.name() == name) return hole;
   }
+  throw std::logic_error("token template names no hole `" + std::string(name) + "`");
+}
+
+// Appends the tokens from `next` up to the end of the template or the Close
+// of the group being filled; returns the place after what it consumed.
+const TemplateToken* fill(TokenStream& out, const TemplateToken* next, const TemplateToken* end,
+                          Span span, std::initializer_list<Hole> holes) {
+  while (next != end) {
+    const TemplateToken& token = *next++;
+    switch (token.kind) {
+      case TemplateToken::Kind::Ident:
+      case TemplateToken::Kind::RawIdent:
+        out.push(Ident(std::string(token.text), span, token.kind == TemplateToken::Kind::RawIdent));
+        break;
+      case TemplateToken::Kind::Punct: out.push(Punct(token.ch, token.spacing, span)); break;
+      case TemplateToken::Kind::Hole: find_hole(holes, token.text).append_to(out); break;
+      case TemplateToken::Kind::Open: {
+        TokenStream content;
+        next = fill(content, next, end, span, holes);
+        out.push(Group(delimiter_of(token.ch), std::move(content), span));
+        break;
+      }
+      case TemplateToken::Kind::Close: return next;
+    }
+  }
+  return next;
 }
 
 }  // namespace
 
-void quote_into(TokenStream& out, Span span, std::string_view rust,
-                std::initializer_list<Hole> holes) {
-  auto lexed = lex(rust);
-  if (!lexed) {
-    throw std::logic_error("token template does not lex (" + lexed.error().to_string() +
-                           "): " + std::string(rust));
+void Hole::append_to(TokenStream& out) const {
+  if (stream_) {
+    out.append(*stream_);
+  } else {
+    out.push(*tree_);
   }
-  fill(out, lexed->stream, span, holes, rust);
 }
 
-TokenStream quote(Span span, std::string_view rust, std::initializer_list<Hole> holes) {
+void quote_into(TokenStream& out, Span span, TemplateView tmpl,
+                std::initializer_list<Hole> holes) {
+  fill(out, tmpl.tokens, tmpl.tokens + tmpl.size, span, holes);
+}
+
+TokenStream quote(Span span, TemplateView tmpl, std::initializer_list<Hole> holes) {
   TokenStream out;
-  quote_into(out, span, rust, holes);
+  quote_into(out, span, tmpl, holes);
   return out;
 }
 

@@ -13,6 +13,7 @@
 namespace quenix {
 namespace {
 
+using test::quote;
 using test::summary;
 using test::tokens_or_die;
 
@@ -35,12 +36,21 @@ void expect_all_spans(const TokenStream& tokens, Span span) {
 }
 
 TEST(Quote, FixedTokensTakeTheTemplateSpan) {
-  TokenStream out = quote(Span(9), "impl X { fn f(&self) -> &'static str { \"x\" } }");
-  EXPECT_EQ(summary(out), "impl X {fn f (& self) -> & 'static str {\"x\"}}");
+  TokenStream out = quote(Span(9), "impl X { fn f(&self) -> &'static str { x } }");
+  EXPECT_EQ(summary(out), "impl X {fn f (& self) -> & 'static str {x}}");
   expect_all_spans(out, Span(9));
-  // A literal of the template is made here, not taken from the input.
-  const TokenStream& body = out[2].group()->stream().back().group()->stream();
-  EXPECT_EQ(body[0].literal()->input_index(), Literal::kMade);
+}
+
+// Templates tokenized by the compiler give the same tokens as at run time.
+QUENIX_TEMPLATE(kCompiled, "impl<#t> ::a::B for r#type<'x> { #[x] fn f(&self) -> !; }");
+static_assert(quote_detail::tokenize("a::b<#t>", nullptr) == 7, "a : : b < #t >, holes count once");
+
+TEST(Quote, CompiledTemplatesMatchRunTimeOnes) {
+  Hole t("t", Ident("T", Span(4)));
+  TokenStream compiled = quenix::quote(Span(2), kCompiled, {t});
+  EXPECT_EQ(summary(compiled), "impl < T > :: a :: B for r#type < 'x > {# [x] fn f (& self) -> !;}");
+  EXPECT_TRUE(test::same_tokens(
+      compiled, quote(Span(2), "impl<#t> ::a::B for r#type<'x> { #[x] fn f(&self) -> !; }", {t})));
 }
 
 TEST(Quote, HolesKeepTheirOwnSpans) {
@@ -67,9 +77,9 @@ TEST(Quote, HoleKinds) {
 }
 
 TEST(Quote, AttributesAreNotHoles) {
-  TokenStream out = quote(Span(3), "#[automatically_derived] #![x] /// doc\nimpl #t {}",
-                          {{"t", Ident("T", Span(4))}});
-  EXPECT_EQ(summary(out), "# [automatically_derived] #! [x] # [doc = r\" doc\"] impl T {}");
+  TokenStream out =
+      quote(Span(3), "#[automatically_derived] #![x] impl #t {}", {{"t", Ident("T", Span(4))}});
+  EXPECT_EQ(summary(out), "# [automatically_derived] #! [x] impl T {}");
   EXPECT_EQ(out[1].span(), Span(3));
 }
 
@@ -102,10 +112,13 @@ TEST(Quote, RawIdentifiersStayRaw) {
   EXPECT_EQ(summary(out), "r#type r#match");
 }
 
+QUENIX_TEMPLATE(kBThenHole, "b #c");
+QUENIX_TEMPLATE(kD, "d");
+
 TEST(Quote, QuoteIntoAppends) {
   TokenStream out = tokens_or_die("a");
-  quote_into(out, Span(4), "b #c", {{"c", tokens_or_die("c")}});
-  quote_into(out, Span(5), "d");
+  quote_into(out, Span(4), kBThenHole, {{"c", tokens_or_die("c")}});
+  quote_into(out, Span(5), kD);
   EXPECT_EQ(with_ids(out), "a@1 b@4 c@1 d@5");
 }
 
@@ -114,7 +127,12 @@ TEST(Quote, BadTemplatesAreBugs) {
                std::logic_error);
   EXPECT_THROW(quote(Span(), "fn f() { #body }"), std::logic_error);
   EXPECT_THROW(quote(Span(), "fn f() {"), std::logic_error);
-  EXPECT_THROW(quote(Span(), "\"unterminated"), std::logic_error);
+  EXPECT_THROW(quote(Span(), "fn f() }"), std::logic_error);
+  EXPECT_THROW(quote(Span(), "f(]"), std::logic_error);
+  // Literals and comments are no part of a template.
+  EXPECT_THROW(quote(Span(), "\"text\""), std::logic_error);
+  EXPECT_THROW(quote(Span(), "1"), std::logic_error);
+  EXPECT_THROW(quote(Span(), "// comment"), std::logic_error);
 }
 
 TEST(CompileError, TokensAndSpans) {

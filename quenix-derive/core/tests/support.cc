@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "quenix/print.h"
 
@@ -92,6 +93,12 @@ bool same_tokens(const TokenStream& a, const TokenStream& b) { return same_strea
 
 bool equivalent_tokens(const TokenStream& a, const TokenStream& b) {
   return same_stream(a, b, true);
+}
+
+TokenStream quote(Span span, std::string_view rust, std::initializer_list<Hole> holes) {
+  std::vector<TemplateToken> tokens(quote_detail::tokenize(rust, nullptr));
+  quote_detail::tokenize(rust, tokens.data());
+  return quenix::quote(span, TemplateView{tokens.data(), tokens.size()}, holes);
 }
 
 }  // namespace quenix::test

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "quenix/lex.h"
+#include "quenix/quote.h"
 #include "quenix/token.h"
 
 namespace quenix::test {
@@ -41,5 +42,10 @@ bool same_tokens(const TokenStream& a, const TokenStream& b);
 // The same tokens as the compiler reads them: like same_tokens, except that a
 // punct's spacing only counts when another punct follows it.
 bool equivalent_tokens(const TokenStream& a, const TokenStream& b);
+
+// The token builder on a template tokenized at run time, for tests that make
+// templates up as they go; throws std::logic_error as the compile-time
+// tokenizer refuses what is no template.
+TokenStream quote(Span span, std::string_view rust, std::initializer_list<Hole> holes = {});
 
 }  // namespace quenix::test

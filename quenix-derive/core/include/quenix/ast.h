@@ -29,6 +29,11 @@ struct Index {
 using Member = std::variant<Ident, Index>;
 
 Span member_span(const Member& member);
+// The local that generated code binds a tuple field to: `_0`, `_1`, …
+Ident tuple_binding(std::uint32_t index, Span span);
+// The local that generated patterns bind a member to: a named field's own
+// identifier, or `_N` at the position's span.
+Ident member_binding(const Member& member);
 // Same identifier text, or same position; spans play no part.
 bool same_member(const Member& a, const Member& b);
 

@@ -21,21 +21,4 @@ TokenStream fallback(const syntax::DeriveInput& input, const Error& error);
 TokenStream impl_struct(ast::Struct input);
 TokenStream impl_enum(ast::Enum input);
 
-// Generation helpers shared by both.
-
-// A member as generated code writes it, with the member's span: the name, or
-// the position as an unsuffixed integer (valid after `self.`, in brace
-// patterns and in struct expressions).
-TokenTree member_tokens(const ast::Member& member);
-const syntax::Type* type_parameter_of_option(const syntax::Type& ty);
-bool type_is_option(const syntax::Type& ty);
-// The `E` of `Option<E>`, else the type itself.
-TokenStream unoptional_type(const syntax::Type& ty);
-// `{}`, `{ a, b }` or `(_0, _1)`.
-TokenStream fields_pat(const std::vector<ast::Field>& fields);
-// `use quenix::__private::AsDisplay as _;` when `needed`.
-TokenStream use_as_display(bool needed);
-// `{ member: source, backtrace: …, }` for a From conversion.
-TokenStream from_initializer(const ast::Field& from_field, const ast::Field* backtrace_field);
-
 }  // namespace quenix::expand

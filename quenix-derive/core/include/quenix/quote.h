@@ -3,34 +3,166 @@
 // of that name, which keep their own spans; every other token of the template
 // gets the span given for the template. `#[...]` is an ordinary attribute.
 //
-//   quote(span, "impl #generics ::core::fmt::Display for #ident {}",
-//         {{"generics", impl_generics}, {"ident", ident}});
+//   QUENIX_TEMPLATE(kDisplayHeader, "impl #generics ::core::fmt::Display for #ident {}");
+//   quote(span, kDisplayHeader, {{"generics", impl_generics}, {"ident", ident}});
+//
+// Templates are tokenized by the C++ compiler: QUENIX_TEMPLATE defines a
+// constexpr table of tokens, and a template that does not tokenize (an
+// unknown character, an unbalanced delimiter) is a compile error. The
+// tokenizer knows what our templates use and nothing more: identifiers (raw
+// ones too), lifetimes, punctuation, delimiters and holes; no literals or
+// comments. A punct is Joint when a punct follows it right away, as the
+// compiler reports it, except before a `#`, so that `<#ty>` cannot join the
+// `<` to whatever the hole begins with.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "quenix/token.h"
 
 namespace quenix {
 
-struct Hole {
-  Hole(std::string_view hole, TokenStream content) : name(hole), tokens(std::move(content)) {}
-  Hole(std::string_view hole, TokenTree tree) : name(hole), tokens{std::move(tree)} {}
-  Hole(std::string_view hole, const Ident& ident) : Hole(hole, TokenTree(ident)) {}
-  Hole(std::string_view hole, const Literal& lit) : Hole(hole, TokenTree(lit)) {}
-  Hole(std::string_view hole, const Group& group) : Hole(hole, TokenTree(group)) {}
-
-  std::string_view name;
-  TokenStream tokens;
+struct TemplateToken {
+  enum class Kind : std::uint8_t { Ident, RawIdent, Punct, Open, Close, Hole };
+  Kind kind = Kind::Punct;
+  // Punct: the character. Open and Close: the delimiter's character.
+  char ch = '\0';
+  Spacing spacing = Spacing::Alone;
+  // Ident and RawIdent: the text (without `r#`); Hole: the hole's name.
+  std::string_view text;
 };
 
-// Throws std::logic_error for a template that does not lex or names a hole
-// that is not given: both are bugs in this code, never in user input.
-TokenStream quote(Span span, std::string_view rust, std::initializer_list<Hole> holes = {});
+namespace quote_detail {
+
+constexpr bool is_ident_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+constexpr bool is_ident_continue(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
+constexpr bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+constexpr bool is_punct(char c) {
+  return std::string_view("=<>!~+-*/%^&|@.,;:#$?").find(c) != std::string_view::npos;
+}
+constexpr char closing(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
+
+// Tokenizes `rust` into `out` (when not null) and returns the number of
+// tokens. Throws std::logic_error for what is no template; in a constant
+// expression that makes the template a compile error.
+constexpr std::size_t tokenize(std::string_view rust, TemplateToken* out) {
+  std::size_t count = 0;
+  auto emit = [&](TemplateToken token) {
+    if (out) out[count] = token;
+    ++count;
+  };
+  char open[16] = {};  // the delimiters still open, innermost last
+  std::size_t depth = 0;
+  std::size_t i = 0;
+  auto word = [&](std::size_t from) {
+    std::size_t end = from;
+    while (end < rust.size() && is_ident_continue(rust[end])) ++end;
+    return rust.substr(from, end - from);
+  };
+  while (i < rust.size()) {
+    char c = rust[i];
+    if (is_space(c)) {
+      ++i;
+    } else if (c == 'r' && i + 2 < rust.size() && rust[i + 1] == '#' &&
+               is_ident_start(rust[i + 2])) {
+      std::string_view text = word(i + 2);
+      emit({TemplateToken::Kind::RawIdent, '\0', Spacing::Alone, text});
+      i += 2 + text.size();
+    } else if (is_ident_start(c)) {
+      std::string_view text = word(i);
+      emit({TemplateToken::Kind::Ident, '\0', Spacing::Alone, text});
+      i += text.size();
+    } else if (c == '\'' && i + 1 < rust.size() && is_ident_start(rust[i + 1])) {
+      std::string_view text = word(i + 1);
+      emit({TemplateToken::Kind::Punct, '\'', Spacing::Joint, {}});
+      emit({TemplateToken::Kind::Ident, '\0', Spacing::Alone, text});
+      i += 1 + text.size();
+    } else if (c == '#' && i + 1 < rust.size() && is_ident_start(rust[i + 1])) {
+      std::string_view name = word(i + 1);
+      emit({TemplateToken::Kind::Hole, '\0', Spacing::Alone, name});
+      i += 1 + name.size();
+    } else if (c == '/' && i + 1 < rust.size() && (rust[i + 1] == '/' || rust[i + 1] == '*')) {
+      throw std::logic_error("a token template holds no comments");
+    } else if (is_punct(c)) {
+      char next = i + 1 < rust.size() ? rust[i + 1] : '\0';
+      bool joint = is_punct(next) && next != '#';
+      emit({TemplateToken::Kind::Punct, c, joint ? Spacing::Joint : Spacing::Alone, {}});
+      ++i;
+    } else if (c == '(' || c == '[' || c == '{') {
+      if (depth == sizeof open) throw std::logic_error("token template nests too deeply");
+      open[depth++] = c;
+      emit({TemplateToken::Kind::Open, c, Spacing::Alone, {}});
+      ++i;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (depth == 0 || closing(open[depth - 1]) != c) {
+        throw std::logic_error("unbalanced delimiter in a token template");
+      }
+      emit({TemplateToken::Kind::Close, open[--depth], Spacing::Alone, {}});
+      ++i;
+    } else {
+      throw std::logic_error("a token template holds only words, punctuation and groups");
+    }
+  }
+  if (depth != 0) throw std::logic_error("unclosed delimiter in a token template");
+  return count;
+}
+
+}  // namespace quote_detail
+
+// A tokenized template of any size.
+struct TemplateView {
+  const TemplateToken* tokens;
+  std::size_t size;
+};
+
+template <std::size_t N>
+class Template {
+ public:
+  constexpr explicit Template(std::string_view rust) {
+    quote_detail::tokenize(rust, tokens_.data());
+  }
+  constexpr operator TemplateView() const { return {tokens_.data(), N}; }
+
+ private:
+  std::array<TemplateToken, N> tokens_{};
+};
+
+// Defines `name`, the template `rust` tokenized at compile time.
+#define QUENIX_TEMPLATE(name, rust) \
+  constexpr ::quenix::Template<::quenix::quote_detail::tokenize(rust, nullptr)> name(rust)
+
+// What fills a hole: a stream (referred to, so it must outlive the call, as
+// the temporaries of a call's argument list do) or one tree.
+class Hole {
+ public:
+  Hole(std::string_view name, const TokenStream& tokens) : name_(name), stream_(&tokens) {}
+  Hole(std::string_view name, TokenTree tree) : name_(name), tree_(std::move(tree)) {}
+  Hole(std::string_view name, const Ident& ident) : Hole(name, TokenTree(ident)) {}
+  Hole(std::string_view name, const Literal& literal) : Hole(name, TokenTree(literal)) {}
+  Hole(std::string_view name, const Group& group) : Hole(name, TokenTree(group)) {}
+
+  std::string_view name() const { return name_; }
+  void append_to(TokenStream& out) const;
+
+ private:
+  std::string_view name_;
+  const TokenStream* stream_ = nullptr;
+  std::optional<TokenTree> tree_;
+};
+
+// Throws std::logic_error for a hole that is not given: a bug in this code,
+// never in user input.
+TokenStream quote(Span span, TemplateView tmpl, std::initializer_list<Hole> holes = {});
 
 // Appends the template's tokens to `out`.
-void quote_into(TokenStream& out, Span span, std::string_view rust,
+void quote_into(TokenStream& out, Span span, TemplateView tmpl,
                 std::initializer_list<Hole> holes = {});
 
 }  // namespace quenix
