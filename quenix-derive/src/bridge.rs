@@ -7,65 +7,66 @@
 //! its output is decoded back into a `TokenStream` whose span ids index that
 //! table. Both walks are iterative, so deep nesting cannot overflow the stack.
 //!
+//! Proc macros are compiled without optimisation in every profile, so the
+//! per-token work here is kept to a minimum: identifiers arrive once in a
+//! table and are made once each, literals made by the core arrive as values
+//! for `Literal::string` and `Literal::u32_unsuffixed`.
+//!
 //! The output is checked before anything is built from it (bounds, tags, span
-//! ids, literal indexes, UTF-8, identifier and punctuation validity), so no
+//! ids, table indexes, UTF-8, identifier and punctuation validity), so no
 //! `proc_macro` constructor can panic on it. A failure anywhere becomes
 //! `::core::compile_error!` at the call site, never a crash.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::collections::HashMap;
+use std::fmt::Write as _;
 use std::panic::{self, AssertUnwindSafe};
 
 const MAGIC: &[u8; 3] = b"QNX";
-const VERSION: u8 = 1;
-/// The core's `wire::kMaxGroupDepth`: deeper input is refused here already.
-const MAX_GROUP_DEPTH: usize = 256;
-/// The literal index of a literal made by the core.
-const MADE_LITERAL: u32 = u32::MAX;
-/// The characters that `Punct::new` accepts.
-const PUNCT_CHARS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
+const VERSION: u8 = 2;
+/// The literal index of a literal that is not one of the input's.
+const NOT_INPUT: u32 = u32::MAX;
 const INTERNAL_ERROR: &str = "internal error in the Error derive: ";
-/// The same words as the syntax layer's nesting limit (`syntax::kTooDeep`).
-const TOO_DEEP: &str = "too deeply nested: the Error derive reads at most 256 levels of nesting";
 
 const TAG_GROUP: u8 = 0;
 const TAG_IDENT: u8 = 1;
 const TAG_PUNCT: u8 = 2;
-const TAG_LITERAL: u8 = 3;
+const TAG_SOURCE_LITERAL: u8 = 3;
+const TAG_STRING_LITERAL: u8 = 4;
+const TAG_INTEGER_LITERAL: u8 = 5;
+const TAG_END: u8 = 6;
+
+/// The characters that `Punct::new` accepts, by byte.
+const PUNCT: [bool; 256] = byte_set(b"=<>!~+-*/%^&|@.,;:#$?'");
+/// The bytes that may start an ASCII identifier, and continue one.
+const IDENT_START: [bool; 256] = byte_set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_");
+const IDENT_CONTINUE: [bool; 256] =
+    byte_set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789");
+
+const fn byte_set(bytes: &[u8]) -> [bool; 256] {
+    let mut set = [false; 256];
+    let mut i = 0;
+    while i < bytes.len() {
+        set[bytes[i] as usize] = true;
+        i += 1;
+    }
+    set
+}
 
 pub fn derive_error(input: TokenStream) -> TokenStream {
     // Everything is checked before use; catching a panic is the last resort.
     match panic::catch_unwind(AssertUnwindSafe(|| expand(input))) {
         Ok(Ok(output)) => output,
-        Ok(Err(error)) => compile_error(&error.message, error.span),
-        Err(_) => internal_error("panic in the bridge"),
+        Ok(Err(error)) => compile_error(&format!("{INTERNAL_ERROR}{error}")),
+        Err(_) => compile_error(&format!("{INTERNAL_ERROR}panic in the bridge")),
     }
 }
 
-/// A compile error to report instead of the output.
-struct Failure {
-    message: String,
-    span: Span,
-}
-
-impl Failure {
-    fn internal(detail: impl std::fmt::Display) -> Failure {
-        Failure {
-            message: format!("{INTERNAL_ERROR}{detail}"),
-            span: Span::call_site(),
-        }
-    }
-}
-
-fn expand(input: TokenStream) -> Result<TokenStream, Failure> {
+fn expand(input: TokenStream) -> Result<TokenStream, String> {
     let encoded = encode(input)?;
-    let output = ffi::derive_error(&encoded.bytes).map_err(Failure::internal)?;
-    let limits = Limits {
-        spans: encoded.spans.len(),
-        literals: encoded.literals.len(),
-    };
-    let trees = decode(output.bytes(), &limits, &ProcMacro { input: &encoded })
-        .map_err(|e| Failure::internal(format!("bad output: {e}")))?;
+    let output = ffi::derive_error(&encoded.bytes)?;
+    let trees = decode(output.bytes(), &ProcMacro { input: &encoded })
+        .map_err(|e| format!("bad output: {e}"))?;
     Ok(trees.into_iter().collect())
 }
 
@@ -79,172 +80,163 @@ struct Encoded {
     unusual_idents: HashMap<String, Ident>,
 }
 
-impl Encoded {
-    fn u8(&mut self, v: u8) {
-        self.bytes.push(v);
-    }
+/// Appends to a byte buffer.
+struct Bytes(Vec<u8>);
 
+impl Bytes {
     fn u32(&mut self, v: u32) {
-        self.bytes.extend_from_slice(&v.to_le_bytes());
+        self.0.extend_from_slice(&v.to_le_bytes());
     }
 
-    fn len(&mut self, n: usize) -> Result<(), Failure> {
-        let n = u32::try_from(n).map_err(|_| Failure::internal("input too large"))?;
-        self.u32(n);
-        Ok(())
-    }
-
-    fn text(&mut self, text: &str) -> Result<(), Failure> {
-        self.len(text.len())?;
-        self.bytes.extend_from_slice(text.as_bytes());
-        Ok(())
-    }
-
-    /// Records `span` in the table and writes its id.
-    fn span(&mut self, span: Span) -> Result<(), Failure> {
-        let id = self.spans.len();
-        self.spans.push(span);
-        self.len(id)
-    }
-
-    /// Writes a placeholder count and returns where it is, for `patch_count`.
-    fn count_placeholder(&mut self) -> usize {
+    /// A length-prefixed text written by `Display`, without a copy: the length
+    /// is patched in after the text.
+    fn display(&mut self, value: &impl std::fmt::Display) -> Result<(), String> {
+        let at = self.0.len();
         self.u32(0);
-        self.bytes.len() - 4
-    }
-
-    fn patch_count(&mut self, at: usize, count: u32) {
-        self.bytes[at..at + 4].copy_from_slice(&count.to_le_bytes());
+        write!(self, "{value}").map_err(|_| "cannot write a token's text".to_string())?;
+        let len = u32::try_from(self.0.len() - at - 4).map_err(|_| "input too large")?;
+        self.0[at..at + 4].copy_from_slice(&len.to_le_bytes());
+        Ok(())
     }
 }
 
-/// A stream being written: its remaining trees, where its count goes and how
-/// many trees it had so far.
-struct Pending {
-    trees: proc_macro::token_stream::IntoIter,
-    count_at: usize,
-    count: u32,
+impl std::fmt::Write for Bytes {
+    fn write_str(&mut self, s: &str) -> std::fmt::Result {
+        self.0.extend_from_slice(s.as_bytes());
+        Ok(())
+    }
 }
 
-fn encode(input: TokenStream) -> Result<Encoded, Failure> {
-    let mut out = Encoded {
-        bytes: Vec::new(),
-        spans: vec![Span::call_site()],
-        literals: Vec::new(),
-        unusual_idents: HashMap::new(),
-    };
-    out.bytes.extend_from_slice(MAGIC);
-    out.u8(VERSION);
-    let count_at = out.count_placeholder();
-    let mut stack = vec![Pending {
-        trees: input.into_iter(),
-        count_at,
-        count: 0,
-    }];
+fn encode(input: TokenStream) -> Result<Encoded, String> {
+    // Identifiers go into the table in the order met, one entry each.
+    let mut table = Bytes(Vec::new());
+    let mut trees = Bytes(Vec::new());
+    let mut idents: u32 = 0;
+    let mut spans = vec![Span::call_site()];
+    let mut literals = Vec::new();
+    let mut unusual_idents = HashMap::new();
+    let mut stack = vec![input.into_iter()];
     while let Some(top) = stack.last_mut() {
-        let Some(tree) = top.trees.next() else {
-            let (at, count) = (top.count_at, top.count);
-            out.patch_count(at, count);
+        let Some(tree) = top.next() else {
+            trees.0.push(TAG_END);
             stack.pop();
             continue;
         };
-        top.count = top
-            .count
-            .checked_add(1)
-            .ok_or_else(|| Failure::internal("input too large"))?;
         match tree {
             TokenTree::Group(group) => {
-                if stack.len() > MAX_GROUP_DEPTH {
-                    return Err(Failure {
-                        message: TOO_DEEP.to_string(),
-                        span: group.span(),
-                    });
-                }
-                out.u8(TAG_GROUP);
-                out.u8(match group.delimiter() {
+                trees.0.push(TAG_GROUP);
+                trees.0.push(match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
                 });
-                out.span(group.span())?;
-                out.span(group.span_open())?;
-                out.span(group.span_close())?;
-                let count_at = out.count_placeholder();
-                stack.push(Pending {
-                    trees: group.stream().into_iter(),
-                    count_at,
-                    count: 0,
-                });
+                let whole = span_id(group.span(), &mut spans)?;
+                let open = span_id(group.span_open(), &mut spans)?;
+                let close = span_id(group.span_close(), &mut spans)?;
+                trees.u32(whole);
+                trees.u32(open);
+                trees.u32(close);
+                stack.push(group.stream().into_iter());
             }
             TokenTree::Ident(ident) => {
-                out.u8(TAG_IDENT);
-                out.span(ident.span())?;
-                let written = ident.to_string();
-                let (raw, text) = match written.strip_prefix("r#") {
-                    Some(text) => (true, text),
-                    None => (false, written.as_str()),
-                };
-                out.u8(u8::from(raw));
-                out.text(text)?;
-                if !is_ascii_ident(text) {
-                    out.unusual_idents.entry(written).or_insert(ident);
+                trees.0.push(TAG_IDENT);
+                trees.u32(span_id(ident.span(), &mut spans)?);
+                trees.u32(idents);
+                idents = idents.checked_add(1).ok_or("input too large")?;
+                // The entry: the raw flag, then the text as `Display` writes
+                // it, less the `r#` of a raw identifier.
+                let flag_at = table.0.len();
+                table.0.push(0);
+                table.display(&ident)?;
+                let text_at = flag_at + 5;
+                let raw = table.0[text_at..].starts_with(b"r#");
+                if raw {
+                    table.0[flag_at] = 1;
+                    table.0.drain(text_at..text_at + 2);
+                    let len =
+                        u32::try_from(table.0.len() - text_at).map_err(|_| "input too large")?;
+                    table.0[flag_at + 1..text_at].copy_from_slice(&len.to_le_bytes());
+                }
+                // An identifier that the output cannot make from its text
+                // (`größe`, `$crate`) is kept, for the output to copy.
+                if !is_ascii_ident(&table.0[text_at..]) {
+                    let text = std::str::from_utf8(&table.0[text_at..]).map_err(|_| "bad text")?;
+                    let written = if raw {
+                        format!("r#{text}")
+                    } else {
+                        text.to_string()
+                    };
+                    unusual_idents.entry(written).or_insert(ident);
                 }
             }
             TokenTree::Punct(punct) => {
-                out.u8(TAG_PUNCT);
-                out.span(punct.span())?;
-                let ch = u8::try_from(punct.as_char())
-                    .map_err(|_| Failure::internal("non-ASCII punctuation"))?;
-                out.u8(ch);
-                out.u8(match punct.spacing() {
-                    Spacing::Alone => 0,
-                    _ => 1,
-                });
+                trees.0.push(TAG_PUNCT);
+                trees.u32(span_id(punct.span(), &mut spans)?);
+                let ch = u8::try_from(punct.as_char()).map_err(|_| "non-ASCII punctuation")?;
+                trees.0.push(ch);
+                trees.0.push(u8::from(punct.spacing() == Spacing::Joint));
             }
             TokenTree::Literal(literal) => {
-                out.u8(TAG_LITERAL);
-                out.span(literal.span())?;
-                out.len(out.literals.len())?;
-                out.text(&literal.to_string())?;
-                out.literals.push(literal);
+                trees.0.push(TAG_SOURCE_LITERAL);
+                trees.u32(span_id(literal.span(), &mut spans)?);
+                trees.u32(u32::try_from(literals.len()).map_err(|_| "input too large")?);
+                trees.display(&literal)?;
+                literals.push(literal);
             }
         }
     }
-    Ok(out)
+    let mut bytes = Vec::with_capacity(8 + table.0.len() + trees.0.len());
+    bytes.extend_from_slice(MAGIC);
+    bytes.push(VERSION);
+    bytes.extend_from_slice(&idents.to_le_bytes());
+    bytes.extend_from_slice(&table.0);
+    bytes.extend_from_slice(&trees.0);
+    Ok(Encoded {
+        bytes,
+        spans,
+        literals,
+        unusual_idents,
+    })
+}
+
+/// Records `span` in the table and gives its id.
+fn span_id(span: Span, spans: &mut Vec<Span>) -> Result<u32, String> {
+    let id = u32::try_from(spans.len()).map_err(|_| "input too large")?;
+    spans.push(span);
+    Ok(id)
 }
 
 /// What the decoder makes trees with, given checked parts: `proc_macro`
 /// tokens in the macro, text in unit tests (`proc_macro` works only inside a
-/// macro call). Span ids and literal indexes are within `Limits`.
+/// macro call). Span ids and literal indexes are below `limits()`.
 trait Build {
     type Tree;
+    type Ident: Clone;
+    /// (span table size, input literal count).
+    fn limits(&self) -> (usize, usize);
+    /// An identifier of the output's table, checked: plain ASCII (raw when
+    /// `raw`), else one of the input's.
+    fn ident(&self, text: &str, raw: bool) -> Result<Self::Ident, String>;
+    fn place_ident(&self, ident: &Self::Ident, span: usize) -> Self::Tree;
     fn group(&self, delimiter: Delimiter, span: usize, trees: Vec<Self::Tree>) -> Self::Tree;
-    fn ident(&self, text: &str, raw: bool, span: usize) -> Self::Tree;
-    /// A copy of the input identifier written `written`, if there is one.
-    fn input_ident(&self, written: &str, span: usize) -> Option<Self::Tree>;
     fn punct(&self, ch: char, spacing: Spacing, span: usize) -> Self::Tree;
-    /// An input literal (`Some(index)`) or one rebuilt from its text.
-    fn literal(&self, text: &str, index: Option<usize>, span: usize) -> Result<Self::Tree, String>;
+    fn input_literal(&self, index: usize, span: usize) -> Self::Tree;
+    fn string_literal(&self, value: &str, span: usize) -> Self::Tree;
+    fn integer_literal(&self, value: u32, span: usize) -> Self::Tree;
 }
 
-/// What the output may refer to.
-struct Limits {
-    spans: usize,
-    literals: usize,
-}
-
-/// A stream being read: the trees so far, how many are still to come, and
-/// for a group's content the group's delimiter and span.
+/// A stream being read: the trees so far and, for a group's content, the
+/// group's delimiter and span.
 struct Frame<T> {
     trees: Vec<T>,
-    remaining: u32,
     group: Option<(Delimiter, usize)>,
 }
 
 /// Decodes and checks the core's output.
-fn decode<B: Build>(bytes: &[u8], limits: &Limits, build: &B) -> Result<Vec<B::Tree>, String> {
-    let mut r = Reader::new(bytes);
+fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<Vec<B::Tree>, String> {
+    let (spans, literals) = build.limits();
+    let mut r = Reader { bytes, at: 0 };
     if r.take(MAGIC.len())? != MAGIC {
         return Err("bad magic".to_string());
     }
@@ -252,19 +244,29 @@ fn decode<B: Build>(bytes: &[u8], limits: &Limits, build: &B) -> Result<Vec<B::T
     if version != VERSION {
         return Err(format!("unsupported wire version {version}"));
     }
+    let count = r.u32()? as usize;
+    if count > r.remaining() / 5 {
+        return Err(format!("identifier count {count} does not fit"));
+    }
+    let mut idents = Vec::with_capacity(count);
+    for _ in 0..count {
+        let raw = match r.u8()? {
+            0 => false,
+            1 => true,
+            f => return Err(format!("bad raw flag {f}")),
+        };
+        idents.push(build.ident(r.text()?, raw)?);
+    }
     let mut stack = vec![Frame {
         trees: Vec::new(),
-        remaining: r.u32()?,
         group: None,
     }];
-    // No depth limit: the output may nest the input's deepest groups a few
-    // levels deeper, and this walk has no recursion.
     loop {
-        let top = stack.last_mut().ok_or("empty stack")?;
-        if top.remaining == 0 {
+        let tag = r.u8()?;
+        if tag == TAG_END {
             let done = stack.pop().ok_or("empty stack")?;
             let Some((delimiter, span)) = done.group else {
-                if !r.is_empty() {
+                if r.remaining() != 0 {
                     return Err("trailing bytes after the token stream".to_string());
                 }
                 return Ok(done.trees);
@@ -273,8 +275,6 @@ fn decode<B: Build>(bytes: &[u8], limits: &Limits, build: &B) -> Result<Vec<B::T
             stack.last_mut().ok_or("empty stack")?.trees.push(group);
             continue;
         }
-        top.remaining -= 1;
-        let tag = r.u8()?;
         if tag == TAG_GROUP {
             let delimiter = match r.u8()? {
                 0 => Delimiter::Parenthesis,
@@ -283,66 +283,50 @@ fn decode<B: Build>(bytes: &[u8], limits: &Limits, build: &B) -> Result<Vec<B::T
                 3 => Delimiter::None,
                 d => return Err(format!("bad delimiter {d}")),
             };
-            let span = span_id(&mut r, limits)?;
-            span_id(&mut r, limits)?; // open and close: only the whole span is set
-            span_id(&mut r, limits)?;
-            let remaining = r.u32()?;
+            let span = r.index(spans, "span id")?;
+            r.index(spans, "span id")?; // open and close: only the whole span is set
+            r.index(spans, "span id")?;
             stack.push(Frame {
                 trees: Vec::new(),
-                remaining,
                 group: Some((delimiter, span)),
             });
             continue;
         }
-        if ![TAG_IDENT, TAG_PUNCT, TAG_LITERAL].contains(&tag) {
-            return Err(format!("bad token tag {tag}"));
-        }
-        let span = span_id(&mut r, limits)?;
         let tree = match tag {
             TAG_IDENT => {
-                let raw = match r.u8()? {
-                    0 => false,
-                    1 => true,
-                    f => return Err(format!("bad raw flag {f}")),
-                };
-                let text = r.text()?;
-                if is_ascii_ident(text) {
-                    if raw && !can_be_raw(text) {
-                        return Err(format!("`{text}` cannot be a raw identifier"));
-                    }
-                    build.ident(text, raw, span)
-                } else {
-                    // Only ASCII is checked here; any other identifier must
-                    // be one of the input's.
-                    let written = if raw {
-                        format!("r#{text}")
-                    } else {
-                        text.to_string()
-                    };
-                    build
-                        .input_ident(&written, span)
-                        .ok_or_else(|| format!("invalid identifier {written:?}"))?
-                }
+                let span = r.index(spans, "span id")?;
+                let ident = r.index(idents.len(), "identifier")?;
+                build.place_ident(&idents[ident], span)
             }
             TAG_PUNCT => {
-                let ch = punct_char(r.u8()?)?;
+                let span = r.index(spans, "span id")?;
+                let ch = r.u8()?;
+                if !PUNCT[usize::from(ch)] {
+                    return Err(format!("bad punctuation character {ch}"));
+                }
                 let spacing = match r.u8()? {
                     0 => Spacing::Alone,
                     1 => Spacing::Joint,
                     s => return Err(format!("bad spacing {s}")),
                 };
-                build.punct(ch, spacing, span)
+                build.punct(char::from(ch), spacing, span)
             }
-            TAG_LITERAL => {
+            TAG_SOURCE_LITERAL => {
+                let span = r.index(spans, "span id")?;
                 let index = r.u32()?;
-                let text = r.text()?;
-                let index = if index == MADE_LITERAL {
-                    None
-                } else {
-                    let found = usize::try_from(index).ok().filter(|&i| i < limits.literals);
-                    Some(found.ok_or_else(|| format!("no input literal #{index}"))?)
-                };
-                build.literal(text, index, span)?
+                r.text()?; // the text is the input literal's
+                if index == NOT_INPUT || index as usize >= literals {
+                    return Err(format!("no input literal #{index}"));
+                }
+                build.input_literal(index as usize, span)
+            }
+            TAG_STRING_LITERAL => {
+                let span = r.index(spans, "span id")?;
+                build.string_literal(r.text()?, span)
+            }
+            TAG_INTEGER_LITERAL => {
+                let span = r.index(spans, "span id")?;
+                build.integer_literal(r.u32()?, span)
             }
             t => return Err(format!("bad token tag {t}")),
         };
@@ -350,67 +334,77 @@ fn decode<B: Build>(bytes: &[u8], limits: &Limits, build: &B) -> Result<Vec<B::T
     }
 }
 
-fn span_id(r: &mut Reader<'_>, limits: &Limits) -> Result<usize, String> {
-    let id = r.u32()?;
-    usize::try_from(id)
-        .ok()
-        .filter(|&i| i < limits.spans)
-        .ok_or_else(|| format!("span id {id} out of range"))
-}
-
 /// Builds the compiler's tokens, with the spans and literals of the input.
 struct ProcMacro<'a> {
     input: &'a Encoded,
 }
 
-impl ProcMacro<'_> {
-    fn span(&self, id: usize) -> Span {
-        self.input
-            .spans
-            .get(id)
-            .copied()
-            .unwrap_or_else(Span::call_site)
-    }
-}
-
 impl Build for ProcMacro<'_> {
     type Tree = TokenTree;
+    type Ident = Ident;
+
+    fn limits(&self) -> (usize, usize) {
+        (self.input.spans.len(), self.input.literals.len())
+    }
+
+    fn ident(&self, text: &str, raw: bool) -> Result<Ident, String> {
+        if is_ascii_ident(text.as_bytes()) {
+            if !raw {
+                return Ok(Ident::new(text, Span::call_site()));
+            }
+            if can_be_raw(text) {
+                return Ok(Ident::new_raw(text, Span::call_site()));
+            }
+            return Err(format!("`{text}` cannot be a raw identifier"));
+        }
+        // Only ASCII is checked here; any other identifier must be one of
+        // the input's.
+        let written = if raw {
+            format!("r#{text}")
+        } else {
+            text.to_string()
+        };
+        self.input
+            .unusual_idents
+            .get(&written)
+            .cloned()
+            .ok_or_else(|| format!("invalid identifier {written:?}"))
+    }
+
+    fn place_ident(&self, ident: &Ident, span: usize) -> TokenTree {
+        let mut ident = ident.clone();
+        ident.set_span(self.input.spans[span]);
+        TokenTree::Ident(ident)
+    }
 
     fn group(&self, delimiter: Delimiter, span: usize, trees: Vec<TokenTree>) -> TokenTree {
         let mut group = Group::new(delimiter, trees.into_iter().collect());
-        group.set_span(self.span(span));
-        group.into()
-    }
-
-    fn ident(&self, text: &str, raw: bool, span: usize) -> TokenTree {
-        if raw {
-            Ident::new_raw(text, self.span(span)).into()
-        } else {
-            Ident::new(text, self.span(span)).into()
-        }
-    }
-
-    fn input_ident(&self, written: &str, span: usize) -> Option<TokenTree> {
-        let mut ident = self.input.unusual_idents.get(written)?.clone();
-        ident.set_span(self.span(span));
-        Some(ident.into())
+        group.set_span(self.input.spans[span]);
+        TokenTree::Group(group)
     }
 
     fn punct(&self, ch: char, spacing: Spacing, span: usize) -> TokenTree {
         let mut punct = Punct::new(ch, spacing);
-        punct.set_span(self.span(span));
-        punct.into()
+        punct.set_span(self.input.spans[span]);
+        TokenTree::Punct(punct)
     }
 
-    fn literal(&self, text: &str, index: Option<usize>, span: usize) -> Result<TokenTree, String> {
-        let mut literal = match index.and_then(|i| self.input.literals.get(i)) {
-            Some(literal) => literal.clone(),
-            None => text
-                .parse::<Literal>()
-                .map_err(|_| format!("not a literal: {text:?}"))?,
-        };
-        literal.set_span(self.span(span));
-        Ok(literal.into())
+    fn input_literal(&self, index: usize, span: usize) -> TokenTree {
+        let mut literal = self.input.literals[index].clone();
+        literal.set_span(self.input.spans[span]);
+        TokenTree::Literal(literal)
+    }
+
+    fn string_literal(&self, value: &str, span: usize) -> TokenTree {
+        let mut literal = Literal::string(value);
+        literal.set_span(self.input.spans[span]);
+        TokenTree::Literal(literal)
+    }
+
+    fn integer_literal(&self, value: u32, span: usize) -> TokenTree {
+        let mut literal = Literal::u32_unsuffixed(value);
+        literal.set_span(self.input.spans[span]);
+        TokenTree::Literal(literal)
     }
 }
 
@@ -418,28 +412,29 @@ impl Build for ProcMacro<'_> {
 /// past its end.
 struct Reader<'a> {
     bytes: &'a [u8],
+    at: usize,
 }
 
 impl<'a> Reader<'a> {
-    fn new(bytes: &'a [u8]) -> Self {
-        Reader { bytes }
-    }
-
-    fn is_empty(&self) -> bool {
-        self.bytes.is_empty()
+    fn remaining(&self) -> usize {
+        self.bytes.len() - self.at
     }
 
     fn take(&mut self, n: usize) -> Result<&'a [u8], String> {
-        if n > self.bytes.len() {
+        if n > self.remaining() {
             return Err("truncated buffer".to_string());
         }
-        let (head, rest) = self.bytes.split_at(n);
-        self.bytes = rest;
-        Ok(head)
+        let taken = &self.bytes[self.at..self.at + n];
+        self.at += n;
+        Ok(taken)
     }
 
     fn u8(&mut self) -> Result<u8, String> {
-        Ok(self.take(1)?[0])
+        if self.at >= self.bytes.len() {
+            return Err("truncated buffer".to_string());
+        }
+        self.at += 1;
+        Ok(self.bytes[self.at - 1])
     }
 
     fn u32(&mut self) -> Result<u32, String> {
@@ -447,22 +442,36 @@ impl<'a> Reader<'a> {
         Ok(u32::from_le_bytes([b[0], b[1], b[2], b[3]]))
     }
 
+    /// A u32 that indexes something of `len` entries.
+    fn index(&mut self, len: usize, what: &str) -> Result<usize, String> {
+        let i = self.u32()?;
+        if i as usize >= len {
+            return Err(format!("{what} {i} out of range"));
+        }
+        Ok(i as usize)
+    }
+
     /// A length-prefixed UTF-8 text.
     fn text(&mut self) -> Result<&'a str, String> {
-        let len = self.u32()?;
-        let len = usize::try_from(len).map_err(|_| "truncated buffer".to_string())?;
+        let len = self.u32()? as usize;
         std::str::from_utf8(self.take(len)?).map_err(|_| "text is not UTF-8".to_string())
     }
 }
 
 /// What `Ident::new` accepts among ASCII texts.
-fn is_ascii_ident(text: &str) -> bool {
-    let mut bytes = text.bytes();
-    let Some(first) = bytes.next() else {
+fn is_ascii_ident(text: &[u8]) -> bool {
+    let Some((&first, rest)) = text.split_first() else {
         return false;
     };
-    (first.is_ascii_alphabetic() || first == b'_')
-        && bytes.all(|b| b.is_ascii_alphanumeric() || b == b'_')
+    if !IDENT_START[usize::from(first)] {
+        return false;
+    }
+    for &b in rest {
+        if !IDENT_CONTINUE[usize::from(b)] {
+            return false;
+        }
+    }
+    true
 }
 
 /// What `Ident::new_raw` refuses beyond `Ident::new`.
@@ -470,31 +479,14 @@ fn can_be_raw(text: &str) -> bool {
     !matches!(text, "_" | "self" | "super" | "crate" | "Self")
 }
 
-fn punct_char(byte: u8) -> Result<char, String> {
-    let ch = char::from(byte);
-    if byte != 0 && PUNCT_CHARS.contains(ch) {
-        Ok(ch)
-    } else {
-        Err(format!("bad punctuation character {byte}"))
-    }
-}
-
-fn internal_error(detail: &str) -> TokenStream {
-    compile_error(&format!("{INTERNAL_ERROR}{detail}"), Span::call_site())
-}
-
-/// `::core::compile_error! { "message" }`, every token at `span`.
-fn compile_error(message: &str, span: Span) -> TokenStream {
-    let punct = |ch, spacing| {
-        let mut p = Punct::new(ch, spacing);
-        p.set_span(span);
-        TokenTree::from(p)
-    };
-    let ident = |text| TokenTree::from(Ident::new(text, span));
-    let mut literal = Literal::string(message);
-    literal.set_span(span);
-    let mut body = Group::new(Delimiter::Brace, TokenTree::from(literal).into());
-    body.set_span(span);
+/// `::core::compile_error! { "message" }` at the call site.
+fn compile_error(message: &str) -> TokenStream {
+    let punct = |ch, spacing| TokenTree::from(Punct::new(ch, spacing));
+    let ident = |text| TokenTree::from(Ident::new(text, Span::call_site()));
+    let body = Group::new(
+        Delimiter::Brace,
+        TokenTree::from(Literal::string(message)).into(),
+    );
     [
         punct(':', Spacing::Joint),
         punct(':', Spacing::Alone),
@@ -554,7 +546,7 @@ mod ffi {
         }
     }
 
-    pub fn derive_error(input: &[u8]) -> Result<Output, &'static str> {
+    pub fn derive_error(input: &[u8]) -> Result<Output, String> {
         let mut buffer = Buffer {
             data: std::ptr::null_mut(),
             len: 0,
@@ -565,7 +557,7 @@ mod ffi {
         let status = unsafe { quenix_v1_derive_error(input.as_ptr(), input.len(), &mut buffer) };
         let output = Output(buffer);
         if status != 0 {
-            return Err("the derive could not make its output (out of memory)");
+            return Err("the derive could not make its output (out of memory)".to_string());
         }
         Ok(output)
     }
@@ -580,129 +572,173 @@ mod tests {
 
     impl Build for Text {
         type Tree = String;
+        type Ident = String;
 
+        fn limits(&self) -> (usize, usize) {
+            (8, 2)
+        }
+        fn ident(&self, text: &str, raw: bool) -> Result<String, String> {
+            let written = if raw {
+                format!("r#{text}")
+            } else {
+                text.to_string()
+            };
+            // The input of these tests has these two unusual identifiers.
+            if is_ascii_ident(text.as_bytes()) {
+                if raw && !can_be_raw(text) {
+                    return Err(format!("`{text}` cannot be a raw identifier"));
+                }
+                Ok(written)
+            } else if ["größe", "$crate"].contains(&written.as_str()) {
+                Ok(format!("input({written})"))
+            } else {
+                Err(format!("invalid identifier {written:?}"))
+            }
+        }
+        fn place_ident(&self, ident: &String, span: usize) -> String {
+            format!("ident({ident})@{span}")
+        }
         fn group(&self, delimiter: Delimiter, span: usize, trees: Vec<String>) -> String {
             format!("group({delimiter:?}@{span})[{}]", trees.join(" "))
-        }
-        fn ident(&self, text: &str, raw: bool, span: usize) -> String {
-            format!("ident({}{text})@{span}", if raw { "r#" } else { "" })
-        }
-        fn input_ident(&self, written: &str, span: usize) -> Option<String> {
-            // The input of these tests has these two unusual identifiers.
-            ["größe", "$crate"]
-                .contains(&written)
-                .then(|| format!("input({written})@{span}"))
         }
         fn punct(&self, ch: char, spacing: Spacing, span: usize) -> String {
             format!("punct({ch},{spacing:?})@{span}")
         }
-        fn literal(&self, text: &str, index: Option<usize>, span: usize) -> Result<String, String> {
-            Ok(format!("lit({text},{index:?})@{span}"))
+        fn input_literal(&self, index: usize, span: usize) -> String {
+            format!("input_lit(#{index})@{span}")
+        }
+        fn string_literal(&self, value: &str, span: usize) -> String {
+            format!("string_lit({value:?})@{span}")
+        }
+        fn integer_literal(&self, value: u32, span: usize) -> String {
+            format!("int_lit({value})@{span}")
         }
     }
 
     /// Wire bytes written by hand.
     #[derive(Default)]
-    struct Bytes(Vec<u8>);
+    struct Wire(Vec<u8>);
 
-    impl Bytes {
-        fn header(count: u32) -> Bytes {
-            Bytes(b"QNX\x01".to_vec()).u32(count)
+    impl Wire {
+        /// The header and an identifier table of (raw, text) entries.
+        fn header(idents: &[(u8, &str)]) -> Wire {
+            let mut w = Wire(b"QNX\x02".to_vec()).u32(idents.len() as u32);
+            for &(raw, text) in idents {
+                w = w.u8(raw).text(text);
+            }
+            w
         }
-        fn u8(mut self, v: u8) -> Bytes {
+        fn u8(mut self, v: u8) -> Wire {
             self.0.push(v);
             self
         }
-        fn u32(mut self, v: u32) -> Bytes {
+        fn u32(mut self, v: u32) -> Wire {
             self.0.extend_from_slice(&v.to_le_bytes());
             self
         }
-        fn text(self, text: &str) -> Bytes {
-            let mut b = self.u32(text.len() as u32);
-            b.0.extend_from_slice(text.as_bytes());
-            b
+        fn text(self, text: &str) -> Wire {
+            let mut w = self.u32(text.len() as u32);
+            w.0.extend_from_slice(text.as_bytes());
+            w
         }
-        fn ident(self, span: u32, raw: u8, text: &str) -> Bytes {
-            self.u8(TAG_IDENT).u32(span).u8(raw).text(text)
+        fn ident(self, span: u32, index: u32) -> Wire {
+            self.u8(TAG_IDENT).u32(span).u32(index)
         }
-        fn punct(self, span: u32, ch: u8, spacing: u8) -> Bytes {
+        fn punct(self, span: u32, ch: u8, spacing: u8) -> Wire {
             self.u8(TAG_PUNCT).u32(span).u8(ch).u8(spacing)
         }
-        fn literal(self, span: u32, index: u32, text: &str) -> Bytes {
-            self.u8(TAG_LITERAL).u32(span).u32(index).text(text)
+        fn source_literal(self, span: u32, index: u32, text: &str) -> Wire {
+            self.u8(TAG_SOURCE_LITERAL).u32(span).u32(index).text(text)
         }
-        fn group(self, delimiter: u8, span: u32, count: u32) -> Bytes {
+        fn group(self, delimiter: u8, span: u32) -> Wire {
             self.u8(TAG_GROUP)
                 .u8(delimiter)
                 .u32(span)
                 .u32(span)
                 .u32(span)
-                .u32(count)
+        }
+        fn end(self) -> Wire {
+            self.u8(TAG_END)
         }
     }
 
-    fn decode_text(bytes: &Bytes) -> Result<String, String> {
-        let limits = Limits {
-            spans: 8,
-            literals: 2,
-        };
-        decode(&bytes.0, &limits, &Text).map(|trees| trees.join(" "))
+    fn decode_text(bytes: &Wire) -> Result<String, String> {
+        decode(&bytes.0, &Text).map(|trees| trees.join(" "))
     }
 
     #[test]
     fn decodes_every_kind_of_tree() {
         // The layout that the core's wire test pins from its side.
-        let bytes = Bytes::header(2)
-            .ident(1, 1, "x")
-            .group(3, 2, 5)
+        let table = [(1, "x"), (0, "größe"), (0, "$crate"), (0, "y")];
+        let bytes = Wire::header(&table)
+            .ident(1, 0)
+            .group(3, 2)
             .punct(5, b',', 1)
-            .literal(6, 0, "1")
-            .literal(7, MADE_LITERAL, "\"é\"")
-            .ident(0, 0, "größe")
-            .ident(4, 0, "$crate");
+            .source_literal(6, 0, "1")
+            .u8(TAG_STRING_LITERAL)
+            .u32(7)
+            .text("a \"b\" é")
+            .u8(TAG_INTEGER_LITERAL)
+            .u32(3)
+            .u32(4_000_000_000)
+            .ident(0, 1)
+            .ident(4, 2)
+            .ident(5, 3)
+            .ident(6, 3)
+            .end()
+            .end();
         assert_eq!(
             decode_text(&bytes),
             Ok(
-                "ident(r#x)@1 group(None@2)[punct(,,Joint)@5 lit(1,Some(0))@6 lit(\"é\",None)@7 \
-                input(größe)@0 input($crate)@4]"
+                "ident(r#x)@1 group(None@2)[punct(,,Joint)@5 input_lit(#0)@6 \
+                string_lit(\"a \\\"b\\\" é\")@7 int_lit(4000000000)@3 ident(input(größe))@0 \
+                ident(input($crate))@4 ident(y)@5 ident(y)@6]"
                     .to_string()
             )
         );
-        let nested = Bytes::header(1)
-            .group(0, 1, 1)
-            .group(1, 2, 1)
-            .group(2, 3, 0);
+        let nested = Wire::header(&[])
+            .group(0, 1)
+            .group(1, 2)
+            .group(2, 3)
+            .end()
+            .end()
+            .end()
+            .end();
         assert_eq!(
             decode_text(&nested),
             Ok("group(Parenthesis@1)[group(Brace@2)[group(Bracket@3)[]]]".to_string())
         );
-        assert_eq!(decode_text(&Bytes::header(0)), Ok(String::new()));
+        assert_eq!(decode_text(&Wire::header(&[]).end()), Ok(String::new()));
     }
 
     #[test]
     fn refuses_malformed_output() {
+        let x = &[(0, "x")][..];
         #[rustfmt::skip]
         let cases = [
-            (line!(), Bytes(b"QNY\x01".to_vec()).u32(0), "bad magic"),
-            (line!(), Bytes(b"QNX\x02".to_vec()).u32(0), "unsupported wire version 2"),
-            (line!(), Bytes::header(0).u8(0), "trailing bytes after the token stream"),
-            (line!(), Bytes::header(1).u8(4).u32(0), "bad token tag 4"),
-            (line!(), Bytes::header(1).group(4, 0, 0), "bad delimiter 4"),
-            (line!(), Bytes::header(1).ident(8, 0, "x"), "span id 8 out of range"),
-            (line!(), Bytes::header(1).ident(u32::MAX, 0, "x"), "span id 4294967295 out of range"),
-            (line!(), Bytes::header(1).group(0, 9, 0), "span id 9 out of range"),
-            (line!(), Bytes::header(1).ident(0, 2, "x"), "bad raw flag 2"),
-            (line!(), Bytes::header(1).ident(0, 0, ""), "invalid identifier \"\""),
-            (line!(), Bytes::header(1).ident(0, 0, "a-b"), "invalid identifier \"a-b\""),
-            (line!(), Bytes::header(1).ident(0, 0, "ähm"), "invalid identifier \"ähm\""),
-            (line!(), Bytes::header(1).ident(0, 1, "größe"), "invalid identifier \"r#größe\""),
-            (line!(), Bytes::header(1).ident(0, 1, "self"), "`self` cannot be a raw identifier"),
-            (line!(), Bytes::header(1).u8(TAG_IDENT).u32(0).u8(0).u32(1).u8(0xff), "text is not UTF-8"),
-            (line!(), Bytes::header(1).punct(0, b'a', 0), "bad punctuation character 97"),
-            (line!(), Bytes::header(1).punct(0, b',', 2), "bad spacing 2"),
-            (line!(), Bytes::header(1).literal(0, 2, "1"), "no input literal #2"),
-            (line!(), Bytes::header(2).ident(0, 0, "x"), "truncated buffer"),
-            (line!(), Bytes::header(1).group(0, 0, 1), "truncated buffer"),
+            (line!(), Wire(b"QNY\x02".to_vec()).u32(0).end(), "bad magic"),
+            (line!(), Wire(b"QNX\x01".to_vec()).u32(0).end(), "unsupported wire version 1"),
+            (line!(), Wire::header(&[]).end().u8(0), "trailing bytes after the token stream"),
+            (line!(), Wire::header(&[]).u8(7).end(), "bad token tag 7"),
+            (line!(), Wire::header(&[]).group(4, 0).end().end(), "bad delimiter 4"),
+            (line!(), Wire::header(x).ident(8, 0).end(), "span id 8 out of range"),
+            (line!(), Wire::header(x).ident(u32::MAX, 0).end(), "span id 4294967295 out of range"),
+            (line!(), Wire::header(&[]).group(0, 9).end().end(), "span id 9 out of range"),
+            (line!(), Wire::header(x).ident(0, 1).end(), "identifier 1 out of range"),
+            (line!(), Wire::header(&[(2, "x")]).end(), "bad raw flag 2"),
+            (line!(), Wire::header(&[(0, "")]).end(), "invalid identifier \"\""),
+            (line!(), Wire::header(&[(0, "a-b")]).end(), "invalid identifier \"a-b\""),
+            (line!(), Wire::header(&[(0, "ähm")]).end(), "invalid identifier \"ähm\""),
+            (line!(), Wire::header(&[(1, "größe")]).end(), "invalid identifier \"r#größe\""),
+            (line!(), Wire::header(&[(1, "self")]).end(), "`self` cannot be a raw identifier"),
+            (line!(), Wire(b"QNX\x02".to_vec()).u32(u32::MAX).end(), "identifier count 4294967295 does not fit"),
+            (line!(), Wire(b"QNX\x02".to_vec()).u32(1).u8(0).u32(1).u8(0xff).end(), "text is not UTF-8"),
+            (line!(), Wire::header(&[]).punct(0, b'a', 0).end(), "bad punctuation character 97"),
+            (line!(), Wire::header(&[]).punct(0, b',', 2).end(), "bad spacing 2"),
+            (line!(), Wire::header(&[]).source_literal(0, 2, "1").end(), "no input literal #2"),
+            (line!(), Wire::header(&[]).source_literal(0, NOT_INPUT, "1").end(), "no input literal #4294967295"),
+            (line!(), Wire::header(x).ident(0, 0), "truncated buffer"),
+            (line!(), Wire::header(&[]).group(0, 0).end(), "truncated buffer"),
         ];
         for (line, bytes, message) in cases {
             assert_eq!(
@@ -715,42 +751,48 @@ mod tests {
 
     #[test]
     fn refuses_every_truncation() {
-        let valid = Bytes::header(2)
-            .ident(1, 1, "x")
-            .group(3, 2, 2)
+        let valid = Wire::header(&[(1, "x")])
+            .ident(1, 0)
+            .group(3, 2)
             .punct(5, b',', 1)
-            .literal(6, 0, "1");
+            .source_literal(6, 0, "1")
+            .end()
+            .end();
         assert!(decode_text(&valid).is_ok());
         for len in 0..valid.0.len() {
-            let prefix = Bytes(valid.0[..len].to_vec());
-            assert_eq!(
-                decode_text(&prefix),
-                Err("truncated buffer".to_string()),
-                "first {len} bytes"
+            let prefix = Wire(valid.0[..len].to_vec());
+            let decoded = decode_text(&prefix);
+            assert!(
+                decoded == Err("truncated buffer".to_string())
+                    || decoded
+                        .as_ref()
+                        .is_err_and(|e| e.starts_with("identifier count")),
+                "first {len} bytes: {decoded:?}"
             );
         }
     }
 
     #[test]
     fn reader_checks_lengths_and_utf8() {
+        let reader = |bytes: &'static [u8]| Reader { bytes, at: 0 };
         assert_eq!(
-            Reader::new(&[0xff, 0xff, 0xff, 0xff, b'x']).text(),
+            reader(&[0xff, 0xff, 0xff, 0xff, b'x']).text(),
             Err("truncated buffer".to_string())
         );
         assert_eq!(
-            Reader::new(&[2, 0, 0, 0, 0xc3, 0x28]).text(),
+            reader(&[2, 0, 0, 0, 0xc3, 0x28]).text(),
             Err("text is not UTF-8".to_string())
         );
-        assert_eq!(Reader::new(&[2, 0, 0, 0, 0xc3, 0xa9]).text(), Ok("é"));
+        assert_eq!(reader(&[2, 0, 0, 0, 0xc3, 0xa9]).text(), Ok("é"));
     }
 
     #[test]
     fn identifier_checks_match_the_compiler() {
         for text in ["a", "_", "_x", "Z9", "r", "self", "match"] {
-            assert!(is_ascii_ident(text), "{text}");
+            assert!(is_ascii_ident(text.as_bytes()), "{text}");
         }
-        for text in ["", "9a", "a-b", "a b", "r#a", "'a", "a\0"] {
-            assert!(!is_ascii_ident(text), "{text:?}");
+        for text in ["", "9a", "a-b", "a b", "r#a", "'a", "a\0", "é"] {
+            assert!(!is_ascii_ident(text.as_bytes()), "{text:?}");
         }
         for text in ["_", "self", "super", "crate", "Self"] {
             assert!(!can_be_raw(text), "{text}");
@@ -760,10 +802,13 @@ mod tests {
 
     #[test]
     fn punctuation_checks_match_the_compiler() {
+        let accepted = "=<>!~+-*/%^&|@.,;:#$?'";
         for byte in 0..=255u8 {
-            let expected = PUNCT_CHARS.as_bytes().contains(&byte);
-            assert_eq!(punct_char(byte).is_ok(), expected, "byte {byte}");
+            assert_eq!(
+                PUNCT[usize::from(byte)],
+                accepted.as_bytes().contains(&byte),
+                "byte {byte}"
+            );
         }
-        assert_eq!(PUNCT_CHARS.len(), 22);
     }
 }

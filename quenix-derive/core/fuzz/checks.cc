@@ -28,7 +28,7 @@ TokenStream number_literals(const TokenStream& tokens, std::uint32_t& next) {
       out.push(Group(group->delimiter(), number_literals(group->stream(), next), group->span(),
                      group->span_open(), group->span_close()));
     } else if (const Literal* literal = tree.literal()) {
-      out.push(Literal(literal->repr(), literal->span(), next++));
+      out.push(Literal(Text(literal->text()), literal->span(), next++));
     } else {
       out.push(tree);
     }
@@ -53,8 +53,8 @@ struct InputFacts {
       spans.insert(tree.span().id());
       if (const Ident* ident = tree.ident()) idents.insert(ident->to_string());
       if (const Literal* literal = tree.literal()) {
-        if (literal->input_index() != Literal::kMade) {
-          literals.emplace(literal->input_index(), literal->repr());
+        if (literal->input_index() != Literal::kNotInput) {
+          literals.emplace(literal->input_index(), literal->text());
         }
       }
     }
@@ -92,9 +92,10 @@ void require_references(const InputFacts& facts, const TokenStream& output) {
     }
     require_span(facts, tree.span(), tree);
     const Literal* literal = tree.literal();
-    if (literal && literal->input_index() != Literal::kMade) {
-      require(facts.literals.count({literal->input_index(), literal->repr()}) == 1,
-              "an output literal with an input index is that input literal", literal->repr());
+    if (literal && literal->kind() == Literal::Kind::Source) {
+      std::pair<std::uint32_t, std::string> reference{literal->input_index(), literal->text()};
+      require(facts.literals.count(reference) == 1,
+              "an output literal as written is that input literal", reference.second);
     }
   }
 }
@@ -113,12 +114,11 @@ void require_valid_tokens(const InputFacts& facts, const TokenStream& output) {
       require(ch != '\0' && kPunctChars.find(ch) != std::string_view::npos,
               "output punctuation is valid", std::string(1, ch));
     } else if (const Literal* literal = tree.literal()) {
-      if (literal->input_index() != Literal::kMade) continue;
-      auto relexed = lex(literal->repr());
-      bool one_literal = relexed && relexed->stream.size() == 1 &&
-                         relexed->stream.front().literal() &&
-                         relexed->stream.front().literal()->repr() == literal->repr();
-      require(one_literal, "a made literal reads back as one literal", literal->repr());
+      if (literal->kind() != Literal::Kind::Integer) continue;
+      std::string_view digits = literal->text();
+      bool decimal = !digits.empty() && digits.size() <= 10 &&
+                     digits.find_first_not_of("0123456789") == digits.npos;
+      require(decimal, "a made integer is decimal digits", digits);
     }
   }
 }

@@ -17,7 +17,7 @@ Span member_span(const Member& member) {
 }
 
 Ident tuple_binding(std::uint32_t index, Span span) {
-  return Ident("_" + std::to_string(index), span);
+  return Ident(Text("_" + std::to_string(index)), span);
 }
 
 Ident member_binding(const Member& member) {

@@ -59,7 +59,7 @@ bool is_expr_start(const ParseStream& input) {
 // `.0.1` arrives as `.` and the float literal `0.1`: two field indexes.
 // Gives `_0.1` when both pieces are indexes; nothing otherwise.
 std::optional<TokenStream> split_float_member(const Literal& literal) {
-  std::string_view text = literal.repr();
+  std::string_view text = literal.text();
   std::size_t dot = text.find('.');
   if (dot == std::string_view::npos || text.find('.', dot + 1) != std::string_view::npos) {
     return std::nullopt;
@@ -114,7 +114,6 @@ Status parse_transparent(Attrs& attrs, const Attribute& attribute, ParseStream& 
   return {};
 }
 
-
 QUENIX_TEMPLATE(kTraitPath, "::core::fmt::#name");
 QUENIX_TEMPLATE(kWriteMacro, "::core::write!(__formatter, #format_string #arguments)");
 QUENIX_TEMPLATE(kWriteStr, "__formatter.write_str(#format_string)");
@@ -122,7 +121,7 @@ QUENIX_TEMPLATE(kWriteStr, "__formatter.write_str(#format_string)");
 }  // namespace
 
 TokenStream to_tokens(Trait trait) {
-  Ident name(std::string(kTraitNames[static_cast<std::size_t>(trait)]), Span::call_site());
+  Ident name(Text::from_static(kTraitNames[static_cast<std::size_t>(trait)]), Span::call_site());
   return quote(Span::call_site(), kTraitPath, {{"name", name}});
 }
 
@@ -132,8 +131,7 @@ TokenStream render(const Display& display) {
     return quote(Span::call_site(), kWriteMacro,
                  {{"format_string", format_string}, {"arguments", display.arguments}});
   }
-  return quote(Span::call_site(), kWriteStr,
-               {{"format_string", format_string}});
+  return quote(Span::call_site(), kWriteStr, {{"format_string", format_string}});
 }
 
 std::optional<Span> Attrs::span() const {
@@ -223,7 +221,7 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool expr_start) {
         ParseStream ahead = input.fork();
         (void)ahead.parse_punct(".");
         Literal literal = *ahead.parse_literal();
-        if (syntax::literal_kind(literal.repr()) == syntax::LitKind::Float) {
+        if (syntax::literal_kind(literal) == syntax::LitKind::Float) {
           if (auto member = split_float_member(literal)) {
             input = ahead;
             tokens.append(std::move(*member));

@@ -105,8 +105,9 @@ QUENIX_TEMPLATE(kSourceAccess, "self.#member #as_ref .as_dyn_error()");
 QUENIX_TEMPLATE(kTransparentSourceOfBinding,
                 "std::error::Error::source(transparent.as_dyn_error())");
 QUENIX_TEMPLATE(kTransparentSourceArm, "#path {#member: transparent} => #forward,");
-QUENIX_TEMPLATE(kSourceArm,
-                "#path {#member: source, ..} => ::core::option::Option::Some(source #as_ref #call),");
+QUENIX_TEMPLATE(
+    kSourceArm,
+    "#path {#member: source, ..} => ::core::option::Option::Some(source #as_ref #call),");
 QUENIX_TEMPLATE(kNoSourceArm, "#path {..} => ::core::option::Option::None,");
 
 // Backtraces.
@@ -122,8 +123,7 @@ QUENIX_TEMPLATE(kProvideOptionalBacktrace, R"(
         request.provide_ref::<std::backtrace::Backtrace>(backtrace);
     }
 )");
-QUENIX_TEMPLATE(kProvideBacktrace,
-                "request.provide_ref::<std::backtrace::Backtrace>(backtrace);");
+QUENIX_TEMPLATE(kProvideBacktrace, "request.provide_ref::<std::backtrace::Backtrace>(backtrace);");
 QUENIX_TEMPLATE(kSourceProvidesOptional, R"(
     if let ::core::option::Option::Some(source) = #source {
         source.quenix_provide(#request);
@@ -241,9 +241,9 @@ TokenStream from_initializer(const ast::Field& from_field, const ast::Field* bac
       type_is_option(*from_field.ty) ? quote(kCallSite, kSome, {{"value", source}}) : source;
   TokenStream backtrace_init;
   if (backtrace_field) {
-    TemplateView capture =
-        type_is_option(*backtrace_field->ty) ? TemplateView(kCaptureOptionalBacktrace)
-                                             : kCaptureBacktrace;
+    TemplateView capture = type_is_option(*backtrace_field->ty)
+                               ? TemplateView(kCaptureOptionalBacktrace)
+                               : kCaptureBacktrace;
     backtrace_init =
         quote(kCallSite, capture, {{"member", member_tokens(backtrace_field->member)}});
   }
@@ -334,7 +334,8 @@ TokenStream as_ref_for(const ast::Field& source) {
 // Asks `source` (the source field's value, or a reference to it) to provide,
 // at the source member's span.
 TokenStream source_provide(const ast::Field& field, const TokenStream& source) {
-  TemplateView tmpl = type_is_option(*field.ty) ? TemplateView(kSourceProvidesOptional) : kSourceProvides;
+  TemplateView tmpl =
+      type_is_option(*field.ty) ? TemplateView(kSourceProvidesOptional) : kSourceProvides;
   return quote(ast::member_span(field.member), tmpl,
                {{"source", source}, {"request", Ident("request", kCallSite)}});
 }
@@ -377,8 +378,7 @@ TokenStream fallback(const syntax::DeriveInput& input, const Error& error) {
               {"ty_generics", header.generics.ty_generics},
               {"where_predicates", where_predicates},
               {"ident", input.ident}});
-  out.append(
-      display_impl(header, header.generics.where_clause, quote(kCallSite, kUnreachableFmt)));
+  out.append(display_impl(header, header.generics.where_clause, quote(kCallSite, kUnreachableFmt)));
   return out;
 }
 
@@ -417,9 +417,8 @@ TokenStream impl_struct(ast::Struct input) {
     TokenStream body;
     if (const ast::Field* source_field = input.source_field()) {
       Span span = ast::member_span(source_field->member);
-      TemplateView value =
-          type_is_option(*source_field->ty) ? TemplateView(kSourceFieldRefProvides)
-                                            : kSourceFieldProvides;
+      TemplateView value = type_is_option(*source_field->ty) ? TemplateView(kSourceFieldRefProvides)
+                                                             : kSourceFieldProvides;
       TokenStream provides = source_provide(
           *source_field, quote(span, value, {{"member", member_tokens(source_field->member)}}));
       bool same = ast::same_member(source_field->member, backtrace->member);
@@ -586,15 +585,15 @@ TokenStream impl_enum(ast::Enum input) {
   TokenStream from_impls;
   for (const ast::Variant& variant : input.variants) {
     if (const ast::Field* from_field = variant.from_field()) {
-      from_impls.append(from_impl(header, unoptional_type(*from_field->ty),
-                                  variant_path(input.ident, variant),
-                                  from_initializer(*from_field, variant.distinct_backtrace_field())));
+      from_impls.append(
+          from_impl(header, unoptional_type(*from_field->ty), variant_path(input.ident, variant),
+                    from_initializer(*from_field, variant.distinct_backtrace_field())));
     }
   }
 
   insert_self_bounds(error_bounds, *input.generics);
-  TokenStream out =
-      error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(), source, provide);
+  TokenStream out = error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(),
+                               source, provide);
   out.append(std::move(display));
   out.append(std::move(from_impls));
   return out;

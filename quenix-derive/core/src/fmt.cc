@@ -58,7 +58,7 @@ std::optional<std::size_t> position_of(const std::vector<ast::Field>& fields,
 // The write macro's argument names cannot be raw: `r#type` is passed as
 // `r_type`.
 Ident argument_name_for(const Ident& variable, Span span) {
-  if (variable.is_raw()) return Ident("r_" + variable.text(), span);
+  if (variable.is_raw()) return Ident(Text("r_" + std::string(variable.text())), span);
   return variable;
 }
 
@@ -132,8 +132,7 @@ bool Expansion::placeholder(std::string_view& read) {
 // `.as_display()`; the comma is left out right after the user's own
 // trailing comma.
 void Expansion::append_argument(const Ident& name, const Ident& variable, bool display_adapter) {
-  quote_into(arguments, span,
-             trailing_comma ? TemplateView(kNamedArgument) : kNextNamedArgument,
+  quote_into(arguments, span, trailing_comma ? TemplateView(kNamedArgument) : kNextNamedArgument,
              {{"name", name}, {"variable", variable}});
   if (display_adapter) {
     quote_into(arguments, span, kAsDisplay);
@@ -160,7 +159,7 @@ std::optional<Ident> take_ident(std::string_view& read, Span span) {
   std::string_view word = read.substr(start, n - start);
   read.remove_prefix(n);
   if (!is_valid_ident(word, raw)) return std::nullopt;
-  return Ident(std::string(word), span, raw);
+  return Ident(Text(word), span, raw);
 }
 
 void expand_shorthand(attr::Display& display, const std::vector<ast::Field>& fields) {

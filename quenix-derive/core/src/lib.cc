@@ -53,17 +53,19 @@ TokenStream internal_error(std::string_view detail) {
 TokenStream run(const std::uint8_t* input, std::size_t input_len,
                 TokenStream (*derive)(const TokenStream&)) {
   auto tokens = wire::decode(input, input_len);
-  if (!tokens) return internal_error(tokens.error().message());
+  if (!tokens) {
+    // Input nested past the limit is the user's, and reported like the
+    // syntax layer reports it; anything else wrong with the buffer is ours.
+    if (tokens.error().message() == kTooDeep) return tokens.error().to_compile_error();
+    return internal_error(tokens.error().message());
+  }
   return derive(*tokens);
 }
 
-// Copies the encoding of `tokens` into a buffer that quenix_v1_free releases.
+// The encoding of `tokens`, in the malloc memory that quenix_v1_free releases.
 int emit(const TokenStream& tokens, QuenixBuffer* output) {
-  std::vector<std::uint8_t> bytes = wire::encode(tokens);
-  auto* data = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
-  if (data == nullptr) return 1;
-  std::memcpy(data, bytes.data(), bytes.size());
-  *output = QuenixBuffer{data, bytes.size()};
+  wire::MallocBytes bytes = wire::encode_malloc(tokens);
+  *output = QuenixBuffer{bytes.data, bytes.size};
   return 0;
 }
 

@@ -430,7 +430,7 @@ std::optional<Cursor> match_binary_operator(Cursor cursor) {
 }
 
 bool is_numeric(const Literal& literal) {
-  syntax::LitKind kind = syntax::literal_kind(literal.repr());
+  syntax::LitKind kind = syntax::literal_kind(literal);
   return kind == syntax::LitKind::Int || kind == syntax::LitKind::Float;
 }
 

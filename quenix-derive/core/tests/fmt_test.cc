@@ -180,7 +180,7 @@ std::string summary(const attr::Display& display) {
   static constexpr const char* kTraitNames[] = {"Debug",    "Display",  "Octal",
                                                 "LowerHex", "UpperHex", "Pointer",
                                                 "Binary",   "LowerExp", "UpperExp"};
-  std::string out = display.format_string.token.repr();
+  std::string out = source_text(display.format_string.token);
   if (!display.arguments.empty()) out += " " + to_text(display.arguments);
   out += " |";
   for (const auto& [position, trait] : display.field_traits) {

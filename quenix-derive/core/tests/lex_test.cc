@@ -251,7 +251,7 @@ void list_positions(const Lexed& lexed, const TokenStream& tokens, std::string& 
     }
     std::string text = tree.ident()   ? tree.ident()->to_string()
                        : tree.punct() ? std::string(1, tree.punct()->as_char())
-                                      : tree.literal()->repr();
+                                      : std::string(tree.literal()->text());
     out += text + "@" + test::span_label(lexed, tree.span());
   }
 }
@@ -280,7 +280,7 @@ void collect_ids(const TokenStream& tokens, std::vector<std::uint32_t>& ids) {
     } else {
       ids.push_back(tree.span().id());
       if (const Literal* lit = tree.literal()) {
-        EXPECT_EQ(lit->input_index(), Literal::kMade);
+        EXPECT_EQ(lit->input_index(), Literal::kNotInput);
       }
     }
   }
@@ -298,7 +298,7 @@ TEST(Lex, SpanIdsAreFreshAndSequential) {
 }
 
 TEST(Lex, NestingIsBounded) {
-  const std::size_t max = wire::kMaxGroupDepth;
+  const std::size_t max = kMaxNesting;
   auto nested = [](std::size_t depth, std::string_view inner) {
     return std::string(depth, '(') + std::string(inner) + std::string(depth, ')');
   };
@@ -312,11 +312,11 @@ TEST(Lex, NestingIsBounded) {
 
   auto too_deep = lex(nested(max + 1, "x"));
   ASSERT_FALSE(too_deep.ok());
-  EXPECT_EQ(too_deep.error().to_string(), "1:257: group nesting too deep");
+  EXPECT_EQ(too_deep.error().to_string(), "1:257: " + std::string(kTooDeep));
   // A doc comment is a bracket group too.
   auto doc = lex(nested(max, "/// x\n"));
   ASSERT_FALSE(doc.ok());
-  EXPECT_EQ(doc.error().message, "group nesting too deep");
+  EXPECT_EQ(doc.error().message, kTooDeep);
   // Far deeper input is an error, not a stack overflow.
   EXPECT_FALSE(lex(std::string(100000, '(')).ok());
   EXPECT_FALSE(lex(std::string(100000, ')')).ok());

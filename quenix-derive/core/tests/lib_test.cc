@@ -64,8 +64,9 @@ TEST(LibTest, MalformedInputBecomesAnInternalError) {
   const Case cases[] = {
       {__LINE__, {}, "truncated buffer"},
       {__LINE__, {'g', 'a', 'r', 'b', 'a', 'g', 'e', '!', '!'}, "bad magic (not a token buffer)"},
-      {__LINE__, {'Q', 'N', 'X', 1, 0, 0, 0, 0, 0xff}, "trailing bytes after the token stream"},
-      {__LINE__, {'Q', 'N', 'X', 1, 1, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0}, "bad token tag 9"},
+      {__LINE__, {'Q', 'N', 'X', 2, 0, 0, 0, 0, 6, 0xff}, "trailing bytes after the token stream"},
+      {__LINE__, {'Q', 'N', 'X', 2, 0, 0, 0, 0, 9, 0, 0, 0, 0, 6}, "bad token tag 9"},
+      {__LINE__, {'Q', 'N', 'X', 1, 0, 0, 0, 0, 6}, "unsupported wire version 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line);
@@ -104,6 +105,20 @@ TEST(LibTest, InternalErrorIsACompileErrorAtTheCallSite) {
             "ident(compile_error)@0 punct(!)@0 "
             "group(brace@0/0/0)[lit(\"internal error in the Error derive: bad magic "
             "(not a token buffer)\")@0]");
+}
+
+// Nesting past the limit is the user's input, not a fault of ours: the same
+// error as the syntax layer gives, at the group that is one too deep.
+TEST(LibTest, TooDeepInputIsTheNestingLimitsError) {
+  TokenStream tokens;
+  for (std::uint32_t depth = kMaxNesting + 1; depth >= 1; --depth) {
+    tokens = TokenStream{Group(Delimiter::Parenthesis, std::move(tokens), Span(depth))};
+  }
+  Bytes input = wire::encode(tokens);
+  Output out;
+  ASSERT_EQ(quenix_v1_derive_error(input.data(), input.size(), &out.buffer), 0);
+  EXPECT_EQ(out.decoded(),
+            dump(Error(std::string(kTooDeep), Span(kMaxNesting + 1)).to_compile_error()));
 }
 
 TEST(LibTest, NoOutputPlaceIsRefused) {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "quenix/ast.h"
+#include "quenix/print.h"
 #include "quenix/syntax/tree.h"
 #include "support.h"
 
@@ -264,7 +265,7 @@ std::string inherited(std::string_view source) {
     for (const ast::Variant& variant : std::get<ast::Enum>(model.value).variants) {
       if (!out.empty()) out += " | ";
       const attr::Attrs& attrs = variant.attrs;
-      if (attrs.display) out += "display " + attrs.display->format_string.token.repr();
+      if (attrs.display) out += "display " + source_text(attrs.display->format_string.token);
       if (attrs.display && attrs.transparent) out += " + ";
       if (attrs.transparent) out += "transparent";
       if (!attrs.display && !attrs.transparent) out += "-";

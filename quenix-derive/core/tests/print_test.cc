@@ -158,8 +158,8 @@ TEST(Print, RoundTripOfRandomTokens) {
 
 Punct alone(char ch) { return Punct(ch, Spacing::Alone); }
 Punct joint(char ch) { return Punct(ch, Spacing::Joint); }
-Literal lit(std::string_view repr) { return Literal(std::string(repr), Span()); }
-Ident id(std::string_view text) { return Ident(std::string(text), Span()); }
+Literal lit(std::string_view repr) { return Literal(Text(repr), Span()); }
+Ident id(std::string_view text) { return Ident(Text(text), Span()); }
 
 // Streams that no lexer produced: built by code, with invisible groups.
 TEST(Print, BuiltStreams) {

@@ -48,7 +48,8 @@ static_assert(quote_detail::tokenize("a::b<#t>", nullptr) == 7, "a : : b < #t >,
 TEST(Quote, CompiledTemplatesMatchRunTimeOnes) {
   Hole t("t", Ident("T", Span(4)));
   TokenStream compiled = quenix::quote(Span(2), kCompiled, {t});
-  EXPECT_EQ(summary(compiled), "impl < T > :: a :: B for r#type < 'x > {# [x] fn f (& self) -> !;}");
+  EXPECT_EQ(summary(compiled),
+            "impl < T > :: a :: B for r#type < 'x > {# [x] fn f (& self) -> !;}");
   EXPECT_TRUE(test::same_tokens(
       compiled, quote(Span(2), "impl<#t> ::a::B for r#type<'x> { #[x] fn f(&self) -> !; }", {t})));
 }
@@ -166,9 +167,9 @@ TEST(CompileError, SpansOfSyntax) {
   EXPECT_EQ(at_one.to_compile_error().size(), 8u);  // : : core : : compile_error ! {…}
 }
 
-// Literal::string escapes as Rust's Literal::string does, and the result is
-// a literal the lexer accepts unchanged.
-TEST(LiteralString, EscapesAndRelexes) {
+// A made string keeps its value; printed, it is escaped as Rust's
+// Literal::string escapes it, a literal the lexer accepts unchanged.
+TEST(MadeLiterals, KeepTheirValues) {
   struct Case {
     int line;
     std::string_view value;
@@ -188,15 +189,21 @@ TEST(LiteralString, EscapesAndRelexes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "line " << c.line);
     Literal literal = Literal::string(c.value, Span(2));
-    EXPECT_EQ(literal.repr(), c.repr);
+    EXPECT_EQ(literal.kind(), Literal::Kind::String);
+    EXPECT_EQ(literal.text(), c.value);
     EXPECT_EQ(literal.span(), Span(2));
-    TokenStream relexed = tokens_or_die(literal.repr());
+    EXPECT_EQ(literal.input_index(), Literal::kNotInput);
+    EXPECT_EQ(source_text(literal), c.repr);
+    TokenStream relexed = tokens_or_die(source_text(literal));
     ASSERT_EQ(relexed.size(), 1u);
     ASSERT_TRUE(relexed[0].literal());
-    EXPECT_EQ(relexed[0].literal()->repr(), c.repr);
+    EXPECT_EQ(relexed[0].literal()->text(), c.repr);
   }
-  EXPECT_EQ(Literal::unsuffixed(17).repr(), "17");
-  EXPECT_EQ(Literal::unsuffixed(UINT64_MAX).repr(), "18446744073709551615");
+  for (std::uint32_t value : {0u, 9u, 17u, UINT32_MAX}) {
+    Literal literal = Literal::unsuffixed(value);
+    EXPECT_EQ(literal.kind(), Literal::Kind::Integer);
+    EXPECT_EQ(literal.text(), std::to_string(value));
+  }
 }
 
 }  // namespace

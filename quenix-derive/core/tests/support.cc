@@ -26,7 +26,7 @@ void summarize(const TokenStream& tokens, std::string& out) {
       out += punct->as_char();
       glue = punct->is_joint();
     } else {
-      out += tree.literal()->repr();
+      out += source_text(*tree.literal());
     }
   }
 }
@@ -47,7 +47,8 @@ bool same_tree(const TokenTree& a, const TokenTree& b, bool spacing_counts, bool
     return pb && pa->as_char() == pb->as_char() &&
            (!spacing_counts || pa->spacing() == pb->spacing());
   }
-  return b.literal() && a.literal()->repr() == b.literal()->repr();
+  // By their source text: a made literal equals the literal it prints as.
+  return b.literal() && source_text(*a.literal()) == source_text(*b.literal());
 }
 
 bool same_stream(const TokenStream& a, const TokenStream& b, bool loose_spacing) {

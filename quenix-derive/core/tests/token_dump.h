@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "quenix/print.h"
 #include "quenix/token.h"
 
 namespace quenix::testing {
@@ -29,8 +30,8 @@ inline std::string dump(const TokenTree& tree) {
     out += p->as_char();
     out += p->is_joint() ? ",joint)" : ")";
   } else if (const Literal* l = tree.literal()) {
-    out += "lit(" + l->repr();
-    if (l->input_index() != Literal::kMade) out += ",#" + std::to_string(l->input_index());
+    out += "lit(" + source_text(*l);
+    if (l->input_index() != Literal::kNotInput) out += ",#" + std::to_string(l->input_index());
     out += ")";
   }
   out += "@" + std::to_string(tree.span().id());

@@ -2,8 +2,10 @@
 // one Error, passed up unchanged. The Error becomes `compile_error!` tokens.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -11,6 +13,13 @@
 #include "quenix/token.h"
 
 namespace quenix {
+
+// How deeply the derive follows nested input, groups and generic argument
+// lists alike: past this it answers kTooDeep instead of going deeper, so no
+// input can exhaust the stack.
+inline constexpr std::uint32_t kMaxNesting = 256;
+inline constexpr std::string_view kTooDeep =
+    "too deeply nested: the Error derive reads at most 256 levels of nesting";
 
 class Error {
  public:

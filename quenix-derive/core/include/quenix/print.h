@@ -11,6 +11,9 @@
 namespace quenix {
 
 std::string to_text(const TokenStream& tokens);
+// A literal as Rust source: its own text, or a made string quoted and escaped
+// as the compiler's `Literal::string` escapes it.
+std::string source_text(const Literal& literal);
 std::string to_text(const TokenTree& tree);
 
 // The same text, with `@label` after every token whose span is not the call

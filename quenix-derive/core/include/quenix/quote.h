@@ -35,6 +35,12 @@ struct TemplateToken {
   Spacing spacing = Spacing::Alone;
   // Ident and RawIdent: the text (without `r#`); Hole: the hole's name.
   std::string_view text;
+  // Open: how many tokens its content has, not counting what holes add
+  // (nested groups count as one), and the place of its Close.
+  std::uint16_t children = 0;
+  std::uint16_t close = 0;
+  // Hole: whether no later token of the template names the same hole.
+  bool last_use = false;
 };
 
 namespace quote_detail {
@@ -54,12 +60,20 @@ constexpr char closing(char open) { return open == '(' ? ')' : open == '[' ? ']'
 // expression that makes the template a compile error.
 constexpr std::size_t tokenize(std::string_view rust, TemplateToken* out) {
   std::size_t count = 0;
+  // The delimiters still open, innermost last, and the places of their Open.
+  char open[16] = {};
+  std::size_t open_at[16] = {};
+  std::size_t depth = 0;
   auto emit = [&](TemplateToken token) {
-    if (out) out[count] = token;
+    if (out) {
+      // A direct child of the innermost open group, unless it closes it.
+      if (token.kind != TemplateToken::Kind::Close && token.kind != TemplateToken::Kind::Hole) {
+        if (depth > 0) ++out[open_at[depth - 1]].children;
+      }
+      out[count] = token;
+    }
     ++count;
   };
-  char open[16] = {};  // the delimiters still open, innermost last
-  std::size_t depth = 0;
   std::size_t i = 0;
   auto word = [&](std::size_t from) {
     std::size_t end = from;
@@ -97,21 +111,50 @@ constexpr std::size_t tokenize(std::string_view rust, TemplateToken* out) {
       ++i;
     } else if (c == '(' || c == '[' || c == '{') {
       if (depth == sizeof open) throw std::logic_error("token template nests too deeply");
-      open[depth++] = c;
       emit({TemplateToken::Kind::Open, c, Spacing::Alone, {}});
+      open_at[depth] = count - 1;
+      open[depth++] = c;
       ++i;
     } else if (c == ')' || c == ']' || c == '}') {
       if (depth == 0 || closing(open[depth - 1]) != c) {
         throw std::logic_error("unbalanced delimiter in a token template");
       }
-      emit({TemplateToken::Kind::Close, open[--depth], Spacing::Alone, {}});
+      --depth;
+      if (out) out[open_at[depth]].close = static_cast<std::uint16_t>(count);
+      emit({TemplateToken::Kind::Close, open[depth], Spacing::Alone, {}});
       ++i;
     } else {
       throw std::logic_error("a token template holds only words, punctuation and groups");
     }
   }
   if (depth != 0) throw std::logic_error("unclosed delimiter in a token template");
+  if (count > UINT16_MAX) throw std::logic_error("token template too long");
+  if (out) {
+    for (std::size_t a = 0; a < count; ++a) {
+      if (out[a].kind != TemplateToken::Kind::Hole) continue;
+      out[a].last_use = true;
+      for (std::size_t b = a + 1; b < count; ++b) {
+        if (out[b].kind == TemplateToken::Kind::Hole && out[b].text == out[a].text) {
+          out[a].last_use = false;
+        }
+      }
+    }
+  }
   return count;
+}
+
+// The number of tokens at the top level of a template, not counting holes.
+constexpr std::size_t top_level_children(const TemplateToken* tokens, std::size_t size) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (tokens[i].kind == TemplateToken::Kind::Open) {
+      ++n;
+      i = tokens[i].close;
+    } else if (tokens[i].kind != TemplateToken::Kind::Hole) {
+      ++n;
+    }
+  }
+  return n;
 }
 
 }  // namespace quote_detail
@@ -120,6 +163,8 @@ constexpr std::size_t tokenize(std::string_view rust, TemplateToken* out) {
 struct TemplateView {
   const TemplateToken* tokens;
   std::size_t size;
+  // How many tokens its top level has, not counting what holes add.
+  std::size_t children;
 };
 
 template <std::size_t N>
@@ -127,34 +172,44 @@ class Template {
  public:
   constexpr explicit Template(std::string_view rust) {
     quote_detail::tokenize(rust, tokens_.data());
+    children_ = quote_detail::top_level_children(tokens_.data(), N);
   }
-  constexpr operator TemplateView() const { return {tokens_.data(), N}; }
+  constexpr operator TemplateView() const { return {tokens_.data(), N, children_}; }
 
  private:
   std::array<TemplateToken, N> tokens_{};
+  std::size_t children_ = 0;
 };
 
 // Defines `name`, the template `rust` tokenized at compile time.
 #define QUENIX_TEMPLATE(name, rust) \
   constexpr ::quenix::Template<::quenix::quote_detail::tokenize(rust, nullptr)> name(rust)
 
-// What fills a hole: a stream (referred to, so it must outlive the call, as
-// the temporaries of a call's argument list do) or one tree.
+// What fills a hole: a stream or one tree. A stream given as an lvalue is
+// referred to (it must outlive the call, as the temporaries of a call's
+// argument list do); one given as an rvalue is held, and its trees move into
+// the output at the hole's last use instead of being copied.
 class Hole {
  public:
-  Hole(std::string_view name, const TokenStream& tokens) : name_(name), stream_(&tokens) {}
+  Hole(std::string_view name, const TokenStream& tokens) : name_(name), borrowed_(&tokens) {}
+  Hole(std::string_view name, TokenStream&& tokens) : name_(name), owned_(std::move(tokens)) {}
   Hole(std::string_view name, TokenTree tree) : name_(name), tree_(std::move(tree)) {}
   Hole(std::string_view name, const Ident& ident) : Hole(name, TokenTree(ident)) {}
   Hole(std::string_view name, const Literal& literal) : Hole(name, TokenTree(literal)) {}
   Hole(std::string_view name, const Group& group) : Hole(name, TokenTree(group)) {}
 
   std::string_view name() const { return name_; }
-  void append_to(TokenStream& out) const;
+  std::size_t size() const;
+  // Appends the hole's tokens; at the last use, by moving what it holds.
+  void fill(TokenStream& out, bool last_use) const;
 
  private:
   std::string_view name_;
-  const TokenStream* stream_ = nullptr;
-  std::optional<TokenTree> tree_;
+  const TokenStream* borrowed_ = nullptr;
+  // Given up at the last use, which is why they may change in a const hole
+  // (holes are reached through an initializer_list, which is const).
+  mutable TokenStream owned_;
+  mutable std::optional<TokenTree> tree_;
 };
 
 // Throws std::logic_error for a hole that is not given: a bug in this code,

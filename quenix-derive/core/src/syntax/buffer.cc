@@ -6,7 +6,7 @@ namespace quenix::syntax {
 
 TokenBuffer::TokenBuffer(const TokenStream& stream) {
   flatten(stream);
-  entries_.push_back(Entry{Entry::Kind::End, nullptr, 0});
+  entries_.push_back(Entry{Entry::Kind::End, 0, nullptr, &stream, 0});
 }
 
 void TokenBuffer::flatten(const TokenStream& stream) {
@@ -25,21 +25,24 @@ void TokenBuffer::flatten(const TokenStream& stream) {
         std::size_t group = frame.group_entry;
         auto distance = static_cast<std::uint32_t>(entries_.size() - group);
         entries_[group].jump = distance;
-        entries_.push_back(Entry{Entry::Kind::End, entries_[group].tree, distance});
+        entries_.push_back(Entry{Entry::Kind::End, distance, entries_[group].tree, frame.stream,
+                                 static_cast<std::uint32_t>(group + 1)});
       }
       stack.pop_back();
       continue;
     }
-    const TokenTree& tree = (*frame.stream)[frame.next++];
+    const TokenStream* in = frame.stream;
+    auto scope = static_cast<std::uint32_t>(stack.size() > 1 ? frame.group_entry + 1 : 0);
+    const TokenTree& tree = (*in)[frame.next++];
     if (const Group* g = tree.group()) {
-      entries_.push_back(Entry{Entry::Kind::Group, &tree, 0});
-      stack.push_back(Frame{&g->stream(), 0, entries_.size() - 1});
+      entries_.push_back(Entry{Entry::Kind::Group, 0, &tree, in, scope});
+      stack.push_back(Frame{&g->stream(), 0, entries_.size() - 1});  // invalidates `frame`
     } else if (tree.ident()) {
-      entries_.push_back(Entry{Entry::Kind::Ident, &tree, 0});
+      entries_.push_back(Entry{Entry::Kind::Ident, 0, &tree, in, scope});
     } else if (tree.punct()) {
-      entries_.push_back(Entry{Entry::Kind::Punct, &tree, 0});
+      entries_.push_back(Entry{Entry::Kind::Punct, 0, &tree, in, scope});
     } else {
-      entries_.push_back(Entry{Entry::Kind::Literal, &tree, 0});
+      entries_.push_back(Entry{Entry::Kind::Literal, 0, &tree, in, scope});
     }
   }
 }
@@ -128,6 +131,16 @@ Span Cursor::span() const {
 }
 
 TokenStream Cursor::tokens_until(Cursor end) const {
+  // Both ends in one stream: its trees in between are a slice of it.
+  if (ptr_ == end.ptr_) return TokenStream();
+  if (ptr_->scope == end.ptr_->scope && ptr_->kind != Entry::Kind::End) {
+    const TokenStream& stream = *ptr_->stream;
+    std::size_t from = static_cast<std::size_t>(ptr_->tree - stream.begin());
+    std::size_t to = end.ptr_->kind == Entry::Kind::End
+                         ? stream.size()
+                         : static_cast<std::size_t>(end.ptr_->tree - stream.begin());
+    return stream.slice(from, to);
+  }
   TokenStream out;
   const Entry* p = ptr_;
   while (p < end.ptr_) {

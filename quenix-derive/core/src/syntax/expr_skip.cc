@@ -36,7 +36,7 @@ bool operand_may_follow(const TokenTree& tree) {
   if (const Punct* punct = tree.punct()) return punct->as_char() != '?';
   if (const Ident* ident = tree.ident()) {
     if (ident->is_raw() || !is_reserved_word(ident->text())) return false;
-    const std::string& word = ident->text();
+    std::string_view word = ident->text();
     return word != "self" && word != "Self" && word != "super" && word != "crate" &&
            word != "true" && word != "false" && word != "_";
   }

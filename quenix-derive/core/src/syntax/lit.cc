@@ -145,9 +145,21 @@ LitKind literal_kind(std::string_view repr) {
   return is_float_suffix(repr.substr(i)) ? LitKind::Float : LitKind::Int;
 }
 
+LitKind literal_kind(const Literal& literal) {
+  switch (literal.kind()) {
+    case Literal::Kind::String: return LitKind::Str;
+    case Literal::Kind::Integer: return LitKind::Int;
+    case Literal::Kind::Source: break;
+  }
+  return literal_kind(literal.text());
+}
+
 std::optional<LitStr> lit_str(const Literal& literal) {
-  std::string_view repr = literal.repr();
-  if (literal_kind(repr) != LitKind::Str) return std::nullopt;
+  if (literal.kind() == Literal::Kind::String) {
+    return LitStr{literal, std::string(literal.text()), std::string()};
+  }
+  std::string_view repr = literal.text();
+  if (literal_kind(literal) != LitKind::Str) return std::nullopt;
   std::string value;
   std::size_t end;
   if (repr[0] == 'r') {
@@ -184,8 +196,8 @@ Result<LitStr> parse_lit_str(ParseStream& input) {
 }
 
 std::optional<LitInt> lit_int(const Literal& literal) {
-  std::string_view repr = literal.repr();
-  if (literal_kind(repr) != LitKind::Int) return std::nullopt;
+  std::string_view repr = literal.text();
+  if (literal_kind(literal) != LitKind::Int) return std::nullopt;
   unsigned base = 10;
   std::size_t i = 0;
   if (repr.size() > 1 && repr[0] == '0') {

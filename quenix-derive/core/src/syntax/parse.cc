@@ -43,11 +43,11 @@ bool TokenKind::matches(Cursor cursor) const {
     case Test::Literal: return cursor.literal().has_value();
     case Test::LitStr: {
       auto step = cursor.literal();
-      return step && literal_kind(step->literal.repr()) == LitKind::Str;
+      return step && literal_kind(step->literal) == LitKind::Str;
     }
     case Test::LitInt: {
       auto step = cursor.literal();
-      return step && literal_kind(step->literal.repr()) == LitKind::Int;
+      return step && literal_kind(step->literal) == LitKind::Int;
     }
     case Test::Paren: return cursor.group(Delimiter::Parenthesis).has_value();
     case Test::Brace: return cursor.group(Delimiter::Brace).has_value();

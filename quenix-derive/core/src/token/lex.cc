@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "quenix/wire.h"
-
 // The lexer follows rustc's own lexer (edition 2021): the same token
 // boundaries, the same decisions between lifetimes and character literals, and
 // the same literal checks, so that a snippet lexed here gives the tokens a
@@ -54,7 +52,6 @@ constexpr std::string_view kFloatBase = " float literal is not supported";
 constexpr std::string_view kUnexpectedClose = "unexpected closing delimiter: ";
 constexpr std::string_view kMismatchedClose = "mismatched closing delimiter: ";
 constexpr std::string_view kUnclosed = "unclosed delimiter: ";
-constexpr std::string_view kTooDeep = "group nesting too deep";
 constexpr std::string_view kTooManyTokens = "too many tokens";
 
 // Messages of the escape checks inside literals.
@@ -507,7 +504,7 @@ class Lexer {
   Failure push_ident(std::string text, bool raw, SourcePos pos) {
     auto span = new_span(pos);
     if (!span) return fail(std::string(kTooManyTokens), pos);
-    out().push(Ident(std::move(text), *span, raw));
+    out().push(Ident(Text(text), *span, raw));
     return std::nullopt;
   }
 
@@ -521,7 +518,7 @@ class Lexer {
   Failure push_literal(std::string repr, SourcePos pos) {
     auto span = new_span(pos);
     if (!span) return fail(std::string(kTooManyTokens), pos);
-    out().push(Literal(std::move(repr), *span));
+    out().push(Literal(Text(repr), *span));
     return std::nullopt;
   }
 
@@ -826,7 +823,7 @@ class Lexer {
   // comment's position. As in rustc, no punct of it is Joint.
   Failure doc_comment(std::string_view content, bool inner, SourcePos pos) {
     if (content.find('\r') != std::string_view::npos) return fail(std::string(kBareCrDoc), pos);
-    if (groups_.size() > wire::kMaxGroupDepth) return fail(std::string(kTooDeep), pos);
+    if (groups_.size() > kMaxNesting) return fail(std::string(kTooDeep), pos);
     // Enough `#`s that no `"` followed by them ends the string early.
     std::size_t hashes = 0;
     std::size_t run = 0;
@@ -851,7 +848,7 @@ class Lexer {
       return fail(std::string(kTooManyTokens), pos);
     }
     TokenStream body{Ident("doc", *doc), Punct('=', Spacing::Alone, *eq),
-                     Literal(std::move(repr), *lit)};
+                     Literal(Text(repr), *lit)};
     out().push(Group(Delimiter::Bracket, std::move(body), *whole, *open, *close));
     return std::nullopt;
   }
@@ -860,7 +857,7 @@ class Lexer {
 
   Failure open_group(Delimiter delimiter, char32_t open_char, char32_t close_char, SourcePos pos) {
     // groups_ holds the top level and every open group.
-    if (groups_.size() > wire::kMaxGroupDepth) return fail(std::string(kTooDeep), pos);
+    if (groups_.size() > kMaxNesting) return fail(std::string(kTooDeep), pos);
     auto whole = new_span(pos);
     auto open = new_span(pos);
     auto close = new_span(SourcePos{});  // its position is known at the close

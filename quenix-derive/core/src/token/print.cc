@@ -103,14 +103,17 @@ bool is_ident(const Atom& atom, std::string_view text) {
 // float (`1.` + `0`); errs on the side of numbers.
 bool may_absorb_dot(const Atom& atom) {
   if (atom.kind != Atom::Kind::Literal) return false;
-  const std::string& repr = atom.tree->literal()->repr();
-  return !repr.empty() && repr[0] >= '0' && repr[0] <= '9' && repr.find('.') == std::string::npos;
+  const Literal& literal = *atom.tree->literal();
+  if (literal.kind() == Literal::Kind::String) return false;
+  std::string_view text = literal.text();
+  return !text.empty() && text[0] >= '0' && text[0] <= '9' && text.find('.') == text.npos;
 }
 
 bool ends_with_dot(const Atom& atom) {
   if (atom.kind != Atom::Kind::Literal) return false;
-  const std::string& repr = atom.tree->literal()->repr();
-  return !repr.empty() && repr.back() == '.';
+  const Literal& literal = *atom.tree->literal();
+  return literal.kind() == Literal::Kind::Source && !literal.text().empty() &&
+         literal.text().back() == '.';
 }
 
 class Printer {
@@ -137,7 +140,7 @@ class Printer {
     switch (atom.kind) {
       case Atom::Kind::Ident: out += tree.ident()->to_string(); break;
       case Atom::Kind::Punct: out += tree.punct()->as_char(); break;
-      case Atom::Kind::Literal: out += tree.literal()->repr(); break;
+      case Atom::Kind::Literal: out += source_text(*tree.literal()); break;
       case Atom::Kind::Open: out += kOpen[static_cast<int>(delimiter(atom))]; return;
       case Atom::Kind::Close: out += kClose[static_cast<int>(delimiter(atom))]; break;
     }
@@ -175,7 +178,7 @@ class Printer {
       case Atom::Kind::Close: return false;
       case Atom::Kind::Ident: break;
     }
-    const std::string& text = prev.tree->ident()->text();
+    std::string_view text = prev.tree->ident()->text();
     if (text == "impl" || text == "for") return true;
     if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') return true;
     if (i >= 2) {
@@ -339,6 +342,36 @@ class Printer {
 };
 
 }  // namespace
+
+std::string source_text(const Literal& literal) {
+  if (literal.kind() != Literal::Kind::String) return std::string(literal.text());
+  // As the compiler's `Literal::string` writes it: quotes, backslashes and
+  // control characters escaped, everything else as it is.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char ch : literal.text()) {
+    auto c = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          out += "\\u{";
+          if (c >= 0x10) out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+          out += '}';
+        } else {
+          out += ch;  // UTF-8 passes through unchanged
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
 
 std::string to_text(const TokenStream& tokens) { return Printer(tokens).print(nullptr); }
 

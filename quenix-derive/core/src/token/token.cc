@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 
 namespace quenix {
 namespace {
@@ -28,20 +31,6 @@ bool is_ascii_ident_continue(unsigned char c) {
   return is_ascii_ident_start(c) || (c >= '0' && c <= '9');
 }
 
-void escape_into(std::string& out, char32_t c) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += "\\u{";
-  bool started = false;
-  for (int shift = 20; shift >= 0; shift -= 4) {
-    unsigned digit = (c >> shift) & 0xF;
-    if (digit != 0 || started || shift == 0) {
-      out += kHex[digit];
-      started = true;
-    }
-  }
-  out += '}';
-}
-
 }  // namespace
 
 bool is_reserved_word(std::string_view text) {
@@ -64,57 +53,50 @@ bool is_valid_ident(std::string_view text, bool raw) {
   return true;
 }
 
-Ident Ident::parse_text(std::string_view text, Span span) {
-  if (text.size() > 2 && text.substr(0, 2) == "r#") {
-    return Ident(std::string(text.substr(2)), span, true);
-  }
-  return Ident(std::string(text), span, false);
+Text::Text(std::string_view text) : size_(static_cast<std::uint32_t>(text.size())) {
+  if (text.empty()) return;  // the empty text needs no block
+  auto* memory = static_cast<char*>(::operator new(kHeader + text.size()));
+  new (memory) Block{1};
+  std::memcpy(memory + kHeader, text.data(), text.size());
+  data_ = memory + kHeader;
+  counted_ = true;
+}
+
+void Text::release() noexcept {
+  Block* b = block();
+  if (--b->holders == 0) ::operator delete(b);
+}
+
+std::string Ident::to_string() const {
+  std::string written = raw_ ? "r#" : "";
+  written += text();
+  return written;
 }
 
 bool Ident::operator==(std::string_view written) const {
-  if (!raw_) return text_ == written;
+  if (!raw_) return text() == written;
   return written.size() == text_.size() + 2 && written.substr(0, 2) == "r#" &&
-         written.substr(2) == text_;
+         written.substr(2) == text();
 }
 
-Literal Literal::string(std::string_view value, Span span) {
-  std::string repr;
-  repr.reserve(value.size() + 2);
-  repr += '"';
-  for (char ch : value) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"': repr += "\\\""; break;
-      case '\\': repr += "\\\\"; break;
-      case '\n': repr += "\\n"; break;
-      case '\r': repr += "\\r"; break;
-      case '\t': repr += "\\t"; break;
-      case '\0': repr += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          escape_into(repr, c);
-        } else {
-          repr += ch;  // UTF-8 passes through unchanged
-        }
-    }
+Literal Literal::string(Text value, Span span) {
+  return Literal(std::move(value), span, kMadeString, 0);
+}
+
+Literal Literal::unsuffixed(std::uint32_t value, Span span) {
+  // Positions of tuple fields are mostly small: their digits are static.
+  static constexpr std::string_view kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  Text digits = value < 10 ? Text::from_static(kDigits[value]) : Text(std::to_string(value));
+  return Literal(std::move(digits), span, kMadeInteger, 0);
+}
+
+Literal::Kind Literal::kind() const {
+  switch (word_) {
+    case kMadeString: return Kind::String;
+    case kMadeInteger: return Kind::Integer;
+    default: return Kind::Source;
   }
-  repr += '"';
-  return Literal(std::move(repr), span);
 }
-
-Literal Literal::unsuffixed(std::uint64_t value, Span span) {
-  return Literal(std::to_string(value), span);
-}
-
-Group::Group(Delimiter delimiter, TokenStream stream, Span span)
-    : Group(delimiter, std::move(stream), span, span, span) {}
-
-Group::Group(Delimiter delimiter, TokenStream stream, Span span, Span open, Span close)
-    : delimiter_(delimiter),
-      stream_(std::make_shared<const TokenStream>(std::move(stream))),
-      span_(span),
-      open_(open),
-      close_(close) {}
 
 Span TokenTree::span() const {
   return visit([](const auto& token) { return token.span(); });
@@ -124,13 +106,88 @@ void TokenTree::set_span(Span span) {
   std::visit([span](auto& token) { token.set_span(span); }, v_);
 }
 
-void TokenStream::append(TokenStream&& other) {
-  if (trees_.empty()) {
-    trees_ = std::move(other.trees_);
+TokenStream::TokenStream(std::initializer_list<TokenTree> trees)
+    : TokenStream(trees.begin(), trees.end()) {}
+
+TokenStream::TokenStream(const_iterator first, const_iterator last) {
+  auto n = static_cast<std::size_t>(last - first);
+  if (n == 0) return;
+  make_room(n);
+  std::uninitialized_copy(first, last, storage_->trees());
+  storage_->size = end_ = static_cast<std::uint32_t>(n);
+}
+
+void TokenStream::release() noexcept {
+  std::destroy_n(storage_->trees(), storage_->size);
+  ::operator delete(storage_);
+}
+
+TokenStream TokenStream::slice(std::size_t from, std::size_t to) const {
+  TokenStream out;
+  if (from >= to) return out;
+  out.storage_ = storage_;
+  ++storage_->holders;
+  out.begin_ = begin_ + static_cast<std::uint32_t>(from);
+  out.end_ = begin_ + static_cast<std::uint32_t>(to);
+  return out;
+}
+
+void TokenStream::make_room(std::size_t more) {
+  bool alone = storage_ && storage_->holders == 1 && end_ == storage_->size;
+  std::size_t capacity = storage_ ? storage_->capacity : 0;
+  // Doubling when a stream of its own grows; exactly what is asked otherwise.
+  std::size_t wanted = size() + more;
+  if (alone) wanted = std::max(wanted, 2 * capacity);
+  wanted = std::max<std::size_t>(wanted, 4);
+  auto* fresh = static_cast<Storage*>(::operator new(sizeof(Storage) + wanted * sizeof(TokenTree)));
+  fresh->holders = 1;
+  fresh->capacity = static_cast<std::uint32_t>(wanted);
+  TokenTree* from = storage_ ? storage_->trees() + begin_ : nullptr;
+  if (alone) {
+    std::uninitialized_move(from, from + size(), fresh->trees());
+  } else {
+    std::uninitialized_copy(from, from + size(), fresh->trees());
+  }
+  fresh->size = static_cast<std::uint32_t>(size());
+  if (storage_ && --storage_->holders == 0) release();
+  storage_ = fresh;
+  begin_ = 0;
+  end_ = fresh->size;
+}
+
+void TokenStream::append(const TokenStream& other) {
+  if (other.empty()) return;
+  if (empty()) {
+    *this = other;
     return;
   }
-  trees_.insert(trees_.end(), std::make_move_iterator(other.trees_.begin()),
-                std::make_move_iterator(other.trees_.end()));
+  if (!has_room(other.size())) make_room(other.size());
+  std::uninitialized_copy(other.begin(), other.end(), storage_->trees() + storage_->size);
+  storage_->size += static_cast<std::uint32_t>(other.size());
+  end_ = storage_->size;
+}
+
+void TokenStream::append(TokenStream&& other) {
+  if (other.empty()) return;
+  if (empty()) {
+    *this = std::move(other);
+    return;
+  }
+  if (other.storage_->holders != 1) {
+    append(static_cast<const TokenStream&>(other));
+    other = TokenStream();
+    return;
+  }
+  if (!has_room(other.size())) make_room(other.size());
+  TokenTree* from = other.storage_->trees() + other.begin_;
+  std::uninitialized_move(from, from + other.size(), storage_->trees() + storage_->size);
+  storage_->size += static_cast<std::uint32_t>(other.size());
+  end_ = storage_->size;
+  other = TokenStream();
+}
+
+void TokenStream::reserve(std::size_t n) {
+  if (n > size() && !has_room(n - size())) make_room(n - size());
 }
 
 }  // namespace quenix

@@ -1,7 +1,11 @@
 #include "quenix/wire.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -10,41 +14,140 @@ namespace {
 
 constexpr char kMagic[] = {'Q', 'N', 'X'};
 
-enum Tag : std::uint8_t { kGroupTag = 0, kIdentTag = 1, kPunctTag = 2, kLiteralTag = 3 };
-
-// The smallest encoded tree (a punct: tag, span, char, spacing). Counts that
-// promise more trees than the rest of the buffer can hold are refused before
-// anything is reserved for them, so memory stays proportional to the input.
-constexpr std::size_t kMinTreeSize = 1 + 4 + 1 + 1;
+enum Tag : std::uint8_t {
+  kGroupTag = 0,
+  kIdentTag = 1,
+  kPunctTag = 2,
+  kSourceLiteralTag = 3,
+  kStringLiteralTag = 4,
+  kIntegerLiteralTag = 5,
+  kEndTag = 6,
+};
 
 // The characters that the compiler accepts as a `Punct`.
 constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
 
 constexpr std::string_view kTruncated = "truncated buffer";
 constexpr std::string_view kBadMagic = "bad magic (not a token buffer)";
-constexpr std::string_view kTooDeep = "group nesting too deep";
 constexpr std::string_view kTrailing = "trailing bytes after the token stream";
 
+// A byte buffer written front to back, in memory from std::malloc. Callers
+// make room once for what they write next (`ensure`); the writes themselves
+// are plain stores.
 class Writer {
  public:
-  void u8(std::uint8_t v) { bytes_.push_back(v); }
+  Writer() = default;
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer() { std::free(bytes_); }
+
+  void ensure(std::size_t n) {
+    if (capacity_ - used_ >= n) return;
+    std::size_t capacity = std::max({2 * capacity_, used_ + n, std::size_t{256}});
+    void* grown = std::realloc(bytes_, capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    bytes_ = static_cast<std::uint8_t*>(grown);
+    capacity_ = capacity;
+  }
+  void u8(std::uint8_t v) { bytes_[used_++] = v; }
   void u32(std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) u8(static_cast<std::uint8_t>(v >> shift));
+    std::uint8_t* p = bytes_ + used_;
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+    used_ += 4;
   }
   void span(Span s) { u32(s.id()); }
-  void count(std::size_t n) { u32(static_cast<std::uint32_t>(n)); }
-  void text(const std::string& s) {
-    count(s.size());
-    bytes_.insert(bytes_.end(), s.begin(), s.end());
+  // Makes its own room: the length and the bytes.
+  void text(std::string_view s) {
+    ensure(4 + s.size());
+    u32(static_cast<std::uint32_t>(s.size()));
+    if (!s.empty()) std::memcpy(bytes_ + used_, s.data(), s.size());
+    used_ += s.size();
   }
-  std::vector<std::uint8_t> take() && { return std::move(bytes_); }
+  void bytes(const Writer& other) {
+    ensure(other.used_);
+    if (other.used_ != 0) std::memcpy(bytes_ + used_, other.bytes_, other.used_);
+    used_ += other.used_;
+  }
+  MallocBytes release() && {
+    MallocBytes out{bytes_, used_};
+    bytes_ = nullptr;
+    capacity_ = used_ = 0;
+    return out;
+  }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  std::uint8_t* bytes_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+};
+
+// The most bytes a tree takes before any text (a group's tag, delimiter and
+// three spans): the encoder makes this much room before each tree.
+constexpr std::size_t kMaxTreeHead = 1 + 1 + 3 * 4;
+
+// The identifier table of an encoding: each distinct (text, raw) once, in the
+// order first met. Open addressing over a power-of-two table of indexes.
+class IdentTable {
+ public:
+  std::uint32_t index_of(const Ident& ident) {
+    if (4 * (entries_.size() + 1) > 3 * slots_.size()) grow();
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash(ident.text(), ident.is_raw()) & mask;; i = (i + 1) & mask) {
+      std::uint32_t slot = slots_[i];
+      if (slot == kEmpty) {
+        slots_[i] = static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back(&ident);
+        return slots_[i];
+      }
+      if (*entries_[slot] == ident) return slot;
+    }
+  }
+
+  void write(Writer& out) const {
+    out.ensure(4);
+    out.u32(static_cast<std::uint32_t>(entries_.size()));
+    for (const Ident* ident : entries_) {
+      out.ensure(1);
+      out.u8(ident->is_raw() ? 1 : 0);
+      out.text(ident->text());
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+
+  // Mixes the length and the first and last eight bytes: identifiers are
+  // short, and the few that collide are told apart by comparing them.
+  static std::size_t hash(std::string_view text, bool raw) {
+    std::uint64_t head = 0, tail = 0;
+    std::size_t n = std::min<std::size_t>(text.size(), 8);
+    std::memcpy(&head, text.data(), n);
+    std::memcpy(&tail, text.data() + text.size() - n, n);
+    std::uint64_t h = (head * 0x9e3779b97f4a7c15u) ^ (tail + text.size() + (raw ? 1 : 0));
+    h *= 0xff51afd7ed558ccdu;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+
+  void grow() {
+    std::vector<std::uint32_t> slots(slots_.empty() ? 64 : 2 * slots_.size(), kEmpty);
+    std::size_t mask = slots.size() - 1;
+    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
+      std::size_t i = hash(entries_[e]->text(), entries_[e]->is_raw()) & mask;
+      while (slots[i] != kEmpty) i = (i + 1) & mask;
+      slots[i] = e;
+    }
+    slots_ = std::move(slots);
+  }
+
+  std::vector<std::uint32_t> slots_;
+  std::vector<const Ident*> entries_;  // into the stream being encoded
 };
 
 // Reads from the front of the buffer; every read is bounds-checked and fails
-// with "truncated buffer" rather than reading past the end.
+// (nothing, or false) rather than reading past the end.
 class Reader {
  public:
   Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
@@ -57,19 +160,20 @@ class Reader {
   }
   std::optional<std::uint32_t> u32() {
     if (remaining() < 4) return std::nullopt;
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t{data_[pos_++]} << (8 * i);
-    return v;
+    const std::uint8_t* p = data_ + pos_;
+    pos_ += 4;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
   }
   std::optional<Span> span() {
     auto id = u32();
     if (!id) return std::nullopt;
     return Span(*id);
   }
-  std::optional<std::string> text() {
+  std::optional<std::string_view> text() {
     auto len = u32();
     if (!len || *len > remaining()) return std::nullopt;
-    std::string s(reinterpret_cast<const char*>(data_ + pos_), *len);
+    std::string_view s(reinterpret_cast<const char*>(data_ + pos_), *len);
     pos_ += *len;
     return s;
   }
@@ -81,116 +185,159 @@ class Reader {
 };
 
 Error fail(std::string_view message) { return Error(std::string(message), Span::call_site()); }
-Error fail_byte(std::string_view what, std::uint8_t value) {
+Error fail_number(std::string_view what, std::uint32_t value) {
   return fail(std::string(what) + " " + std::to_string(value));
 }
 
-// A stream being decoded: the trees read so far and how many are still to
-// come; for a group's content also the group's delimiter and spans.
-struct Frame {
-  TokenStream tokens;
-  std::uint32_t remaining = 0;
-  Delimiter delimiter = Delimiter::None;
-  Span span, open, close;
-};
-
-// Reads a stream's count. `outstanding` is the number of trees that the open
-// streams still expect; they and the new ones must all fit in the rest.
-Result<std::uint32_t> read_count(Reader& in, std::size_t outstanding) {
+// The identifier table at the front of a buffer.
+Result<std::vector<Ident>> read_idents(Reader& in) {
   auto count = in.u32();
   if (!count) return fail(kTruncated);
-  std::size_t capacity = in.remaining() / kMinTreeSize;
-  if (outstanding > capacity || *count > capacity - outstanding) {
-    return fail("token count " + std::to_string(*count) + " does not fit in the buffer");
+  // Each entry takes at least five bytes: a count beyond that is a lie, and
+  // nothing is reserved for it.
+  if (*count > in.remaining() / 5) return fail_number("identifier count does not fit:", *count);
+  std::vector<Ident> idents;
+  idents.reserve(*count);
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    auto raw = in.u8();
+    if (!raw) return fail(kTruncated);
+    if (*raw > 1) return fail_number("bad raw flag", *raw);
+    auto text = in.text();
+    if (!text) return fail(kTruncated);
+    if (text->empty()) return fail("empty identifier");
+    idents.emplace_back(Text(*text), Span::call_site(), *raw == 1);
   }
-  return *count;
+  return idents;
 }
 
-// Reads one non-group tree.
-Result<TokenTree> read_leaf(Reader& in, std::uint8_t tag) {
-  if (tag != kIdentTag && tag != kPunctTag && tag != kLiteralTag) {
-    return fail_byte("bad token tag", tag);
-  }
+// Reads one tree that is no group, after its tag.
+Result<TokenTree> read_leaf(Reader& in, std::uint8_t tag, const std::vector<Ident>& idents) {
+  if (tag < kIdentTag || tag > kIntegerLiteralTag) return fail_number("bad token tag", tag);
   auto span = in.span();
   if (!span) return fail(kTruncated);
   switch (tag) {
     case kIdentTag: {
-      auto raw = in.u8();
-      if (!raw) return fail(kTruncated);
-      if (*raw > 1) return fail_byte("bad raw flag", *raw);
-      auto text = in.text();
-      if (!text) return fail(kTruncated);
-      if (text->empty()) return fail("empty identifier");
-      return TokenTree(Ident(std::move(*text), *span, *raw == 1));
+      auto index = in.u32();
+      if (!index) return fail(kTruncated);
+      if (*index >= idents.size()) return fail_number("no identifier", *index);
+      Ident ident = idents[*index];
+      ident.set_span(*span);
+      return TokenTree(std::move(ident));
     }
     case kPunctTag: {
       auto ch = in.u8();
       auto spacing = in.u8();
       if (!ch || !spacing) return fail(kTruncated);
       if (*ch == 0 || kPunctChars.find(static_cast<char>(*ch)) == std::string_view::npos) {
-        return fail_byte("bad punctuation character", *ch);
+        return fail_number("bad punctuation character", *ch);
       }
-      if (*spacing > 1) return fail_byte("bad spacing", *spacing);
+      if (*spacing > 1) return fail_number("bad spacing", *spacing);
       auto s = *spacing == 1 ? Spacing::Joint : Spacing::Alone;
       return TokenTree(Punct(static_cast<char>(*ch), s, *span));
     }
-    case kLiteralTag: {
+    case kSourceLiteralTag: {
       auto index = in.u32();
       if (!index) return fail(kTruncated);
       auto text = in.text();
       if (!text) return fail(kTruncated);
       if (text->empty()) return fail("empty literal");
-      return TokenTree(Literal(std::move(*text), *span, *index));
+      if (*index >= Literal::kInputLimit && *index != Literal::kNotInput) {
+        return fail_number("bad literal index", *index);
+      }
+      return TokenTree(Literal(Text(*text), *span, *index));
+    }
+    case kStringLiteralTag: {
+      auto value = in.text();
+      if (!value) return fail(kTruncated);
+      return TokenTree(Literal::string(*value, *span));
+    }
+    case kIntegerLiteralTag: {
+      auto value = in.u32();
+      if (!value) return fail(kTruncated);
+      return TokenTree(Literal::unsuffixed(*value, *span));
     }
   }
-  return fail_byte("bad token tag", tag);
+  return fail_number("bad token tag", tag);
+}
+
+void write_literal(Writer& out, const Literal& literal) {
+  switch (literal.kind()) {
+    case Literal::Kind::Source:
+      out.u8(kSourceLiteralTag);
+      out.span(literal.span());
+      out.u32(literal.input_index());
+      out.text(literal.text());
+      return;
+    case Literal::Kind::String:
+      out.u8(kStringLiteralTag);
+      out.span(literal.span());
+      out.text(literal.text());
+      return;
+    case Literal::Kind::Integer: {
+      std::uint32_t value = 0;
+      for (char digit : literal.text())
+        value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+      out.u8(kIntegerLiteralTag);
+      out.span(literal.span());
+      out.u32(value);
+      return;
+    }
+  }
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> encode(const TokenStream& tokens) {
-  Writer out;
-  out.u8(kMagic[0]);
-  out.u8(kMagic[1]);
-  out.u8(kMagic[2]);
-  out.u8(kVersion);
+MallocBytes encode_malloc(const TokenStream& tokens) {
+  IdentTable idents;
+  Writer trees;
   // Depth-first without recursion: each entry is a stream and the place of
   // the next tree to write in it.
   std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&tokens, 0}};
-  out.count(tokens.size());
   while (!stack.empty()) {
     auto& [stream, next] = stack.back();
+    trees.ensure(kMaxTreeHead);
     if (next == stream->size()) {
+      trees.u8(kEndTag);
       stack.pop_back();
       continue;
     }
     const TokenTree& tree = (*stream)[next++];
     if (const Group* g = tree.group()) {
-      out.u8(kGroupTag);
-      out.u8(static_cast<std::uint8_t>(g->delimiter()));
-      out.span(g->span());
-      out.span(g->span_open());
-      out.span(g->span_close());
-      out.count(g->stream().size());
+      trees.u8(kGroupTag);
+      trees.u8(static_cast<std::uint8_t>(g->delimiter()));
+      trees.span(g->span());
+      trees.span(g->span_open());
+      trees.span(g->span_close());
       stack.emplace_back(&g->stream(), 0);  // invalidates `stream` and `next`
     } else if (const Ident* i = tree.ident()) {
-      out.u8(kIdentTag);
-      out.span(i->span());
-      out.u8(i->is_raw() ? 1 : 0);
-      out.text(i->text());
+      trees.u8(kIdentTag);
+      trees.span(i->span());
+      trees.u32(idents.index_of(*i));
     } else if (const Punct* p = tree.punct()) {
-      out.u8(kPunctTag);
-      out.span(p->span());
-      out.u8(static_cast<std::uint8_t>(p->as_char()));
-      out.u8(p->is_joint() ? 1 : 0);
-    } else if (const Literal* l = tree.literal()) {
-      out.u8(kLiteralTag);
-      out.span(l->span());
-      out.u32(l->input_index());
-      out.text(l->repr());
+      trees.u8(kPunctTag);
+      trees.span(p->span());
+      trees.u8(static_cast<std::uint8_t>(p->as_char()));
+      trees.u8(p->is_joint() ? 1 : 0);
+    } else {
+      write_literal(trees, *tree.literal());
     }
   }
-  return std::move(out).take();
+  Writer out;
+  out.ensure(4);
+  out.u8(kMagic[0]);
+  out.u8(kMagic[1]);
+  out.u8(kMagic[2]);
+  out.u8(kVersion);
+  idents.write(out);
+  out.bytes(trees);
+  return std::move(out).release();
+}
+
+std::vector<std::uint8_t> encode(const TokenStream& tokens) {
+  MallocBytes bytes = encode_malloc(tokens);
+  std::vector<std::uint8_t> out(bytes.data, bytes.data + bytes.size);
+  std::free(bytes.data);
+  return out;
 }
 
 Result<TokenStream> decode(const std::uint8_t* data, std::size_t size) {
@@ -203,34 +350,33 @@ Result<TokenStream> decode(const std::uint8_t* data, std::size_t size) {
   }
   auto version = in.u8();
   if (!version) return fail(kTruncated);
-  if (*version != kVersion) return fail_byte("unsupported wire version", *version);
+  if (*version != kVersion) return fail_number("unsupported wire version", *version);
+  auto idents = read_idents(in);
+  if (!idents) return std::move(idents).error();
 
-  auto top_count = read_count(in, 0);
-  if (!top_count) return std::move(top_count).error();
-  // stack[0] is the top-level stream, stack[d] the content of a group at
-  // depth d; a finished group is folded into its parent.
+  // A stream being decoded: the trees so far; for a group's content also the
+  // group's delimiter and spans. stack[0] is the top-level stream.
+  struct Frame {
+    TokenStream tokens;
+    Delimiter delimiter = Delimiter::None;
+    Span span, open, close;
+  };
   std::vector<Frame> stack(1);
-  stack[0].remaining = *top_count;
-  std::size_t outstanding = *top_count;
-  stack[0].tokens.reserve(*top_count);
   while (true) {
-    Frame& top = stack.back();
-    if (top.remaining == 0) {
+    auto tag = in.u8();
+    if (!tag) return fail(kTruncated);
+    if (*tag == kEndTag) {
       if (stack.size() == 1) break;
-      Frame done = std::move(top);
+      Frame done = std::move(stack.back());
       stack.pop_back();
       stack.back().tokens.push(
           Group(done.delimiter, std::move(done.tokens), done.span, done.open, done.close));
       continue;
     }
-    --top.remaining;
-    --outstanding;
-    auto tag = in.u8();
-    if (!tag) return fail(kTruncated);
     if (*tag != kGroupTag) {
-      auto leaf = read_leaf(in, *tag);
+      auto leaf = read_leaf(in, *tag, *idents);
       if (!leaf) return std::move(leaf).error();
-      top.tokens.push(std::move(*leaf));
+      stack.back().tokens.push(std::move(*leaf));
       continue;
     }
     auto delimiter = in.u8();
@@ -239,20 +385,15 @@ Result<TokenStream> decode(const std::uint8_t* data, std::size_t size) {
     auto close = in.span();
     if (!delimiter || !span || !open || !close) return fail(kTruncated);
     if (*delimiter > static_cast<std::uint8_t>(Delimiter::None)) {
-      return fail_byte("bad delimiter", *delimiter);
+      return fail_number("bad delimiter", *delimiter);
     }
-    if (stack.size() > kMaxGroupDepth) return Error(std::string(kTooDeep), *span);
-    auto count = read_count(in, outstanding);
-    if (!count) return std::move(count).error();
-    outstanding += *count;
+    if (stack.size() > kMaxNesting) return Error(std::string(kTooDeep), *span);
     Frame inner;
-    inner.remaining = *count;
-    inner.tokens.reserve(*count);
     inner.delimiter = static_cast<Delimiter>(*delimiter);
     inner.span = *span;
     inner.open = *open;
     inner.close = *close;
-    stack.push_back(std::move(inner));  // invalidates `top`
+    stack.push_back(std::move(inner));
   }
   if (in.remaining() != 0) return fail(kTrailing);
   return std::move(stack[0].tokens);

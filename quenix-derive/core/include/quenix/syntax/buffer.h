@@ -19,11 +19,17 @@ namespace quenix::syntax {
 struct Entry {
   enum class Kind : std::uint8_t { Group, Ident, Punct, Literal, End };
   Kind kind;
-  // The tree this entry stands for; for End, the group it closes.
-  const TokenTree* tree;
   // Group: distance to its End. End: distance back to its Group (0 for the
   // End of the whole buffer).
   std::uint32_t jump;
+  // The tree this entry stands for; for End, the group it closes (none for
+  // the End of the whole buffer).
+  const TokenTree* tree;
+  // The stream that holds the tree; for End, the stream that ends there.
+  const TokenStream* stream;
+  // Where that stream's entries begin: entries with the same start are the
+  // trees of one stream in one place (copies of a group share a stream).
+  std::uint32_t scope;
 };
 
 struct IdentStep;
@@ -64,6 +70,7 @@ class Cursor {
 
   // The token trees from here up to `end`, a later cursor of the same
   // buffer: what a node parsed between the two cursors prints back to.
+  // Trees of one stream are a slice of it, shared, not copied.
   TokenStream tokens_until(Cursor end) const;
 
  private:

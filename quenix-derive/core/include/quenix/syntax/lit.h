@@ -18,6 +18,8 @@ enum class LitKind : std::uint8_t { Str, ByteStr, CStr, Byte, Char, Int, Float, 
 // `1.5e3`, `0x1f`). A literal token is never `true`/`false`: Bool is for
 // callers that treat those identifiers as literals.
 LitKind literal_kind(std::string_view repr);
+// The kind of a literal token: of its source text, or of what was made.
+LitKind literal_kind(const Literal& literal);
 
 // A string literal and its value.
 struct LitStr {

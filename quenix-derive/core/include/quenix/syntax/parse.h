@@ -17,12 +17,6 @@
 
 namespace quenix::syntax {
 
-// Nesting of types, paths, bounds and groups that the parsers follow; past it
-// they answer kTooDeep instead of recursing (no input can exhaust the stack).
-inline constexpr std::uint32_t kMaxNesting = 256;
-inline constexpr std::string_view kTooDeep =
-    "too deeply nested: the Error derive reads at most 256 levels of nesting";
-
 // A kind of token that lookahead asks for, with its name in messages.
 class TokenKind {
  public:
