@@ -45,21 +45,32 @@ pub struct Chain<'a> {
 }
 
 impl Chain<'_> {
-    /// Whether `error` is one of the errors already yielded.
-    ///
-    /// Two references are the same error when both the address and the
-    /// vtable match: the address alone is not enough, because a wrapper and
-    /// the source stored in its first field often share one. The walk from
+    /// Whether `error` is one of the errors already yielded. The walk from
     /// the head repeats `source()` calls rather than remembering the errors,
-    /// so that iterating allocates nothing; chains are short. Should the
-    /// compiler emit two copies of a type's vtable, a loop is noticed one
-    /// round later, once every reference comes from the same `source()`
-    /// calls as before.
+    /// so that iterating allocates nothing; chains are short.
     fn yielded(&self, error: &(dyn Error + 'static)) -> bool {
         std::iter::successors(Some(self.head), |&e| e.source())
             .take(self.yielded)
-            .any(|seen| ptr::eq(seen, error))
+            .any(|seen| same_error(seen, error))
     }
+}
+
+/// Whether two references are to one error.
+///
+/// The address alone is not enough: a wrapper and the source in its first
+/// field often share it, as do zero-sized errors. The same address and the
+/// same vtable are one error; but Rust may give a type several copies of its
+/// vtable, and the head of a chain is often coerced elsewhere than the
+/// references that `source()` returns, so the same address with the same
+/// source (address and vtable) counts too: walking on from it would only
+/// repeat errors already seen. A wrapper and the error in its first field
+/// share an address but not a source, for the wrapper's source is that field
+/// or lies elsewhere; a wrapper that forwards the field's own source leads
+/// on to the same errors as the field anyway.
+fn same_error(a: &(dyn Error + 'static), b: &(dyn Error + 'static)) -> bool {
+    ptr::addr_eq(a, b)
+        && (ptr::eq(a, b)
+            || matches!((a.source(), b.source()), (Some(x), Some(y)) if ptr::eq(x, y)))
 }
 
 impl<'a> Iterator for Chain<'a> {
