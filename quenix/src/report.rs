@@ -10,7 +10,10 @@ use std::ptr;
 /// This is the order in which a [`Report`] prints them. The walk stops at an
 /// error without a source, or at a source that was already yielded: an
 /// error's `source()` pointing back up the chain ends the iteration instead of
-/// looping forever.
+/// looping forever. A source counts as yielded when it is at the address of
+/// an error that was, and has that error's vtable or that error's source.
+/// A wrapper and the error in its first field, which share an address, are
+/// both yielded.
 ///
 /// A box holding a `dyn Error` is walked through its contents:
 /// `chain(&*boxed)`.
@@ -116,9 +119,10 @@ impl Debug for Chain<'_> {
 /// * `Debug` (what `main` prints) and `{:#}`: the first message on a line
 ///   of its own, then a blank line and `Caused by:` with the sources in
 ///   order, indented by four spaces. With more than one source each line is
-///   numbered from `0:`. Further lines of a multi-line message are indented
-///   to line up with its first.
-/// * `Display`: one line, the messages joined by `": "`.
+///   numbered from `0:`, the numbers aligned on the right. Further lines of
+///   a multi-line message are indented to line up with its first.
+/// * `Display`: the messages joined by `": "` on one line (unless a message
+///   has several).
 ///
 /// Repeated text is left out in both, as described below. On a compiler
 /// that supports `Error::provide` (nightly, with the crate built there),
