@@ -245,6 +245,88 @@
 //! assert!(trace.is_some());
 //! ```
 //!
+//! # Reporting errors
+//!
+//! [`Report`] prints an error with its whole source chain, each message
+//! once. Return it from `main`, and `?` turns the application's error into
+//! it:
+//!
+//! ```
+//! # mod program {
+//! use quenix::{Error, Report};
+//! use std::io;
+//! use std::path::PathBuf;
+//!
+//! #[derive(Debug, Error)]
+//! pub enum ConfigError {
+//!     #[error("cannot read {path}: {source}")]
+//!     Read { path: PathBuf, source: io::Error },
+//! }
+//!
+//! #[derive(Debug, Error)]
+//! pub enum AppError {
+//!     #[error("cannot start the server: {0}")]
+//!     Config(#[from] ConfigError),
+//! }
+//!
+//! fn load(path: &str) -> Result<String, ConfigError> {
+//!     std::fs::read_to_string(path).map_err(|source| ConfigError::Read {
+//!         path: path.into(),
+//!         source,
+//!     })
+//! }
+//!
+//! fn run() -> Result<(), AppError> {
+//!     let config = load("/nonexistent/quenix/server.toml")?;
+//!     println!("serving with {} bytes of configuration", config.len());
+//!     Ok(())
+//! }
+//!
+//! fn main() -> Result<(), Report<AppError>> {
+//!     run()?;
+//!     Ok(())
+//! }
+//! # pub fn check() {
+//! #     let report = main().unwrap_err();
+//! #     let io = std::fs::read_to_string("/nonexistent/quenix/server.toml").unwrap_err();
+//! #     let expected = format!(
+//! #         "cannot start the server\n\nCaused by:\n    \
+//! #          0: cannot read /nonexistent/quenix/server.toml\n    1: {io}"
+//! #     );
+//! #     assert_eq!(format!("{report:?}"), expected);
+//! #     assert_eq!(format!("{report:#}"), expected);
+//! #     assert_eq!(
+//! #         report.to_string(),
+//! #         format!("cannot start the server: cannot read /nonexistent/quenix/server.toml: {io}")
+//! #     );
+//! # }
+//! # }
+//! # fn main() { program::check() }
+//! ```
+//!
+//! The program exits with status 1 and prints, on Linux:
+//!
+//! ```text
+//! Error: cannot start the server
+//!
+//! Caused by:
+//!     0: cannot read /nonexistent/quenix/server.toml
+//!     1: No such file or directory (os error 2)
+//! ```
+//!
+//! Each message here ends with its source's text, and the report prints
+//! that text only once: a message that ends with a colon and its source's
+//! message loses both ([`Report`] gives the exact rule). Several sources are
+//! numbered from `0:`, a single one is printed without a number. `{:#}` is
+//! the same multi-line form (without the `Error: ` that `main` adds), and
+//! `Display` is one line: `cannot start the server: cannot read
+//! /nonexistent/quenix/server.toml: No such file or directory (os error 2)`.
+//!
+//! [`chain`] iterates over the same errors; a source chain that loops back
+//! stops at the first repeat. On nightly, a captured backtrace that the error
+//! provides is printed after the chain. Applications that box their errors
+//! use `Report<Box<dyn Error + Send + Sync>>`, built with [`Report::boxed`].
+//!
 //! # Mistakes
 //!
 //! Every misuse of the attributes is a compile error at the attribute, field
@@ -261,6 +343,9 @@
 #![cfg_attr(quenix_error_provide, feature(error_generic_member_access))]
 
 pub use quenix_derive::Error;
+
+mod report;
+pub use report::{chain, Chain, Report};
 
 // Support for the generated code; not a public interface.
 #[doc(hidden)]
