@@ -8,9 +8,11 @@
 //! table. Both walks are iterative, so deep nesting cannot overflow the stack.
 //!
 //! Proc macros are compiled without optimisation in every profile, so the
-//! per-token work here is kept to a minimum: identifiers arrive once in a
-//! table and are made once each, literals made by the core arrive as values
-//! for `Literal::string` and `Literal::u32_unsuffixed`.
+//! per-token work here is kept to a minimum: input identifiers and literals
+//! go back as copies of the input's tokens, identifiers the core made arrive
+//! once in a table and are checked and made once each, literals the core made
+//! arrive as values for `Literal::string` and `Literal::u32_unsuffixed`, and
+//! the decoder reads with slice patterns rather than a call per field.
 //!
 //! The output is checked before anything is built from it (bounds, tags, span
 //! ids, table indexes, UTF-8, identifier and punctuation validity), so no
@@ -18,7 +20,6 @@
 //! `::core::compile_error!` at the call site, never a crash.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
-use std::collections::HashMap;
 use std::fmt::Write as _;
 use std::panic::{self, AssertUnwindSafe};
 
@@ -35,6 +36,7 @@ const TAG_SOURCE_LITERAL: u8 = 3;
 const TAG_STRING_LITERAL: u8 = 4;
 const TAG_INTEGER_LITERAL: u8 = 5;
 const TAG_END: u8 = 6;
+const TAG_INPUT_IDENT: u8 = 7;
 
 /// The characters that `Punct::new` accepts, by byte.
 const PUNCT: [bool; 256] = byte_set(b"=<>!~+-*/%^&|@.,;:#$?'");
@@ -74,10 +76,8 @@ fn expand(input: TokenStream) -> Result<TokenStream, String> {
 struct Encoded {
     bytes: Vec<u8>,
     spans: Vec<Span>,
+    idents: Vec<Ident>,
     literals: Vec<Literal>,
-    /// The input identifiers that are not plain ASCII ones (`größe`,
-    /// `$crate`), by their written text: the output may only copy them.
-    unusual_idents: HashMap<String, Ident>,
 }
 
 /// Appends to a byte buffer.
@@ -108,122 +108,136 @@ impl std::fmt::Write for Bytes {
 }
 
 fn encode(input: TokenStream) -> Result<Encoded, String> {
-    // Identifiers go into the table in the order met, one entry each.
-    let mut table = Bytes(Vec::new());
-    let mut trees = Bytes(Vec::new());
-    let mut idents: u32 = 0;
+    let mut out = Bytes(Vec::with_capacity(4096));
+    out.0.extend_from_slice(MAGIC);
+    out.0.push(VERSION);
+    out.u32(0); // the identifier table: the input's identifiers are written in place
     let mut spans = vec![Span::call_site()];
+    let mut idents = Vec::new();
     let mut literals = Vec::new();
-    let mut unusual_idents = HashMap::new();
     let mut stack = vec![input.into_iter()];
     while let Some(top) = stack.last_mut() {
         let Some(tree) = top.next() else {
-            trees.0.push(TAG_END);
+            out.0.push(TAG_END);
             stack.pop();
             continue;
         };
+        // Each record is written with one call: proc macros run unoptimised.
         match tree {
             TokenTree::Group(group) => {
-                trees.0.push(TAG_GROUP);
-                trees.0.push(match group.delimiter() {
+                let delimiter = match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
-                });
-                let whole = span_id(group.span(), &mut spans)?;
-                let open = span_id(group.span_open(), &mut spans)?;
-                let close = span_id(group.span_close(), &mut spans)?;
-                trees.u32(whole);
-                trees.u32(open);
-                trees.u32(close);
+                };
+                let [w0, w1, w2, w3] = span_id(group.span(), &mut spans)?;
+                let [o0, o1, o2, o3] = span_id(group.span_open(), &mut spans)?;
+                let [c0, c1, c2, c3] = span_id(group.span_close(), &mut spans)?;
+                out.0.extend_from_slice(&[
+                    TAG_GROUP, delimiter, w0, w1, w2, w3, o0, o1, o2, o3, c0, c1, c2, c3,
+                ]);
                 stack.push(group.stream().into_iter());
             }
             TokenTree::Ident(ident) => {
-                trees.0.push(TAG_IDENT);
-                trees.u32(span_id(ident.span(), &mut spans)?);
-                trees.u32(idents);
-                idents = idents.checked_add(1).ok_or("input too large")?;
-                // The entry: the raw flag, then the text as `Display` writes
-                // it, less the `r#` of a raw identifier.
-                let flag_at = table.0.len();
-                table.0.push(0);
-                table.display(&ident)?;
-                let text_at = flag_at + 5;
-                let raw = table.0[text_at..].starts_with(b"r#");
-                if raw {
-                    table.0[flag_at] = 1;
-                    table.0.drain(text_at..text_at + 2);
-                    let len =
-                        u32::try_from(table.0.len() - text_at).map_err(|_| "input too large")?;
-                    table.0[flag_at + 1..text_at].copy_from_slice(&len.to_le_bytes());
+                let [s0, s1, s2, s3] = span_id(ident.span(), &mut spans)?;
+                let index = u32::try_from(idents.len()).map_err(|_| "input too large")?;
+                let [i0, i1, i2, i3] = index.to_le_bytes();
+                // The raw flag is patched once the text (`r#` and all, as
+                // `Display` writes it) is known.
+                let flag_at = out.0.len() + 9;
+                out.0
+                    .extend_from_slice(&[TAG_INPUT_IDENT, s0, s1, s2, s3, i0, i1, i2, i3, 0]);
+                out.display(&ident)?;
+                if out.0[flag_at + 5..].starts_with(b"r#") {
+                    out.0[flag_at] = 1;
+                    out.0.drain(flag_at + 5..flag_at + 7);
+                    let len = u32::try_from(out.0.len() - flag_at - 5).map_err(|_| "too large")?;
+                    out.0[flag_at + 1..flag_at + 5].copy_from_slice(&len.to_le_bytes());
                 }
-                // An identifier that the output cannot make from its text
-                // (`größe`, `$crate`) is kept, for the output to copy.
-                if !is_ascii_ident(&table.0[text_at..]) {
-                    let text = std::str::from_utf8(&table.0[text_at..]).map_err(|_| "bad text")?;
-                    let written = if raw {
-                        format!("r#{text}")
-                    } else {
-                        text.to_string()
-                    };
-                    unusual_idents.entry(written).or_insert(ident);
-                }
+                idents.push(ident);
             }
             TokenTree::Punct(punct) => {
-                trees.0.push(TAG_PUNCT);
-                trees.u32(span_id(punct.span(), &mut spans)?);
+                let [s0, s1, s2, s3] = span_id(punct.span(), &mut spans)?;
                 let ch = u8::try_from(punct.as_char()).map_err(|_| "non-ASCII punctuation")?;
-                trees.0.push(ch);
-                trees.0.push(u8::from(punct.spacing() == Spacing::Joint));
+                let joint = u8::from(punct.spacing() == Spacing::Joint);
+                out.0
+                    .extend_from_slice(&[TAG_PUNCT, s0, s1, s2, s3, ch, joint]);
             }
             TokenTree::Literal(literal) => {
-                trees.0.push(TAG_SOURCE_LITERAL);
-                trees.u32(span_id(literal.span(), &mut spans)?);
-                trees.u32(u32::try_from(literals.len()).map_err(|_| "input too large")?);
-                trees.display(&literal)?;
+                let [s0, s1, s2, s3] = span_id(literal.span(), &mut spans)?;
+                let index = u32::try_from(literals.len()).map_err(|_| "input too large")?;
+                let [i0, i1, i2, i3] = index.to_le_bytes();
+                out.0
+                    .extend_from_slice(&[TAG_SOURCE_LITERAL, s0, s1, s2, s3, i0, i1, i2, i3]);
+                out.display(&literal)?;
                 literals.push(literal);
             }
         }
     }
-    let mut bytes = Vec::with_capacity(8 + table.0.len() + trees.0.len());
-    bytes.extend_from_slice(MAGIC);
-    bytes.push(VERSION);
-    bytes.extend_from_slice(&idents.to_le_bytes());
-    bytes.extend_from_slice(&table.0);
-    bytes.extend_from_slice(&trees.0);
     Ok(Encoded {
-        bytes,
+        bytes: out.0,
         spans,
+        idents,
         literals,
-        unusual_idents,
     })
 }
 
-/// Records `span` in the table and gives its id.
-fn span_id(span: Span, spans: &mut Vec<Span>) -> Result<u32, String> {
+/// Records `span` in the table and gives its id's bytes.
+fn span_id(span: Span, spans: &mut Vec<Span>) -> Result<[u8; 4], String> {
     let id = u32::try_from(spans.len()).map_err(|_| "input too large")?;
     spans.push(span);
-    Ok(id)
+    Ok(id.to_le_bytes())
 }
 
 /// What the decoder makes trees with, given checked parts: `proc_macro`
 /// tokens in the macro, text in unit tests (`proc_macro` works only inside a
-/// macro call). Span ids and literal indexes are below `limits()`.
+/// macro call). Span ids and input indexes are below `limits()`.
 trait Build {
     type Tree;
     type Ident: Clone;
-    /// (span table size, input literal count).
-    fn limits(&self) -> (usize, usize);
-    /// An identifier of the output's table, checked: plain ASCII (raw when
-    /// `raw`), else one of the input's.
+    /// (span table size, input identifier count, input literal count).
+    fn limits(&self) -> (usize, usize, usize);
+    /// An identifier of the output's table, checked: plain ASCII, and raw
+    /// only where `Ident::new_raw` allows.
     fn ident(&self, text: &str, raw: bool) -> Result<Self::Ident, String>;
-    fn place_ident(&self, ident: &Self::Ident, span: usize) -> Self::Tree;
+    fn made_ident(&self, ident: &Self::Ident, span: usize) -> Self::Tree;
+    fn input_ident(&self, index: usize, span: usize) -> Self::Tree;
     fn group(&self, delimiter: Delimiter, span: usize, trees: Vec<Self::Tree>) -> Self::Tree;
     fn punct(&self, ch: char, spacing: Spacing, span: usize) -> Self::Tree;
     fn input_literal(&self, index: usize, span: usize) -> Self::Tree;
     fn string_literal(&self, value: &str, span: usize) -> Self::Tree;
     fn integer_literal(&self, value: u32, span: usize) -> Self::Tree;
+}
+
+const TRUNCATED: &str = "truncated buffer";
+
+/// The u32 of four little-endian bytes.
+fn word(b: [&u8; 4]) -> u32 {
+    u32::from_le_bytes([*b[0], *b[1], *b[2], *b[3]])
+}
+
+/// A u32 that indexes something of `len` entries.
+fn index(b: [&u8; 4], len: usize, what: &str) -> Result<usize, String> {
+    let i = word(b);
+    if i as usize >= len {
+        return Err(format!("{what} {i} out of range"));
+    }
+    Ok(i as usize)
+}
+
+/// A length-prefixed UTF-8 text at the front of `bytes`, and what follows.
+fn text(bytes: &[u8]) -> Result<(&str, &[u8]), String> {
+    let [l0, l1, l2, l3, rest @ ..] = bytes else {
+        return Err(TRUNCATED.to_string());
+    };
+    let len = word([l0, l1, l2, l3]) as usize;
+    if len > rest.len() {
+        return Err(TRUNCATED.to_string());
+    }
+    let (text, rest) = rest.split_at(len);
+    let text = std::str::from_utf8(text).map_err(|_| "text is not UTF-8".to_string())?;
+    Ok((text, rest))
 }
 
 /// A stream being read: the trees so far and, for a group's content, the
@@ -235,98 +249,139 @@ struct Frame<T> {
 
 /// Decodes and checks the core's output.
 fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<Vec<B::Tree>, String> {
-    let (spans, literals) = build.limits();
-    let mut r = Reader { bytes, at: 0 };
-    if r.take(MAGIC.len())? != MAGIC {
+    let (spans, input_idents, literals) = build.limits();
+    let [m0, m1, m2, version, c0, c1, c2, c3, after_header @ ..] = bytes else {
+        return Err(TRUNCATED.to_string());
+    };
+    let mut rest = after_header;
+    if [*m0, *m1, *m2] != *MAGIC {
         return Err("bad magic".to_string());
     }
-    let version = r.u8()?;
-    if version != VERSION {
+    if *version != VERSION {
         return Err(format!("unsupported wire version {version}"));
     }
-    let count = r.u32()? as usize;
-    if count > r.remaining() / 5 {
+    let count = word([c0, c1, c2, c3]) as usize;
+    if count > rest.len() / 5 {
         return Err(format!("identifier count {count} does not fit"));
     }
     let mut idents = Vec::with_capacity(count);
     for _ in 0..count {
-        let raw = match r.u8()? {
+        let [raw, tail @ ..] = rest else {
+            return Err(TRUNCATED.to_string());
+        };
+        let raw = match raw {
             0 => false,
             1 => true,
             f => return Err(format!("bad raw flag {f}")),
         };
-        idents.push(build.ident(r.text()?, raw)?);
+        let (text, tail) = text(tail)?;
+        idents.push(build.ident(text, raw)?);
+        rest = tail;
     }
     let mut stack = vec![Frame {
         trees: Vec::new(),
         group: None,
     }];
     loop {
-        let tag = r.u8()?;
-        if tag == TAG_END {
-            let done = stack.pop().ok_or("empty stack")?;
-            let Some((delimiter, span)) = done.group else {
-                if r.remaining() != 0 {
-                    return Err("trailing bytes after the token stream".to_string());
-                }
-                return Ok(done.trees);
-            };
-            let group = build.group(delimiter, span, done.trees);
-            stack.last_mut().ok_or("empty stack")?.trees.push(group);
-            continue;
-        }
-        if tag == TAG_GROUP {
-            let delimiter = match r.u8()? {
-                0 => Delimiter::Parenthesis,
-                1 => Delimiter::Brace,
-                2 => Delimiter::Bracket,
-                3 => Delimiter::None,
-                d => return Err(format!("bad delimiter {d}")),
-            };
-            let span = r.index(spans, "span id")?;
-            r.index(spans, "span id")?; // open and close: only the whole span is set
-            r.index(spans, "span id")?;
-            stack.push(Frame {
-                trees: Vec::new(),
-                group: Some((delimiter, span)),
-            });
-            continue;
-        }
-        let tree = match tag {
+        let [tag, tail @ ..] = rest else {
+            return Err(TRUNCATED.to_string());
+        };
+        rest = tail;
+        let tree = match *tag {
+            TAG_END => {
+                let done = stack.pop().ok_or("empty stack")?;
+                let Some((delimiter, span)) = done.group else {
+                    if !rest.is_empty() {
+                        return Err("trailing bytes after the token stream".to_string());
+                    }
+                    return Ok(done.trees);
+                };
+                build.group(delimiter, span, done.trees)
+            }
+            TAG_GROUP => {
+                let [d, w0, w1, w2, w3, o0, o1, o2, o3, c0, c1, c2, c3, tail @ ..] = rest else {
+                    return Err(TRUNCATED.to_string());
+                };
+                rest = tail;
+                let delimiter = match d {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    3 => Delimiter::None,
+                    d => return Err(format!("bad delimiter {d}")),
+                };
+                let span = index([w0, w1, w2, w3], spans, "span id")?;
+                // Open and close: only the whole span is set.
+                index([o0, o1, o2, o3], spans, "span id")?;
+                index([c0, c1, c2, c3], spans, "span id")?;
+                stack.push(Frame {
+                    trees: Vec::new(),
+                    group: Some((delimiter, span)),
+                });
+                continue;
+            }
             TAG_IDENT => {
-                let span = r.index(spans, "span id")?;
-                let ident = r.index(idents.len(), "identifier")?;
-                build.place_ident(&idents[ident], span)
+                let [s0, s1, s2, s3, i0, i1, i2, i3, tail @ ..] = rest else {
+                    return Err(TRUNCATED.to_string());
+                };
+                rest = tail;
+                let span = index([s0, s1, s2, s3], spans, "span id")?;
+                let i = index([i0, i1, i2, i3], idents.len(), "identifier")?;
+                build.made_ident(&idents[i], span)
+            }
+            TAG_INPUT_IDENT => {
+                let [s0, s1, s2, s3, i0, i1, i2, i3, _raw, tail @ ..] = rest else {
+                    return Err(TRUNCATED.to_string());
+                };
+                let span = index([s0, s1, s2, s3], spans, "span id")?;
+                let i = index([i0, i1, i2, i3], input_idents, "input identifier")?;
+                rest = text(tail)?.1; // the text is the input identifier's
+                build.input_ident(i, span)
             }
             TAG_PUNCT => {
-                let span = r.index(spans, "span id")?;
-                let ch = r.u8()?;
-                if !PUNCT[usize::from(ch)] {
+                let [s0, s1, s2, s3, ch, spacing, tail @ ..] = rest else {
+                    return Err(TRUNCATED.to_string());
+                };
+                rest = tail;
+                let span = index([s0, s1, s2, s3], spans, "span id")?;
+                if !PUNCT[usize::from(*ch)] {
                     return Err(format!("bad punctuation character {ch}"));
                 }
-                let spacing = match r.u8()? {
+                let spacing = match spacing {
                     0 => Spacing::Alone,
                     1 => Spacing::Joint,
                     s => return Err(format!("bad spacing {s}")),
                 };
-                build.punct(char::from(ch), spacing, span)
+                build.punct(char::from(*ch), spacing, span)
             }
             TAG_SOURCE_LITERAL => {
-                let span = r.index(spans, "span id")?;
-                let index = r.u32()?;
-                r.text()?; // the text is the input literal's
-                if index == NOT_INPUT || index as usize >= literals {
-                    return Err(format!("no input literal #{index}"));
+                let [s0, s1, s2, s3, i0, i1, i2, i3, tail @ ..] = rest else {
+                    return Err(TRUNCATED.to_string());
+                };
+                let span = index([s0, s1, s2, s3], spans, "span id")?;
+                let i = word([i0, i1, i2, i3]);
+                rest = text(tail)?.1; // the text is the input literal's
+                if i == NOT_INPUT || i as usize >= literals {
+                    return Err(format!("no input literal #{i}"));
                 }
-                build.input_literal(index as usize, span)
+                build.input_literal(i as usize, span)
             }
             TAG_STRING_LITERAL => {
-                let span = r.index(spans, "span id")?;
-                build.string_literal(r.text()?, span)
+                let [s0, s1, s2, s3, tail @ ..] = rest else {
+                    return Err(TRUNCATED.to_string());
+                };
+                let span = index([s0, s1, s2, s3], spans, "span id")?;
+                let (value, tail) = text(tail)?;
+                rest = tail;
+                build.string_literal(value, span)
             }
             TAG_INTEGER_LITERAL => {
-                let span = r.index(spans, "span id")?;
-                build.integer_literal(r.u32()?, span)
+                let [s0, s1, s2, s3, v0, v1, v2, v3, tail @ ..] = rest else {
+                    return Err(TRUNCATED.to_string());
+                };
+                rest = tail;
+                let span = index([s0, s1, s2, s3], spans, "span id")?;
+                build.integer_literal(word([v0, v1, v2, v3]), span)
             }
             t => return Err(format!("bad token tag {t}")),
         };
@@ -334,7 +389,8 @@ fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<Vec<B::Tree>, String> {
     }
 }
 
-/// Builds the compiler's tokens, with the spans and literals of the input.
+/// Builds the compiler's tokens, with the spans, identifiers and literals of
+/// the input.
 struct ProcMacro<'a> {
     input: &'a Encoded,
 }
@@ -343,36 +399,33 @@ impl Build for ProcMacro<'_> {
     type Tree = TokenTree;
     type Ident = Ident;
 
-    fn limits(&self) -> (usize, usize) {
-        (self.input.spans.len(), self.input.literals.len())
+    fn limits(&self) -> (usize, usize, usize) {
+        let input = self.input;
+        (input.spans.len(), input.idents.len(), input.literals.len())
     }
 
     fn ident(&self, text: &str, raw: bool) -> Result<Ident, String> {
-        if is_ascii_ident(text.as_bytes()) {
-            if !raw {
-                return Ok(Ident::new(text, Span::call_site()));
-            }
-            if can_be_raw(text) {
-                return Ok(Ident::new_raw(text, Span::call_site()));
-            }
-            return Err(format!("`{text}` cannot be a raw identifier"));
+        if !is_ascii_ident(text.as_bytes()) {
+            let written = if raw { "r#" } else { "" };
+            return Err(format!("invalid identifier \"{written}{text}\""));
         }
-        // Only ASCII is checked here; any other identifier must be one of
-        // the input's.
-        let written = if raw {
-            format!("r#{text}")
-        } else {
-            text.to_string()
-        };
-        self.input
-            .unusual_idents
-            .get(&written)
-            .cloned()
-            .ok_or_else(|| format!("invalid identifier {written:?}"))
+        if !raw {
+            return Ok(Ident::new(text, Span::call_site()));
+        }
+        if can_be_raw(text) {
+            return Ok(Ident::new_raw(text, Span::call_site()));
+        }
+        Err(format!("`{text}` cannot be a raw identifier"))
     }
 
-    fn place_ident(&self, ident: &Ident, span: usize) -> TokenTree {
+    fn made_ident(&self, ident: &Ident, span: usize) -> TokenTree {
         let mut ident = ident.clone();
+        ident.set_span(self.input.spans[span]);
+        TokenTree::Ident(ident)
+    }
+
+    fn input_ident(&self, index: usize, span: usize) -> TokenTree {
+        let mut ident = self.input.idents[index].clone();
         ident.set_span(self.input.spans[span]);
         TokenTree::Ident(ident)
     }
@@ -405,56 +458,6 @@ impl Build for ProcMacro<'_> {
         let mut literal = Literal::u32_unsuffixed(value);
         literal.set_span(self.input.spans[span]);
         TokenTree::Literal(literal)
-    }
-}
-
-/// Reads the wire encoding from the front of a byte slice; nothing is read
-/// past its end.
-struct Reader<'a> {
-    bytes: &'a [u8],
-    at: usize,
-}
-
-impl<'a> Reader<'a> {
-    fn remaining(&self) -> usize {
-        self.bytes.len() - self.at
-    }
-
-    fn take(&mut self, n: usize) -> Result<&'a [u8], String> {
-        if n > self.remaining() {
-            return Err("truncated buffer".to_string());
-        }
-        let taken = &self.bytes[self.at..self.at + n];
-        self.at += n;
-        Ok(taken)
-    }
-
-    fn u8(&mut self) -> Result<u8, String> {
-        if self.at >= self.bytes.len() {
-            return Err("truncated buffer".to_string());
-        }
-        self.at += 1;
-        Ok(self.bytes[self.at - 1])
-    }
-
-    fn u32(&mut self) -> Result<u32, String> {
-        let b = self.take(4)?;
-        Ok(u32::from_le_bytes([b[0], b[1], b[2], b[3]]))
-    }
-
-    /// A u32 that indexes something of `len` entries.
-    fn index(&mut self, len: usize, what: &str) -> Result<usize, String> {
-        let i = self.u32()?;
-        if i as usize >= len {
-            return Err(format!("{what} {i} out of range"));
-        }
-        Ok(i as usize)
-    }
-
-    /// A length-prefixed UTF-8 text.
-    fn text(&mut self) -> Result<&'a str, String> {
-        let len = self.u32()? as usize;
-        std::str::from_utf8(self.take(len)?).map_err(|_| "text is not UTF-8".to_string())
     }
 }
 
@@ -574,29 +577,24 @@ mod tests {
         type Tree = String;
         type Ident = String;
 
-        fn limits(&self) -> (usize, usize) {
-            (8, 2)
+        fn limits(&self) -> (usize, usize, usize) {
+            (8, 3, 2)
         }
         fn ident(&self, text: &str, raw: bool) -> Result<String, String> {
-            let written = if raw {
-                format!("r#{text}")
-            } else {
-                text.to_string()
-            };
-            // The input of these tests has these two unusual identifiers.
-            if is_ascii_ident(text.as_bytes()) {
-                if raw && !can_be_raw(text) {
-                    return Err(format!("`{text}` cannot be a raw identifier"));
-                }
-                Ok(written)
-            } else if ["größe", "$crate"].contains(&written.as_str()) {
-                Ok(format!("input({written})"))
-            } else {
-                Err(format!("invalid identifier {written:?}"))
+            let written = if raw { "r#" } else { "" };
+            if !is_ascii_ident(text.as_bytes()) {
+                return Err(format!("invalid identifier \"{written}{text}\""));
             }
+            if raw && !can_be_raw(text) {
+                return Err(format!("`{text}` cannot be a raw identifier"));
+            }
+            Ok(format!("{written}{text}"))
         }
-        fn place_ident(&self, ident: &String, span: usize) -> String {
+        fn made_ident(&self, ident: &String, span: usize) -> String {
             format!("ident({ident})@{span}")
+        }
+        fn input_ident(&self, index: usize, span: usize) -> String {
+            format!("input_ident(#{index})@{span}")
         }
         fn group(&self, delimiter: Delimiter, span: usize, trees: Vec<String>) -> String {
             format!("group({delimiter:?}@{span})[{}]", trees.join(" "))
@@ -644,6 +642,13 @@ mod tests {
         fn ident(self, span: u32, index: u32) -> Wire {
             self.u8(TAG_IDENT).u32(span).u32(index)
         }
+        fn input_ident(self, span: u32, index: u32, text: &str) -> Wire {
+            self.u8(TAG_INPUT_IDENT)
+                .u32(span)
+                .u32(index)
+                .u8(0)
+                .text(text)
+        }
         fn punct(self, span: u32, ch: u8, spacing: u8) -> Wire {
             self.u8(TAG_PUNCT).u32(span).u8(ch).u8(spacing)
         }
@@ -669,8 +674,7 @@ mod tests {
     #[test]
     fn decodes_every_kind_of_tree() {
         // The layout that the core's wire test pins from its side.
-        let table = [(1, "x"), (0, "größe"), (0, "$crate"), (0, "y")];
-        let bytes = Wire::header(&table)
+        let bytes = Wire::header(&[(1, "x"), (0, "y")])
             .ident(1, 0)
             .group(3, 2)
             .punct(5, b',', 1)
@@ -681,18 +685,17 @@ mod tests {
             .u8(TAG_INTEGER_LITERAL)
             .u32(3)
             .u32(4_000_000_000)
-            .ident(0, 1)
-            .ident(4, 2)
-            .ident(5, 3)
-            .ident(6, 3)
+            .input_ident(0, 2, "größe")
+            .ident(5, 1)
+            .ident(6, 1)
             .end()
             .end();
         assert_eq!(
             decode_text(&bytes),
             Ok(
                 "ident(r#x)@1 group(None@2)[punct(,,Joint)@5 input_lit(#0)@6 \
-                string_lit(\"a \\\"b\\\" é\")@7 int_lit(4000000000)@3 ident(input(größe))@0 \
-                ident(input($crate))@4 ident(y)@5 ident(y)@6]"
+                string_lit(\"a \\\"b\\\" é\")@7 int_lit(4000000000)@3 input_ident(#2)@0 \
+                ident(y)@5 ident(y)@6]"
                     .to_string()
             )
         );
@@ -719,12 +722,13 @@ mod tests {
             (line!(), Wire(b"QNY\x02".to_vec()).u32(0).end(), "bad magic"),
             (line!(), Wire(b"QNX\x01".to_vec()).u32(0).end(), "unsupported wire version 1"),
             (line!(), Wire::header(&[]).end().u8(0), "trailing bytes after the token stream"),
-            (line!(), Wire::header(&[]).u8(7).end(), "bad token tag 7"),
+            (line!(), Wire::header(&[]).u8(8).end(), "bad token tag 8"),
             (line!(), Wire::header(&[]).group(4, 0).end().end(), "bad delimiter 4"),
             (line!(), Wire::header(x).ident(8, 0).end(), "span id 8 out of range"),
             (line!(), Wire::header(x).ident(u32::MAX, 0).end(), "span id 4294967295 out of range"),
             (line!(), Wire::header(&[]).group(0, 9).end().end(), "span id 9 out of range"),
             (line!(), Wire::header(x).ident(0, 1).end(), "identifier 1 out of range"),
+            (line!(), Wire::header(&[]).input_ident(0, 3, "x").end(), "input identifier 3 out of range"),
             (line!(), Wire::header(&[(2, "x")]).end(), "bad raw flag 2"),
             (line!(), Wire::header(&[(0, "")]).end(), "invalid identifier \"\""),
             (line!(), Wire::header(&[(0, "a-b")]).end(), "invalid identifier \"a-b\""),
@@ -756,6 +760,7 @@ mod tests {
             .group(3, 2)
             .punct(5, b',', 1)
             .source_literal(6, 0, "1")
+            .input_ident(7, 0, "y")
             .end()
             .end();
         assert!(decode_text(&valid).is_ok());
@@ -773,17 +778,16 @@ mod tests {
     }
 
     #[test]
-    fn reader_checks_lengths_and_utf8() {
-        let reader = |bytes: &'static [u8]| Reader { bytes, at: 0 };
+    fn texts_are_checked() {
         assert_eq!(
-            reader(&[0xff, 0xff, 0xff, 0xff, b'x']).text(),
+            text(&[0xff, 0xff, 0xff, 0xff, b'x']),
             Err("truncated buffer".to_string())
         );
         assert_eq!(
-            reader(&[2, 0, 0, 0, 0xc3, 0x28]).text(),
+            text(&[2, 0, 0, 0, 0xc3, 0x28]),
             Err("text is not UTF-8".to_string())
         );
-        assert_eq!(reader(&[2, 0, 0, 0, 0xc3, 0xa9]).text(), Ok("é"));
+        assert_eq!(text(&[2, 0, 0, 0, 0xc3, 0xa9, 7]), Ok(("é", &[7u8][..])));
     }
 
     #[test]

@@ -24,7 +24,9 @@ inline std::string dump(const TokenTree& tree) {
     return out;
   }
   if (const Ident* i = tree.ident()) {
-    out += "ident(" + i->to_string() + ")";
+    out += "ident(" + i->to_string();
+    if (i->input_index() != Ident::kNotInput) out += ",#" + std::to_string(i->input_index());
+    out += ")";
   } else if (const Punct* p = tree.punct()) {
     out += "punct(";
     out += p->as_char();

@@ -91,6 +91,8 @@ TokenStream sample() {
       Literal::string("made \"text\"\n", Span(13)),
       Literal::unsuffixed(4000000000u, Span(14)),
       Ident("a", Span(15)),
+      Ident(Text("größe"), Span(16), false, 3),
+      Ident(Text("type"), Span(17), true, 4),
       Group(Delimiter::Brace, TokenStream(), Span(0xfffffffe), Span(8), Span(0xffffffff)),
   };
   return stream;
@@ -99,11 +101,12 @@ TokenStream sample() {
 TEST(WireTest, EncodesTheDocumentedLayout) {
   TokenStream tokens{
       Ident("x", Span(1), true),
-      Group(Delimiter::None,
-            TokenStream{Punct(',', Spacing::Joint, Span(5)), Literal("1", Span(6), 0),
-                        Ident("x", Span(7), true), Ident("x", Span(8)),
-                        Literal::string("s", Span(9)), Literal::unsuffixed(12, Span(10))},
-            Span(2), Span(3), Span(0x01020304)),
+      Group(
+          Delimiter::None,
+          TokenStream{Punct(',', Spacing::Joint, Span(5)), Literal("1", Span(6), 0),
+                      Ident("x", Span(7), true), Ident("x", Span(8)), Literal::string("s", Span(9)),
+                      Literal::unsuffixed(12, Span(10)), Ident(Text("x"), Span(11), true, 5)},
+          Span(2), Span(3), Span(0x01020304)),
   };
   // clang-format off
   Bytes expected = Builder()
@@ -117,6 +120,7 @@ TEST(WireTest, EncodesTheDocumentedLayout) {
                          .u8(1).u32(8).u32(1)
                          .u8(4).u32(9).text("s")
                          .u8(5).u32(10).u32(12)
+                         .u8(7).u32(11).u32(5).u8(1).text("x")
                        .end()
                        .end()
                        .bytes();
@@ -132,6 +136,7 @@ TEST(WireTest, RoundTripsEveryDetailOfHandMadeTokens) {
             "group(none@4/5/6)[ident(r#type)@9 punct(',joint)@10 ident(a)@11 "
             "lit(\"x\\n\",#0)@12] lit(1u8,#3)@7 lit(b\"lexed\")@0 "
             "lit(\"made \\\"text\\\"\\n\")@13 lit(4000000000)@14 ident(a)@15 "
+            "ident(größe,#3)@16 ident(r#type,#4)@17 "
             "group(brace@4294967294/8/4294967295)[]");
 }
 
@@ -205,7 +210,7 @@ TEST(WireTest, MalformedBuffersAreErrors) {
       {__LINE__, Builder().header().bytes(), "truncated buffer"},
       {__LINE__, Builder().start().bytes(), "truncated buffer"},
       {__LINE__, Builder().start().end().u8(6).bytes(), "trailing bytes after the token stream"},
-      {__LINE__, Builder().start().u8(7).u32(0).end().bytes(), "bad token tag 7"},
+      {__LINE__, Builder().start().u8(8).u32(0).end().bytes(), "bad token tag 8"},
       {__LINE__, Builder().start().u8(255).u32(0).end().bytes(), "bad token tag 255"},
       {__LINE__, Builder().start().group(4, 0).end().end().bytes(), "bad delimiter 4"},
       {__LINE__, Builder().start().group(0, 0).end().bytes(), "truncated buffer"},
@@ -222,6 +227,12 @@ TEST(WireTest, MalformedBuffersAreErrors) {
       {__LINE__, Builder().header().idents({"a"}).u8(1).u32(0).u32(1).end().bytes(),
        "no identifier 1"},
       {__LINE__, Builder().start().u8(1).u32(0).u32(0).end().bytes(), "no identifier 0"},
+      {__LINE__, Builder().start().u8(7).u32(0).u32(0xffffffff).u8(0).text("x").end().bytes(),
+       "bad identifier index 4294967295"},
+      {__LINE__, Builder().start().u8(7).u32(0).u32(0).u8(3).text("x").end().bytes(),
+       "bad raw flag 3"},
+      {__LINE__, Builder().start().u8(7).u32(0).u32(0).u8(0).text("").end().bytes(),
+       "empty identifier"},
       {__LINE__, Builder().start().u8(3).u32(0).u32(0).text("").end().bytes(), "empty literal"},
       {__LINE__, Builder().start().u8(3).u32(0).u32(0xfffffffe).text("1").end().bytes(),
        "bad literal index 4294967294"},

@@ -89,11 +89,16 @@ class Text {
 };
 
 // An identifier or keyword. A raw identifier (`r#type`) keeps its text
-// without the prefix and a raw flag.
+// without the prefix and a raw flag. One that came from the compiler
+// remembers which input identifier it is, so that it goes back as a copy of
+// exactly that token (its text need not be made again, nor be ASCII).
 class Ident {
  public:
+  static constexpr std::uint32_t kNotInput = UINT32_MAX;
+
   Ident() = default;  // empty: no identifier (for nodes still being parsed)
-  Ident(Text text, Span span, bool raw = false) : text_(std::move(text)), span_(span), raw_(raw) {}
+  Ident(Text text, Span span, bool raw = false, std::uint32_t input_index = kNotInput)
+      : text_(std::move(text)), span_(span), input_index_(input_index), raw_(raw) {}
   // Text from a string literal of this code (static storage): not copied.
   template <std::size_t N>
   Ident(const char (&text)[N], Span span, bool raw = false)
@@ -102,6 +107,8 @@ class Ident {
   std::string_view text() const { return text_; }  // without `r#`
   bool is_raw() const { return raw_; }
   std::string to_string() const;  // as written: `name` or `r#name`
+  // The index among the identifiers of the macro input, or kNotInput.
+  std::uint32_t input_index() const { return input_index_; }
   Span span() const { return span_; }
   void set_span(Span span) { span_ = span; }
 
@@ -117,6 +124,7 @@ class Ident {
  private:
   Text text_;
   Span span_;
+  std::uint32_t input_index_ = kNotInput;
   bool raw_ = false;
 };
 

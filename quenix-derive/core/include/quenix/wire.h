@@ -5,6 +5,7 @@
 //   ident  := raw:u8 len:u32 byte{len}
 //   tree   := 0 delimiter:u8 span open close tree* end       a group and its content
 //           | 1 span ident:u32                                an identifier of the table
+//           | 7 span index:u32 raw:u8 len:u32 byte{len}       input identifier #index
 //           | 2 span char:u8 spacing:u8                       a punct
 //           | 3 span index:u32 len:u32 byte{len}              a literal as written (input #index)
 //           | 4 span len:u32 byte{len}                        a string literal made here: its value
@@ -14,9 +15,11 @@
 //   delimiter: 0 parenthesis, 1 brace, 2 bracket, 3 none (invisible)
 //   spacing:   0 alone, 1 joint
 //
-// Identifiers are written once in the table and referred to by their place:
-// the side that builds compiler tokens validates and makes each distinct
-// identifier once. A span is an index into the span table that the Rust side
+// Identifiers made by the core are written once in the table and referred to
+// by their place: the side that builds compiler tokens validates and makes
+// each distinct one once. An identifier of the input goes back as a copy of
+// input identifier #index (its text is there for readers that lack it). A
+// span is an index into the span table that the Rust side
 // keeps for one call: 0 is the call site; each input token has one, each
 // input group three (whole, open, close). The Rust side only reads `span` of
 // an output group. A literal's index is its place among the input literals

@@ -22,6 +22,7 @@ enum Tag : std::uint8_t {
   kStringLiteralTag = 4,
   kIntegerLiteralTag = 5,
   kEndTag = 6,
+  kInputIdentTag = 7,
 };
 
 // The characters that the compiler accepts as a `Punct`.
@@ -212,7 +213,9 @@ Result<std::vector<Ident>> read_idents(Reader& in) {
 
 // Reads one tree that is no group, after its tag.
 Result<TokenTree> read_leaf(Reader& in, std::uint8_t tag, const std::vector<Ident>& idents) {
-  if (tag < kIdentTag || tag > kIntegerLiteralTag) return fail_number("bad token tag", tag);
+  if (tag == kGroupTag || tag == kEndTag || tag > kInputIdentTag) {
+    return fail_number("bad token tag", tag);
+  }
   auto span = in.span();
   if (!span) return fail(kTruncated);
   switch (tag) {
@@ -223,6 +226,17 @@ Result<TokenTree> read_leaf(Reader& in, std::uint8_t tag, const std::vector<Iden
       Ident ident = idents[*index];
       ident.set_span(*span);
       return TokenTree(std::move(ident));
+    }
+    case kInputIdentTag: {
+      auto index = in.u32();
+      auto raw = in.u8();
+      if (!index || !raw) return fail(kTruncated);
+      if (*index == Ident::kNotInput) return fail_number("bad identifier index", *index);
+      if (*raw > 1) return fail_number("bad raw flag", *raw);
+      auto text = in.text();
+      if (!text) return fail(kTruncated);
+      if (text->empty()) return fail("empty identifier");
+      return TokenTree(Ident(Text(*text), *span, *raw == 1, *index));
     }
     case kPunctTag: {
       auto ch = in.u8();
@@ -310,9 +324,17 @@ MallocBytes encode_malloc(const TokenStream& tokens) {
       trees.span(g->span_close());
       stack.emplace_back(&g->stream(), 0);  // invalidates `stream` and `next`
     } else if (const Ident* i = tree.ident()) {
-      trees.u8(kIdentTag);
-      trees.span(i->span());
-      trees.u32(idents.index_of(*i));
+      if (i->input_index() == Ident::kNotInput) {
+        trees.u8(kIdentTag);
+        trees.span(i->span());
+        trees.u32(idents.index_of(*i));
+      } else {
+        trees.u8(kInputIdentTag);
+        trees.span(i->span());
+        trees.u32(i->input_index());
+        trees.u8(i->is_raw() ? 1 : 0);
+        trees.text(i->text());
+      }
     } else if (const Punct* p = tree.punct()) {
       trees.u8(kPunctTag);
       trees.span(p->span());
