@@ -78,7 +78,7 @@ where
 // error path by mistake would measure the wrong thing.
 TokenStream tokens_of(const std::string& source) {
   TokenStream tokens = test::tokens_or_die(source);
-  std::string output = to_text(derive_error(tokens));
+  std::string output = to_text(test::derive(tokens));
   if (output.find("compile_error") != std::string::npos) {
     std::fprintf(stderr, "benchmark input is rejected:\n%s\n", output.c_str());
     std::abort();
@@ -111,17 +111,17 @@ void BM_Lex(benchmark::State& state, const std::string& source) {
 
 // The printer on the derive's output: the largest streams the core prints.
 void BM_PrintOutput(benchmark::State& state, const std::string& source) {
-  const TokenStream output = derive_error(tokens_of(source));
+  const TokenStream output = test::derive(tokens_of(source));
   for (auto _ : state) benchmark::DoNotOptimize(to_text(output));
 }
 
 void BM_WireEncodeOutput(benchmark::State& state, const std::string& source) {
-  const TokenStream output = derive_error(tokens_of(source));
+  const TokenStream output = test::derive(tokens_of(source));
   for (auto _ : state) benchmark::DoNotOptimize(wire::encode(output));
 }
 
 void BM_WireDecodeOutput(benchmark::State& state, const std::string& source) {
-  const std::vector<std::uint8_t> bytes = wire::encode(derive_error(tokens_of(source)));
+  const std::vector<std::uint8_t> bytes = wire::encode(test::derive(tokens_of(source)));
   for (auto _ : state) benchmark::DoNotOptimize(wire::decode(bytes.data(), bytes.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

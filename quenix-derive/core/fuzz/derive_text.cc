@@ -7,6 +7,7 @@
 
 #include "checks.h"
 #include "quenix/lib.h"
+#include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quenix;
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!input) return 0;
   fuzz::require_relexes(*input, "lexed text prints back to the same tokens");
 
-  TokenStream output = derive_error(*input);
+  TokenStream output = test::derive(*input);
   fuzz::require_acceptable_output(*input, output);
   fuzz::require_relexes(output, "the derive's output prints back to the same tokens");
   fuzz::require_wire_round_trip(output);

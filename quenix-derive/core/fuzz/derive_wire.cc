@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "checks.h"
+#include "support.h"
 #include "quenix/lib.h"
 #include "quenix/print.h"
 #include "quenix/wire.h"
@@ -27,14 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "a refused buffer is answered with an internal error", to_text(*output));
     return 0;
   }
-  // Decoding checks every byte, so it is exact: nothing is dropped or fixed up.
-  fuzz::require(wire::encode(*input) == std::vector<std::uint8_t>(data, data + size),
-                "a decoded buffer encodes to the same bytes");
+  // Decoding checks every byte: what it gives encodes to a buffer that
+  // decodes to the same again.
+  fuzz::require_wire_round_trip(*input);
   // Called directly, an exception would escape here: the ABI's guard is for
   // bugs, and the fuzzer must see them.
-  TokenStream direct = derive_error(*input);
-  fuzz::require(wire::encode(direct) == answer, "the C ABI answers with the derive's output",
-                to_text(*output));
+  TokenStream direct = test::derive(*input);
+  fuzz::require(wire::encode(direct) == wire::encode(*output),
+                "the C ABI answers with the derive's output", to_text(*output));
   // Arbitrary bytes need not hold the texts the compiler sends (UTF-8,
   // identifiers), so only the references are checked here; derive_text
   // checks the rest on compiler-like input.

@@ -149,7 +149,7 @@ void check(const Model& model, const std::string& value, const TokenStream& argu
   }
   require_appended_arguments(arguments, display.arguments, span);
 
-  TokenStream rendered = attr::render(display);
+  TokenStream rendered = test::to_stream(attr::render(display));
   TokenStream known = model.tokens();
   known.append(arguments);
   fuzz::require_acceptable_output(known, rendered);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checks.h"
+#include "support.h"
 #include "quenix/lib.h"
 #include "quenix/wire.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     if (!input) continue;
     std::string name = std::filesystem::path(argv[i]).filename().string();
     write(out / (name + ".in"), quenix::wire::encode(*input));
-    write(out / (name + ".out"), quenix::wire::encode(quenix::derive_error(*input)));
+    write(out / (name + ".out"), quenix::wire::encode(quenix::test::derive(*input)));
   }
   return 0;
 }

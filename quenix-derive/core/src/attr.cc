@@ -122,10 +122,10 @@ QUENIX_TEMPLATE(kWriteStr, "__formatter.write_str(#format_string)");
 
 TokenStream to_tokens(Trait trait) {
   Ident name(Text::from_static(kTraitNames[static_cast<std::size_t>(trait)]), Span::call_site());
-  return quote(Span::call_site(), kTraitPath, {{"name", name}});
+  return quote_stream(Span::call_site(), kTraitPath, {{"name", name}});
 }
 
-TokenStream render(const Display& display) {
+wire::Tokens render(const Display& display) {
   const Literal& format_string = display.format_string.token;
   if (display.needs_formatting) {
     return quote(Span::call_site(), kWriteMacro,

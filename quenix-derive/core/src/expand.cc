@@ -215,31 +215,32 @@ const TokenStream& unoptional_type(const Type& ty) {
 }
 
 // `{}`, `{ a, b }` or `(_0, _1)`.
-TokenStream fields_pat(const std::vector<ast::Field>& fields) {
-  if (fields.empty()) return TokenStream{Group(Delimiter::Brace, {})};
-  TokenStream bindings;
-  bool named = std::holds_alternative<Ident>(fields.front().member);
+wire::Tokens fields_pat(const std::vector<ast::Field>& fields) {
+  wire::Tokens out;
+  bool named = fields.empty() || std::holds_alternative<Ident>(fields.front().member);
+  out.open(named ? Delimiter::Brace : Delimiter::Parenthesis, kCallSite);
   for (const ast::Field& field : fields) {
-    if (!bindings.empty()) bindings.push(Punct(',', Spacing::Alone));
+    if (&field != &fields.front()) out.punct(',', Spacing::Alone, kCallSite);
     if (std::holds_alternative<Ident>(field.member) != named) {
       throw std::logic_error("a field list mixes named and tuple fields");
     }
-    bindings.push(ast::member_binding(field.member));
+    out.append(TokenTree(ast::member_binding(field.member)));
   }
-  return TokenStream{Group(named ? Delimiter::Brace : Delimiter::Parenthesis, std::move(bindings))};
+  out.close();
+  return out;
 }
 
-TokenStream use_as_display(bool needed) {
+wire::Tokens use_as_display(bool needed) {
   if (!needed) return {};
   return quote(kCallSite, kUseAsDisplay);
 }
 
 // `{ member: source, backtrace: …, }` for a From conversion.
-TokenStream from_initializer(const ast::Field& from_field, const ast::Field* backtrace_field) {
-  TokenStream source = quote(kCallSite, kSource);
-  TokenStream source_value =
+wire::Tokens from_initializer(const ast::Field& from_field, const ast::Field* backtrace_field) {
+  wire::Tokens source = quote(kCallSite, kSource);
+  wire::Tokens source_value =
       type_is_option(*from_field.ty) ? quote(kCallSite, kSome, {{"value", source}}) : source;
-  TokenStream backtrace_init;
+  wire::Tokens backtrace_init;
   if (backtrace_field) {
     TemplateView capture = type_is_option(*backtrace_field->ty)
                                ? TemplateView(kCaptureOptionalBacktrace)
@@ -253,63 +254,73 @@ TokenStream from_initializer(const ast::Field& from_field, const ast::Field* bac
                 {"backtrace_init", backtrace_init}});
 }
 
+// The item's name and generics pieces, encoded once for all its impls.
 struct Header {
-  syntax::Generics::Split generics;
+  Header(const syntax::Generics& generics, const Ident& item) : ident(item) {
+    syntax::Generics::Split split = generics.split_for_impl();
+    impl_generics.append(split.impl_generics);
+    ty_generics.append(split.ty_generics);
+    where_clause.append(split.where_clause);
+  }
+
   const Ident& ident;
+  wire::Tokens impl_generics;
+  wire::Tokens ty_generics;
+  wire::Tokens where_clause;
 };
 
 // `impl … std::error::Error for …` or `impl … ::core::fmt::Display for …`
 // around `items`.
-TokenStream trait_impl(TemplateView tmpl, const Header& header, const TokenStream& where_clause,
-                       const TokenStream& items) {
+wire::Tokens trait_impl(TemplateView tmpl, const Header& header, const Hole& where_clause,
+                        wire::Tokens items) {
   return quote(kCallSite, tmpl,
-               {{"impl_generics", header.generics.impl_generics},
+               {{"impl_generics", header.impl_generics},
                 {"ident", header.ident},
-                {"ty_generics", header.generics.ty_generics},
-                {"where_clause", where_clause},
-                {"items", items}});
+                {"ty_generics", header.ty_generics},
+                where_clause,
+                {"items", std::move(items)}});
 }
 
-TokenStream error_impl(const Header& header, const TokenStream& where_clause,
-                       const TokenStream& source_method, const TokenStream& provide_method) {
-  TokenStream items = source_method;
-  items.append(provide_method);
-  return trait_impl(kErrorImpl, header, where_clause, items);
+wire::Tokens error_impl(const Header& header, const TokenStream& where_clause,
+                        wire::Tokens source_method, wire::Tokens provide_method) {
+  wire::Tokens items = std::move(source_method);
+  items.append(std::move(provide_method));
+  return trait_impl(kErrorImpl, header, {"where_clause", where_clause}, std::move(items));
 }
 
-TokenStream display_impl(const Header& header, const TokenStream& where_clause,
-                         const TokenStream& fmt_method) {
-  return trait_impl(kDisplayImpl, header, where_clause, fmt_method);
+wire::Tokens display_impl(const Header& header, const Hole& where_clause,
+                          wire::Tokens fmt_method) {
+  return trait_impl(kDisplayImpl, header, where_clause, std::move(fmt_method));
 }
 
-TokenStream source_method(const TokenStream& body) {
-  return quote(kCallSite, kSourceMethod, {{"body", body}});
+wire::Tokens source_method(wire::Tokens body) {
+  return quote(kCallSite, kSourceMethod, {{"body", std::move(body)}});
 }
 
-TokenStream provide_method(const TokenStream& body) {
-  return quote(kCallSite, kProvideMethod, {{"body", body}});
+wire::Tokens provide_method(wire::Tokens body) {
+  return quote(kCallSite, kProvideMethod, {{"body", std::move(body)}});
 }
 
-TokenStream match_self(const TokenStream& arms) {
-  return quote(kCallSite, kMatchSelf, {{"arms", arms}});
+wire::Tokens match_self(wire::Tokens arms) {
+  return quote(kCallSite, kMatchSelf, {{"arms", std::move(arms)}});
 }
 
-TokenStream from_impl(const Header& header, const TokenStream& from_type,
-                      const TokenStream& constructor, const TokenStream& initializer) {
+wire::Tokens from_impl(const Header& header, const TokenStream& from_type,
+                       const wire::Tokens& constructor, wire::Tokens initializer) {
   return quote(kCallSite, kFromImpl,
-               {{"impl_generics", header.generics.impl_generics},
+               {{"impl_generics", header.impl_generics},
                 {"from_type", from_type},
                 {"ident", header.ident},
-                {"ty_generics", header.generics.ty_generics},
-                {"where_clause", header.generics.where_clause},
+                {"ty_generics", header.ty_generics},
+                {"where_clause", header.where_clause},
                 {"constructor", constructor},
-                {"initializer", initializer}});
+                {"initializer", std::move(initializer)}});
 }
 
 // `Self: Debug + Display` on the Error impl of an item with type parameters.
 void insert_self_bounds(generics::InferredBounds& bounds, const syntax::Generics& generics) {
   if (!generics.has_type_params()) return;
-  TokenStream self_type = quote(kCallSite, kSelf);
+  TokenStream self_type = quote_stream(kCallSite, kSelf);
   bounds.insert(self_type, attr::to_tokens(attr::Trait::Debug));
   bounds.insert(self_type, attr::to_tokens(attr::Trait::Display));
 }
@@ -326,21 +337,21 @@ void insert_display_bounds(generics::InferredBounds& bounds,
 }
 
 // `.as_ref()?` for an optional source, at the member's span.
-TokenStream as_ref_for(const ast::Field& source) {
+wire::Tokens as_ref_for(const ast::Field& source) {
   if (!type_is_option(*source.ty)) return {};
   return quote(ast::member_span(source.member), kAsRef);
 }
 
 // Asks `source` (the source field's value, or a reference to it) to provide,
 // at the source member's span.
-TokenStream source_provide(const ast::Field& field, const TokenStream& source) {
+wire::Tokens source_provide(const ast::Field& field, const wire::Tokens& source) {
   TemplateView tmpl =
       type_is_option(*field.ty) ? TemplateView(kSourceProvidesOptional) : kSourceProvides;
   return quote(ast::member_span(field.member), tmpl,
                {{"source", source}, {"request", Ident("request", kCallSite)}});
 }
 
-TokenStream backtrace_provide_by_binding(bool optional) {
+wire::Tokens backtrace_provide_by_binding(bool optional) {
   return quote(kCallSite, optional ? TemplateView(kProvideOptionalBacktrace) : kProvideBacktrace);
 }
 
@@ -349,13 +360,13 @@ TokenStream backtrace_provide_by_binding(bool optional) {
 // ---------------------------------------------------------------------------
 // The driver.
 
-TokenStream derive(const syntax::DeriveInput& input) {
+wire::Tokens derive(const syntax::DeriveInput& input) {
   auto expanded = try_expand(input);
   if (expanded) return std::move(*expanded);
   return fallback(input, expanded.error());
 }
 
-Result<TokenStream> try_expand(const syntax::DeriveInput& input) {
+Result<wire::Tokens> try_expand(const syntax::DeriveInput& input) {
   auto model = ast::Input::from_syn(input);
   if (!model) return std::move(model).error();
   if (Status valid = model->validate(); !valid) return std::move(valid).error();
@@ -363,8 +374,8 @@ Result<TokenStream> try_expand(const syntax::DeriveInput& input) {
   return impl_enum(std::get<ast::Enum>(std::move(model->value)));
 }
 
-TokenStream fallback(const syntax::DeriveInput& input, const Error& error) {
-  Header header{input.generics.split_for_impl(), input.ident};
+wire::Tokens fallback(const syntax::DeriveInput& input, const Error& error) {
+  Header header(input.generics, input.ident);
   TokenStream where_predicates;
   if (input.generics.where_clause) {
     for (const auto& pair : input.generics.where_clause->predicates.pairs) {
@@ -372,68 +383,72 @@ TokenStream fallback(const syntax::DeriveInput& input, const Error& error) {
       where_predicates.push(Punct(',', Spacing::Alone));
     }
   }
-  TokenStream out = error.to_compile_error();
+  wire::Tokens out;
+  out.append(error.to_compile_error());
   quote_into(out, kCallSite, kFallback,
-             {{"impl_generics", header.generics.impl_generics},
-              {"ty_generics", header.generics.ty_generics},
+             {{"impl_generics", header.impl_generics},
+              {"ty_generics", header.ty_generics},
               {"where_predicates", where_predicates},
               {"ident", input.ident}});
-  out.append(display_impl(header, header.generics.where_clause, quote(kCallSite, kUnreachableFmt)));
+  out.append(display_impl(header, {"where_clause", header.where_clause},
+                          quote(kCallSite, kUnreachableFmt)));
   return out;
 }
 
 // ---------------------------------------------------------------------------
 // Structs.
 
-TokenStream impl_struct(ast::Struct input) {
-  Header header{input.generics->split_for_impl(), input.ident};
+wire::Tokens impl_struct(ast::Struct input) {
+  Header header(*input.generics, input.ident);
   generics::InferredBounds error_bounds;
   const attr::Attrs& attrs = input.attrs;
 
-  TokenStream source;
+  wire::Tokens source;
   if (attrs.transparent) {
     const ast::Field& only = input.fields.front();
-    if (only.contains_generic) error_bounds.insert(only.ty->tokens, quote(kCallSite, kErrorBound));
+    if (only.contains_generic) {
+      error_bounds.insert(only.ty->tokens, quote_stream(kCallSite, kErrorBound));
+    }
     source = quote(attrs.transparent->span, kTransparentSource,
                    {{"member", member_tokens(only.member)}});
   } else if (const ast::Field* field = input.source_field()) {
     if (field->contains_generic) {
-      error_bounds.insert(unoptional_type(*field->ty), quote(kCallSite, kStaticErrorBound));
+      error_bounds.insert(unoptional_type(*field->ty), quote_stream(kCallSite, kStaticErrorBound));
     }
-    TokenStream access =
+    wire::Tokens access =
         quote(field->source_span(), kSourceAccess,
               {{"member", member_tokens(field->member)}, {"as_ref", as_ref_for(*field)}});
-    source = quote(kCallSite, kSome, {{"value", access}});
+    source = quote(kCallSite, kSome, {{"value", std::move(access)}});
   }
 
-  TokenStream provide;
+  wire::Tokens provide;
   if (const ast::Field* backtrace = input.backtrace_field()) {
     Hole backtrace_member("member", member_tokens(backtrace->member));
-    TokenStream backtrace_provide =
+    wire::Tokens backtrace_provide =
         quote(kCallSite,
               type_is_option(*backtrace->ty) ? TemplateView(kProvideOptionalBacktraceOfField)
                                              : kProvideBacktraceOfField,
               {backtrace_member});
-    TokenStream body;
+    wire::Tokens body;
     if (const ast::Field* source_field = input.source_field()) {
       Span span = ast::member_span(source_field->member);
       TemplateView value = type_is_option(*source_field->ty) ? TemplateView(kSourceFieldRefProvides)
                                                              : kSourceFieldProvides;
-      TokenStream provides = source_provide(
+      wire::Tokens provides = source_provide(
           *source_field, quote(span, value, {{"member", member_tokens(source_field->member)}}));
       bool same = ast::same_member(source_field->member, backtrace->member);
       body = quote(kCallSite, kStructProvide,
-                   {{"source_provide", provides},
-                    {"self_provide", same ? TokenStream{} : backtrace_provide}});
+                   {{"source_provide", std::move(provides)},
+                    {"self_provide", same ? wire::Tokens() : std::move(backtrace_provide)}});
     } else {
       body = std::move(backtrace_provide);
     }
-    provide = provide_method(body);
+    provide = provide_method(std::move(body));
   }
 
-  TokenStream display;
+  wire::Tokens display;
   std::set<std::pair<std::size_t, attr::Trait>> pairs;
-  TokenStream display_body;
+  wire::Tokens display_body;
   if (attrs.transparent) {
     pairs = {{0, attr::Trait::Display}};
     display_body = quote(kCallSite, kTransparentFmtOfField,
@@ -448,19 +463,23 @@ TokenStream impl_struct(ast::Struct input) {
   if (attrs.transparent || attrs.display) {
     generics::InferredBounds display_bounds;
     insert_display_bounds(display_bounds, pairs, input.fields);
-    display = display_impl(header, display_bounds.augment_where_clause(*input.generics).tokens(),
-                           quote(kCallSite, kStructFmt, {{"body", display_body}}));
+    display = display_impl(header,
+                           {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
+                           quote(kCallSite, kStructFmt, {{"body", std::move(display_body)}}));
   }
 
-  TokenStream from;
+  wire::Tokens from;
   if (const ast::Field* from_field = input.from_field()) {
-    from = from_impl(header, unoptional_type(*from_field->ty), TokenStream{input.ident},
+    wire::Tokens constructor;
+    constructor.append(TokenTree(input.ident));
+    from = from_impl(header, unoptional_type(*from_field->ty), constructor,
                      from_initializer(*from_field, input.distinct_backtrace_field()));
   }
 
   insert_self_bounds(error_bounds, *input.generics);
-  TokenStream out = error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(),
-                               source.empty() ? TokenStream{} : source_method(source), provide);
+  wire::Tokens source_fn = source.empty() ? wire::Tokens() : source_method(std::move(source));
+  wire::Tokens out = error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(),
+                                std::move(source_fn), std::move(provide));
   out.append(std::move(display));
   out.append(std::move(from));
   return out;
@@ -472,25 +491,27 @@ TokenStream impl_struct(ast::Struct input) {
 namespace {
 
 // `Enum::Variant`, each identifier with its own span.
-TokenStream variant_path(const Ident& enum_ident, const ast::Variant& variant) {
+wire::Tokens variant_path(const Ident& enum_ident, const ast::Variant& variant) {
   return quote(kCallSite, kVariantPath,
                {{"enum_ident", enum_ident}, {"variant_ident", variant.ident}});
 }
 
-TokenStream source_arm(const TokenStream& path, const ast::Variant& variant,
-                       generics::InferredBounds& error_bounds) {
+wire::Tokens source_arm(const wire::Tokens& path, const ast::Variant& variant,
+                        generics::InferredBounds& error_bounds) {
   if (variant.attrs.transparent) {
     const ast::Field& only = variant.fields.front();
-    if (only.contains_generic) error_bounds.insert(only.ty->tokens, quote(kCallSite, kErrorBound));
-    TokenStream forward = quote(variant.attrs.transparent->span, kTransparentSourceOfBinding);
+    if (only.contains_generic) {
+      error_bounds.insert(only.ty->tokens, quote_stream(kCallSite, kErrorBound));
+    }
+    wire::Tokens forward = quote(variant.attrs.transparent->span, kTransparentSourceOfBinding);
     return quote(kCallSite, kTransparentSourceArm,
                  {{"path", path}, {"member", member_tokens(only.member)}, {"forward", forward}});
   }
   if (const ast::Field* field = variant.source_field()) {
     if (field->contains_generic) {
-      error_bounds.insert(unoptional_type(*field->ty), quote(kCallSite, kStaticErrorBound));
+      error_bounds.insert(unoptional_type(*field->ty), quote_stream(kCallSite, kStaticErrorBound));
     }
-    TokenStream call = quote(field->source_span(), kAsDynError);
+    wire::Tokens call = quote(field->source_span(), kAsDynError);
     return quote(kCallSite, kSourceArm,
                  {{"path", path},
                   {"member", member_tokens(field->member)},
@@ -500,13 +521,14 @@ TokenStream source_arm(const TokenStream& path, const ast::Variant& variant,
   return quote(kCallSite, kNoSourceArm, {{"path", path}});
 }
 
-TokenStream provide_arm(const TokenStream& path, const ast::Variant& variant) {
+wire::Tokens provide_arm(const wire::Tokens& path, const ast::Variant& variant) {
   const ast::Field* backtrace = variant.backtrace_field();
   const ast::Field* source = variant.source_field();
   if (!backtrace) return quote(kCallSite, kNoBacktraceArm, {{"path", path}});
   Hole backtrace_member("backtrace_member", member_tokens(backtrace->member));
-  TokenStream source_binding{Ident("source", kCallSite)};
-  TokenStream self_provide = backtrace_provide_by_binding(type_is_option(*backtrace->ty));
+  wire::Tokens source_binding;
+  source_binding.ident("source", false, kCallSite);
+  wire::Tokens self_provide = backtrace_provide_by_binding(type_is_option(*backtrace->ty));
   if (source && !backtrace->attrs.backtrace) {
     return quote(kCallSite, kBacktraceAndSourceArm,
                  {{"path", path},
@@ -525,14 +547,16 @@ TokenStream provide_arm(const TokenStream& path, const ast::Variant& variant) {
                {{"path", path}, backtrace_member, {"self_provide", self_provide}});
 }
 
-TokenStream enum_display_impl(const ast::Enum& input, const Header& header) {
+wire::Tokens enum_display_impl(const ast::Enum& input, const Header& header,
+                               const std::vector<wire::Tokens>& paths) {
   generics::InferredBounds display_bounds;
   bool uses_adapter = false;
-  TokenStream arms;
-  for (const ast::Variant& variant : input.variants) {
+  wire::Tokens arms;
+  for (std::size_t v = 0; v < input.variants.size(); ++v) {
+    const ast::Variant& variant = input.variants[v];
     const std::optional<attr::Display>& display = variant.attrs.display;
     if (display && display->uses_display_adapter) uses_adapter = true;
-    TokenStream body;
+    wire::Tokens body;
     if (display) {
       insert_display_bounds(display_bounds, display->field_traits, variant.fields);
       body = attr::render(*display);
@@ -543,57 +567,65 @@ TokenStream enum_display_impl(const ast::Enum& input, const Header& header) {
                    {{"binding", ast::member_binding(variant.fields.front().member)}});
     }
     quote_into(arms, kCallSite, kDisplayArm,
-               {{"path", variant_path(input.ident, variant)},
+               {{"path", paths[v]},
                 {"fields_pat", fields_pat(variant.fields)},
-                {"body", body}});
+                {"body", std::move(body)}});
   }
-  TokenStream void_deref = input.variants.empty() ? quote(kCallSite, kDeref) : TokenStream{};
-  TokenStream fmt = quote(kCallSite, kEnumFmt,
-                          {{"use_as_display", use_as_display(uses_adapter)},
-                           {"void_deref", void_deref},
-                           {"arms", arms}});
-  return display_impl(header, display_bounds.augment_where_clause(*input.generics).tokens(), fmt);
+  wire::Tokens void_deref = input.variants.empty() ? quote(kCallSite, kDeref) : wire::Tokens();
+  wire::Tokens fmt = quote(kCallSite, kEnumFmt,
+                           {{"use_as_display", use_as_display(uses_adapter)},
+                            {"void_deref", std::move(void_deref)},
+                            {"arms", std::move(arms)}});
+  return display_impl(header,
+                      {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
+                      std::move(fmt));
 }
 
 }  // namespace
 
-TokenStream impl_enum(ast::Enum input) {
-  Header header{input.generics->split_for_impl(), input.ident};
+wire::Tokens impl_enum(ast::Enum input) {
+  Header header(*input.generics, input.ident);
   generics::InferredBounds error_bounds;
-
-  TokenStream source;
-  if (input.has_source()) {
-    TokenStream arms;
-    for (const ast::Variant& variant : input.variants) {
-      arms.append(source_arm(variant_path(input.ident, variant), variant, error_bounds));
-    }
-    source = source_method(match_self(arms));
-  }
-
-  TokenStream provide;
-  if (input.has_backtrace()) {
-    TokenStream arms;
-    for (const ast::Variant& variant : input.variants) {
-      arms.append(provide_arm(variant_path(input.ident, variant), variant));
-    }
-    provide = provide_method(match_self(arms));
-  }
-
-  TokenStream display;
-  if (input.has_display()) display = enum_display_impl(input, header);
-
-  TokenStream from_impls;
+  std::vector<wire::Tokens> paths;
+  paths.reserve(input.variants.size());
   for (const ast::Variant& variant : input.variants) {
+    paths.push_back(variant_path(input.ident, variant));
+  }
+
+  wire::Tokens source;
+  if (input.has_source()) {
+    wire::Tokens arms;
+    for (std::size_t v = 0; v < input.variants.size(); ++v) {
+      arms.append(source_arm(paths[v], input.variants[v], error_bounds));
+    }
+    source = source_method(match_self(std::move(arms)));
+  }
+
+  wire::Tokens provide;
+  if (input.has_backtrace()) {
+    wire::Tokens arms;
+    for (std::size_t v = 0; v < input.variants.size(); ++v) {
+      arms.append(provide_arm(paths[v], input.variants[v]));
+    }
+    provide = provide_method(match_self(std::move(arms)));
+  }
+
+  wire::Tokens display;
+  if (input.has_display()) display = enum_display_impl(input, header, paths);
+
+  wire::Tokens from_impls;
+  for (std::size_t v = 0; v < input.variants.size(); ++v) {
+    const ast::Variant& variant = input.variants[v];
     if (const ast::Field* from_field = variant.from_field()) {
       from_impls.append(
-          from_impl(header, unoptional_type(*from_field->ty), variant_path(input.ident, variant),
+          from_impl(header, unoptional_type(*from_field->ty), paths[v],
                     from_initializer(*from_field, variant.distinct_backtrace_field())));
     }
   }
 
   insert_self_bounds(error_bounds, *input.generics);
-  TokenStream out = error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(),
-                               source, provide);
+  wire::Tokens out = error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(),
+                                std::move(source), std::move(provide));
   out.append(std::move(display));
   out.append(std::move(from_impls));
   return out;

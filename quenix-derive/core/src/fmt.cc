@@ -252,7 +252,7 @@ Result<FmtArguments> fallback_explicit_named_args(ParseStream& input) {
 bool is_full_grammar() {
   // A block holding an item: only a full expression grammar reads it as a
   // block; a token-level parser fails or keeps it verbatim.
-  TokenStream probe = quote(Span::call_site(), kItemInBlock);
+  TokenStream probe = quote_stream(Span::call_site(), kItemInBlock);
   syntax::TokenBuffer buffer(probe);
   ParseStream input(buffer.begin(), Span::call_site());
   Result<syntax::Expr> expr = syntax::parse_expr(input);

@@ -16,12 +16,21 @@
 #include "quenix/wire.h"
 
 namespace quenix {
+namespace {
 
-TokenStream derive_error(const TokenStream& input) {
+wire::Tokens compile_errors(const Error& error) {
+  wire::Tokens out;
+  out.append(error.to_compile_error());
+  return out;
+}
+
+}  // namespace
+
+wire::Tokens derive_error(const TokenStream& input) {
   // A parse failure is reported alone; anything later in the road also gets
   // placeholder implementations (see expand::derive).
   auto parsed = syntax::parse_derive_input(input);
-  if (!parsed) return parsed.error().to_compile_error();
+  if (!parsed) return compile_errors(parsed.error());
   return expand::derive(*parsed);
 }
 
@@ -44,27 +53,26 @@ constexpr std::string_view kInternalError = "internal error in the Error derive:
 
 // The tokens of `::core::compile_error!` with the internal-error message, at
 // the call site.
-TokenStream internal_error(std::string_view detail) {
+wire::Tokens internal_error(std::string_view detail) {
   std::string message(kInternalError);
   message += detail;
-  return Error(std::move(message), Span::call_site()).to_compile_error();
+  return compile_errors(Error(std::move(message), Span::call_site()));
 }
 
-TokenStream run(const std::uint8_t* input, std::size_t input_len,
-                TokenStream (*derive)(const TokenStream&)) {
+wire::Tokens run(const std::uint8_t* input, std::size_t input_len, Derive derive) {
   auto tokens = wire::decode(input, input_len);
   if (!tokens) {
     // Input nested past the limit is the user's, and reported like the
     // syntax layer reports it; anything else wrong with the buffer is ours.
-    if (tokens.error().message() == kTooDeep) return tokens.error().to_compile_error();
+    if (tokens.error().message() == kTooDeep) return compile_errors(tokens.error());
     return internal_error(tokens.error().message());
   }
   return derive(*tokens);
 }
 
-// The encoding of `tokens`, in the malloc memory that quenix_v1_free releases.
-int emit(const TokenStream& tokens, QuenixBuffer* output) {
-  wire::MallocBytes bytes = wire::encode_malloc(tokens);
+// The buffer for `tokens`, in the malloc memory that quenix_v1_free releases.
+int emit(const wire::Tokens& tokens, QuenixBuffer* output) {
+  wire::MallocBytes bytes = wire::finish(tokens);
   *output = QuenixBuffer{bytes.data, bytes.size};
   return 0;
 }
@@ -82,7 +90,7 @@ int emit_internal_error(const char* detail, QuenixBuffer* output) noexcept {
 }  // namespace
 
 int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output,
-                TokenStream (*derive)(const TokenStream&)) noexcept {
+                Derive derive) noexcept {
   if (output == nullptr) return 1;
   *output = QuenixBuffer{nullptr, 0};
   try {

@@ -116,7 +116,7 @@ TEST(Expand, GoldenFiles) {
   for (const fs::path& input : all) {
     SCOPED_TRACE(input.filename().string());
     Lexed lexed = test::lex_or_die(read_file(input));
-    TokenStream output = derive_error(lexed.stream);
+    TokenStream output = test::derive(lexed.stream);
 
     // What is printed must lex back to the very same tokens.
     auto relexed = lex(to_text(output));

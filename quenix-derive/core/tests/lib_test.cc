@@ -32,10 +32,14 @@ std::string internal_error(const std::string& detail) {
       Error("internal error in the Error derive: " + detail, Span::call_site()).to_compile_error());
 }
 
-TokenStream echo(const TokenStream& input) { return input; }
-TokenStream throws_runtime_error(const TokenStream&) { throw std::runtime_error("boom"); }
-TokenStream throws_bad_alloc(const TokenStream&) { throw std::bad_alloc(); }
-TokenStream throws_int(const TokenStream&) { throw 42; }
+wire::Tokens echo(const TokenStream& input) {
+  wire::Tokens out;
+  out.append(input);
+  return out;
+}
+wire::Tokens throws_runtime_error(const TokenStream&) { throw std::runtime_error("boom"); }
+wire::Tokens throws_bad_alloc(const TokenStream&) { throw std::bad_alloc(); }
+wire::Tokens throws_int(const TokenStream&) { throw 42; }
 
 TEST(LibTest, CarriesTokensThroughTheAbi) {
   TokenStream input{Ident("r", Span(1), true), Literal("\"s\"", Span(2), 0),
@@ -79,7 +83,7 @@ TEST(LibTest, MalformedInputBecomesAnInternalError) {
 TEST(LibTest, ExceptionsBecomeAnInternalError) {
   struct Case {
     int line;
-    TokenStream (*derive)(const TokenStream&);
+    detail::Derive derive;
     std::string detail;
   };
   const Case cases[] = {

@@ -41,17 +41,41 @@ TEST(Quote, FixedTokensTakeTheTemplateSpan) {
   expect_all_spans(out, Span(9));
 }
 
+QUENIX_TEMPLATE(kBThenHole, "b #c");
+QUENIX_TEMPLATE(kD, "d");
+
 // Templates tokenized by the compiler give the same tokens as at run time.
 QUENIX_TEMPLATE(kCompiled, "impl<#t> ::a::B for r#type<'x> { #[x] fn f(&self) -> !; }");
 static_assert(quote_detail::tokenize("a::b<#t>", nullptr) == 7, "a : : b < #t >, holes count once");
 
 TEST(Quote, CompiledTemplatesMatchRunTimeOnes) {
   Hole t("t", Ident("T", Span(4)));
-  TokenStream compiled = quenix::quote(Span(2), kCompiled, {t});
+  TokenStream compiled = quenix::quote_stream(Span(2), kCompiled, {t});
   EXPECT_EQ(summary(compiled),
             "impl < T > :: a :: B for r#type < 'x > {# [x] fn f (& self) -> !;}");
   EXPECT_TRUE(test::same_tokens(
       compiled, quote(Span(2), "impl<#t> ::a::B for r#type<'x> { #[x] fn f(&self) -> !; }", {t})));
+}
+
+// Generated tokens are the same trees with the same spans, whatever fills
+// their holes: streams, trees or other generated tokens, moved or copied.
+TEST(Quote, GeneratedTokensMatchStreams) {
+  TokenStream ty = tokens_or_die("Vec<T>");
+  wire::Tokens inner = quenix::quote(Span(3), kCompiled, {{"t", Ident("U", Span(5))}});
+  wire::Tokens moved = quenix::quote(Span(3), kCompiled, {{"t", Ident("U", Span(5))}});
+  wire::Tokens generated = quenix::quote(
+      Span(2), kBThenHole, {{"c", inner}});
+  quote_into(generated, Span(6), kBThenHole, {{"c", std::move(moved)}});
+  quote_into(generated, Span(7), kBThenHole, {{"c", ty}});
+  TokenStream expected = quenix::quote_stream(
+      Span(2), kBThenHole, {{"c", quenix::quote_stream(Span(3), kCompiled, {{"t", Ident("U", Span(5))}})}});
+  quote_into(expected, Span(6), kBThenHole,
+             {{"c", quenix::quote_stream(Span(3), kCompiled, {{"t", Ident("U", Span(5))}})}});
+  quote_into(expected, Span(7), kBThenHole, {{"c", ty}});
+  EXPECT_EQ(with_ids(test::to_stream(generated)), with_ids(expected));
+  EXPECT_TRUE(test::same_tokens(test::to_stream(generated), expected));
+  // A token stream sink takes no generated tokens: that would be a bug.
+  EXPECT_THROW(quenix::quote_stream(Span(), kBThenHole, {{"c", inner}}), std::logic_error);
 }
 
 TEST(Quote, HolesKeepTheirOwnSpans) {
@@ -112,9 +136,6 @@ TEST(Quote, RawIdentifiersStayRaw) {
   TokenStream out = quote(Span(), "r#type #x", {{"x", Ident("match", Span(), true)}});
   EXPECT_EQ(summary(out), "r#type r#match");
 }
-
-QUENIX_TEMPLATE(kBThenHole, "b #c");
-QUENIX_TEMPLATE(kD, "d");
 
 TEST(Quote, QuoteIntoAppends) {
   TokenStream out = tokens_or_die("a");

@@ -1,9 +1,12 @@
 #include "support.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
+#include "quenix/lib.h"
 #include "quenix/print.h"
+#include "quenix/wire.h"
 
 namespace quenix::test {
 namespace {
@@ -96,10 +99,20 @@ bool equivalent_tokens(const TokenStream& a, const TokenStream& b) {
   return same_stream(a, b, true);
 }
 
+TokenStream to_stream(const wire::Tokens& tokens) {
+  wire::MallocBytes bytes = wire::finish(tokens);
+  auto stream = wire::decode(bytes.data, bytes.size);
+  std::free(bytes.data);
+  if (!stream) throw std::logic_error("generated tokens do not decode: " + stream.error().message());
+  return std::move(*stream);
+}
+
+TokenStream derive(const TokenStream& input) { return to_stream(derive_error(input)); }
+
 TokenStream quote(Span span, std::string_view rust, std::initializer_list<Hole> holes) {
   std::vector<TemplateToken> tokens(quote_detail::tokenize(rust, nullptr));
   quote_detail::tokenize(rust, tokens.data());
-  return quenix::quote(span, TemplateView{tokens.data(), tokens.size()}, holes);
+  return quenix::quote_stream(span, TemplateView{tokens.data(), tokens.size(), 0, 0}, holes);
 }
 
 }  // namespace quenix::test

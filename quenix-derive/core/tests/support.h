@@ -43,6 +43,12 @@ bool same_tokens(const TokenStream& a, const TokenStream& b);
 // punct's spacing only counts when another punct follows it.
 bool equivalent_tokens(const TokenStream& a, const TokenStream& b);
 
+// The derive's output as a token stream: what the bridge would build, with
+// input spans and input indexes as the output's records give them.
+TokenStream derive(const TokenStream& input);
+// Generated tokens read back as a token stream.
+TokenStream to_stream(const wire::Tokens& tokens);
+
 // The token builder on a template tokenized at run time, for tests that make
 // templates up as they go; throws std::logic_error as the compile-time
 // tokenizer refuses what is no template.

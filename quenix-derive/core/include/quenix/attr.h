@@ -16,6 +16,7 @@
 #include "quenix/syntax/parse.h"
 #include "quenix/syntax/tree.h"
 #include "quenix/token.h"
+#include "quenix/wire.h"
 
 namespace quenix::attr {
 
@@ -55,7 +56,7 @@ struct Display {
 
 // The message-writing expression of a display: `__formatter.write_str("…")`
 // when it needs no formatting, else `::core::write!(__formatter, "…" args)`.
-TokenStream render(const Display& display);
+wire::Tokens render(const Display& display);
 
 struct Attrs {
   std::optional<Display> display;

@@ -8,17 +8,18 @@
 #include "quenix/error.h"
 #include "quenix/syntax/tree.h"
 #include "quenix/token.h"
+#include "quenix/wire.h"
 
 namespace quenix::expand {
 
 // The generated items, or the fallback output when the item is rejected.
-TokenStream derive(const syntax::DeriveInput& input);
-Result<TokenStream> try_expand(const syntax::DeriveInput& input);
+wire::Tokens derive(const syntax::DeriveInput& input);
+Result<wire::Tokens> try_expand(const syntax::DeriveInput& input);
 // The error's compile errors, then placeholder `Error` and `Display`
 // implementations so the compiler adds no follow-on errors.
-TokenStream fallback(const syntax::DeriveInput& input, const Error& error);
+wire::Tokens fallback(const syntax::DeriveInput& input, const Error& error);
 
-TokenStream impl_struct(ast::Struct input);
-TokenStream impl_enum(ast::Enum input);
+wire::Tokens impl_struct(ast::Struct input);
+wire::Tokens impl_enum(ast::Enum input);
 
 }  // namespace quenix::expand

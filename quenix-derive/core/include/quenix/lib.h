@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "quenix/token.h"
+#include "quenix/wire.h"
 
 namespace quenix {
 
 // The derive: the item's tokens in, the generated items (or compile errors and
-// placeholder implementations) out. Never fails towards the compiler.
-TokenStream derive_error(const TokenStream& input);
+// placeholder implementations) out, in the wire encoding. Never fails
+// towards the compiler.
+wire::Tokens derive_error(const TokenStream& input);
 
 }  // namespace quenix
 
@@ -38,7 +40,8 @@ namespace quenix::detail {
 
 // quenix_v1_derive_error with the derive as a parameter, so that tests can
 // hand it one that throws.
+using Derive = wire::Tokens (*)(const TokenStream&);
 int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output,
-                TokenStream (*derive)(const TokenStream&)) noexcept;
+                Derive derive) noexcept;
 
 }  // namespace quenix::detail

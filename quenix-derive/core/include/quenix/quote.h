@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "quenix/token.h"
+#include "quenix/wire.h"
 
 namespace quenix {
 
@@ -143,6 +144,24 @@ constexpr std::size_t tokenize(std::string_view rust, TemplateToken* out) {
   return count;
 }
 
+// The bytes a template's own tokens take in the wire encoding (the records
+// of wire::Tokens: a group 14 and its end 1, a punct 7, an identifier 10
+// and its text).
+constexpr std::size_t encoded_size(const TemplateToken* tokens, std::size_t size) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    switch (tokens[i].kind) {
+      case TemplateToken::Kind::Ident:
+      case TemplateToken::Kind::RawIdent: n += 10 + tokens[i].text.size(); break;
+      case TemplateToken::Kind::Punct: n += 7; break;
+      case TemplateToken::Kind::Open: n += 14; break;
+      case TemplateToken::Kind::Close: n += 1; break;
+      case TemplateToken::Kind::Hole: break;
+    }
+  }
+  return n;
+}
+
 // The number of tokens at the top level of a template, not counting holes.
 constexpr std::size_t top_level_children(const TemplateToken* tokens, std::size_t size) {
   std::size_t n = 0;
@@ -165,6 +184,8 @@ struct TemplateView {
   std::size_t size;
   // How many tokens its top level has, not counting what holes add.
   std::size_t children;
+  // The bytes its own tokens take in the wire encoding.
+  std::size_t encoded_size;
 };
 
 template <std::size_t N>
@@ -173,50 +194,76 @@ class Template {
   constexpr explicit Template(std::string_view rust) {
     quote_detail::tokenize(rust, tokens_.data());
     children_ = quote_detail::top_level_children(tokens_.data(), N);
+    encoded_size_ = quote_detail::encoded_size(tokens_.data(), N);
   }
-  constexpr operator TemplateView() const { return {tokens_.data(), N, children_}; }
+  constexpr operator TemplateView() const {
+    return {tokens_.data(), N, children_, encoded_size_};
+  }
 
  private:
   std::array<TemplateToken, N> tokens_{};
   std::size_t children_ = 0;
+  std::size_t encoded_size_ = 0;
 };
 
 // Defines `name`, the template `rust` tokenized at compile time.
 #define QUENIX_TEMPLATE(name, rust) \
   constexpr ::quenix::Template<::quenix::quote_detail::tokenize(rust, nullptr)> name(rust)
 
-// What fills a hole: a stream or one tree. A stream given as an lvalue is
-// referred to (it must outlive the call, as the temporaries of a call's
-// argument list do); one given as an rvalue is held, and its trees move into
-// the output at the hole's last use instead of being copied.
+// What fills a hole: generated tokens, a token stream, or one tree. What is
+// given as an lvalue is referred to (it must outlive the call, as the
+// temporaries of a call's argument list do); what is given as an rvalue is
+// held, and its trees move into the output at the hole's last use instead of
+// being copied.
 class Hole {
  public:
-  Hole(std::string_view name, const TokenStream& tokens) : name_(name), borrowed_(&tokens) {}
-  Hole(std::string_view name, TokenStream&& tokens) : name_(name), owned_(std::move(tokens)) {}
-  Hole(std::string_view name, TokenTree tree) : name_(name), tree_(std::move(tree)) {}
+  Hole(std::string_view name, const wire::Tokens& tokens)
+      : name_(name), kind_(Kind::BorrowedTokens), tokens_ref_(&tokens) {}
+  Hole(std::string_view name, wire::Tokens&& tokens)
+      : name_(name), kind_(Kind::OwnedTokens), tokens_(std::move(tokens)) {}
+  Hole(std::string_view name, const TokenStream& stream)
+      : name_(name), kind_(Kind::BorrowedStream), stream_ref_(&stream) {}
+  Hole(std::string_view name, TokenStream&& stream)
+      : name_(name), kind_(Kind::OwnedStream), stream_(std::move(stream)) {}
+  Hole(std::string_view name, TokenTree tree)
+      : name_(name), kind_(Kind::Tree), tree_(std::move(tree)) {}
   Hole(std::string_view name, const Ident& ident) : Hole(name, TokenTree(ident)) {}
   Hole(std::string_view name, const Literal& literal) : Hole(name, TokenTree(literal)) {}
   Hole(std::string_view name, const Group& group) : Hole(name, TokenTree(group)) {}
 
   std::string_view name() const { return name_; }
+  // The trees it adds to a stream (generated tokens cannot go into one).
   std::size_t size() const;
+  // About the bytes it adds to generated tokens.
+  std::size_t encoded_size() const;
   // Appends the hole's tokens; at the last use, by moving what it holds.
+  void fill(wire::Tokens& out, bool last_use) const;
   void fill(TokenStream& out, bool last_use) const;
 
  private:
+  enum class Kind : std::uint8_t { BorrowedTokens, OwnedTokens, BorrowedStream, OwnedStream, Tree };
   std::string_view name_;
-  const TokenStream* borrowed_ = nullptr;
+  Kind kind_;
+  const wire::Tokens* tokens_ref_ = nullptr;
+  const TokenStream* stream_ref_ = nullptr;
   // Given up at the last use, which is why they may change in a const hole
   // (holes are reached through an initializer_list, which is const).
-  mutable TokenStream owned_;
+  mutable wire::Tokens tokens_;
+  mutable TokenStream stream_;
   mutable std::optional<TokenTree> tree_;
 };
 
-// Throws std::logic_error for a hole that is not given: a bug in this code,
-// never in user input.
-TokenStream quote(Span span, TemplateView tmpl, std::initializer_list<Hole> holes = {});
+// Generated code: the template's tokens with the holes filled. Throws
+// std::logic_error for a hole that is not given: a bug in this code, never in
+// user input.
+wire::Tokens quote(Span span, TemplateView tmpl, std::initializer_list<Hole> holes = {});
+void quote_into(wire::Tokens& out, Span span, TemplateView tmpl,
+                std::initializer_list<Hole> holes = {});
 
-// Appends the template's tokens to `out`.
+// The same as a token stream, for tokens that the derive reads again or
+// keeps in its model (bounds, display arguments). Holes may not hold
+// generated tokens here.
+TokenStream quote_stream(Span span, TemplateView tmpl, std::initializer_list<Hole> holes = {});
 void quote_into(TokenStream& out, Span span, TemplateView tmpl,
                 std::initializer_list<Hole> holes = {});
 

@@ -34,6 +34,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "quenix/error.h"
@@ -43,15 +47,114 @@ namespace quenix::wire {
 
 inline constexpr std::uint8_t kVersion = 2;
 
+// The tags of the encoding's records.
+enum Tag : std::uint8_t {
+  kGroupTag = 0,
+  kIdentTag = 1,
+  kPunctTag = 2,
+  kSourceLiteralTag = 3,
+  kStringLiteralTag = 4,
+  kIntegerLiteralTag = 5,
+  kEndTag = 6,
+  kInputIdentTag = 7,
+  // Only inside Tokens: an identifier the core made, with its text.
+  kMadeIdentTag = 8,
+};
+
+// The bytes of a group's record (tag, delimiter, three spans).
+inline constexpr std::size_t kGroupRecordSize = 14;
+
+// Token trees in the wire encoding, written as they are made: the core's
+// output is built as such pieces, and putting pieces together is appending
+// bytes, whatever trees they hold. Inside a piece an identifier that the core
+// made carries its text (a tag of its own); finish() gathers those texts
+// into the buffer's table. Small pieces keep their bytes inline.
+class Tokens {
+ public:
+  Tokens() = default;
+  Tokens(const Tokens& other) { append(other); }
+  Tokens(Tokens&& other) noexcept { steal(other); }
+  Tokens& operator=(Tokens other) noexcept {
+    release();
+    steal(other);
+    return *this;
+  }
+  ~Tokens() { release(); }
+
+  bool empty() const { return size_ == 0; }
+  std::string_view bytes() const { return {data_, size_}; }
+  void reserve(std::size_t bytes) {
+    if (capacity_ < bytes) expand(bytes - size_);
+  }
+
+  void append(const Tokens& other) { write(other.data_, other.size_); }
+  void append(Tokens&& other);
+  // The trees of `stream` (or `tree`), encoded.
+  void append(const TokenStream& stream);
+  void append(const TokenTree& tree);
+
+  void ident(std::string_view text, bool raw, Span span);
+  void punct(char ch, Spacing spacing, Span span) {
+    char* p = grow(7);
+    p[0] = static_cast<char>(kPunctTag);
+    store_u32(p + 1, span.id());
+    p[5] = ch;
+    p[6] = spacing == Spacing::Joint ? 1 : 0;
+  }
+  // A group: open(), its content, close(). All its spans are `span`.
+  void open(Delimiter delimiter, Span span) { group(delimiter, span, span, span); }
+  void group(Delimiter delimiter, Span span, Span open, Span close) {
+    char* p = grow(kGroupRecordSize);
+    p[0] = static_cast<char>(kGroupTag);
+    p[1] = static_cast<char>(delimiter);
+    store_u32(p + 2, span.id());
+    store_u32(p + 6, open.id());
+    store_u32(p + 10, close.id());
+  }
+  void close() { *grow(1) = static_cast<char>(kEndTag); }
+
+  // Room for `n` more bytes at the end, to be written by the caller.
+  char* grow(std::size_t n) {
+    if (capacity_ - size_ < n) expand(n);
+    char* p = data_ + size_;
+    size_ += static_cast<std::uint32_t>(n);
+    return p;
+  }
+  void write(const char* bytes, std::size_t n);
+  static void store_u32(char* p, std::uint32_t v) {
+    p[0] = static_cast<char>(v);
+    p[1] = static_cast<char>(v >> 8);
+    p[2] = static_cast<char>(v >> 16);
+    p[3] = static_cast<char>(v >> 24);
+  }
+
+ private:
+  static constexpr std::uint32_t kInline = 48;
+  void expand(std::size_t more);
+  void release() {
+    if (data_ != inline_) std::free(data_);
+    data_ = inline_;
+    size_ = 0;
+    capacity_ = kInline;
+  }
+  void steal(Tokens& other) noexcept;
+
+  char* data_ = inline_;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = kInline;
+  char inline_[kInline];
+};
+
 // Bytes in memory from std::malloc: the C ABI hands them on as they are.
 struct MallocBytes {
   std::uint8_t* data;
   std::size_t size;
 };
 
-// Throws std::bad_alloc when memory runs out.
-MallocBytes encode_malloc(const TokenStream& tokens);
-// The same bytes in a vector, for tests and tools.
+// The buffer for `trees`: the header, the table of the identifiers the core
+// made, the trees. Throws std::bad_alloc when memory runs out.
+MallocBytes finish(const Tokens& trees);
+// The buffer for a token stream, in a vector (for tests and tools).
 std::vector<std::uint8_t> encode(const TokenStream& tokens);
 
 // The message says what is wrong ("truncated buffer", "bad token tag 7", …);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,16 +15,6 @@ namespace {
 
 constexpr char kMagic[] = {'Q', 'N', 'X'};
 
-enum Tag : std::uint8_t {
-  kGroupTag = 0,
-  kIdentTag = 1,
-  kPunctTag = 2,
-  kSourceLiteralTag = 3,
-  kStringLiteralTag = 4,
-  kIntegerLiteralTag = 5,
-  kEndTag = 6,
-  kInputIdentTag = 7,
-};
 
 // The characters that the compiler accepts as a `Punct`.
 constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
@@ -67,6 +58,10 @@ class Writer {
     if (!s.empty()) std::memcpy(bytes_ + used_, s.data(), s.size());
     used_ += s.size();
   }
+  void raw(const char* data, std::size_t n) {
+    if (n != 0) std::memcpy(bytes_ + used_, data, n);
+    used_ += n;
+  }
   void bytes(const Writer& other) {
     ensure(other.used_);
     if (other.used_ != 0) std::memcpy(bytes_ + used_, other.bytes_, other.used_);
@@ -85,35 +80,37 @@ class Writer {
   std::size_t used_ = 0;
 };
 
-// The most bytes a tree takes before any text (a group's tag, delimiter and
-// three spans): the encoder makes this much room before each tree.
-constexpr std::size_t kMaxTreeHead = 1 + 1 + 3 * 4;
+// The most bytes a tree takes before any text (a group's record): the
+// encoder makes this much room before each tree.
+constexpr std::size_t kMaxTreeHead = kGroupRecordSize;
 
 // The identifier table of an encoding: each distinct (text, raw) once, in the
 // order first met. Open addressing over a power-of-two table of indexes.
 class IdentTable {
  public:
-  std::uint32_t index_of(const Ident& ident) {
+  std::uint32_t index_of(std::string_view text, bool raw) {
     if (4 * (entries_.size() + 1) > 3 * slots_.size()) grow();
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash(ident.text(), ident.is_raw()) & mask;; i = (i + 1) & mask) {
+    std::size_t h = hash(text, raw);
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
       std::uint32_t slot = slots_[i];
       if (slot == kEmpty) {
         slots_[i] = static_cast<std::uint32_t>(entries_.size());
-        entries_.push_back(&ident);
+        entries_.push_back(Entry{text, h, raw});
         return slots_[i];
       }
-      if (*entries_[slot] == ident) return slot;
+      const Entry& entry = entries_[slot];
+      if (entry.hash == h && entry.raw == raw && entry.text == text) return slot;
     }
   }
 
   void write(Writer& out) const {
     out.ensure(4);
     out.u32(static_cast<std::uint32_t>(entries_.size()));
-    for (const Ident* ident : entries_) {
+    for (const Entry& entry : entries_) {
       out.ensure(1);
-      out.u8(ident->is_raw() ? 1 : 0);
-      out.text(ident->text());
+      out.u8(entry.raw ? 1 : 0);
+      out.text(entry.text);
     }
   }
 
@@ -136,15 +133,20 @@ class IdentTable {
     std::vector<std::uint32_t> slots(slots_.empty() ? 64 : 2 * slots_.size(), kEmpty);
     std::size_t mask = slots.size() - 1;
     for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-      std::size_t i = hash(entries_[e]->text(), entries_[e]->is_raw()) & mask;
+      std::size_t i = entries_[e].hash & mask;
       while (slots[i] != kEmpty) i = (i + 1) & mask;
       slots[i] = e;
     }
     slots_ = std::move(slots);
   }
 
+  struct Entry {
+    std::string_view text;  // into the trees being finished
+    std::size_t hash;
+    bool raw;
+  };
   std::vector<std::uint32_t> slots_;
-  std::vector<const Ident*> entries_;  // into the stream being encoded
+  std::vector<Entry> entries_;
 };
 
 // Reads from the front of the buffer; every read is bounds-checked and fails
@@ -274,76 +276,190 @@ Result<TokenTree> read_leaf(Reader& in, std::uint8_t tag, const std::vector<Iden
   return fail_number("bad token tag", tag);
 }
 
-void write_literal(Writer& out, const Literal& literal) {
+void store_u32(char* p, std::uint32_t v) { Tokens::store_u32(p, v); }
+
+std::uint32_t get_u32(const char* p) {
+  auto b = [p](int i) { return std::uint32_t{static_cast<unsigned char>(p[i])}; };
+  return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+// The size of the record at `p` (in bytes the core wrote: well formed).
+std::size_t record_size(const char* p) {
+  switch (static_cast<std::uint8_t>(*p)) {
+    case kGroupTag: return kMaxTreeHead;
+    case kIdentTag: return 9;
+    case kPunctTag: return 7;
+    case kSourceLiteralTag: return 13 + get_u32(p + 9);
+    case kStringLiteralTag: return 9 + get_u32(p + 5);
+    case kIntegerLiteralTag: return 9;
+    case kEndTag: return 1;
+    case kInputIdentTag: return 14 + get_u32(p + 10);
+    case kMadeIdentTag: return 10 + get_u32(p + 6);
+  }
+  throw std::logic_error("bad record in generated tokens");
+}
+
+void write_literal(Tokens& out, const Literal& literal) {
   switch (literal.kind()) {
-    case Literal::Kind::Source:
-      out.u8(kSourceLiteralTag);
-      out.span(literal.span());
-      out.u32(literal.input_index());
-      out.text(literal.text());
+    case Literal::Kind::Source: {
+      char head[13] = {static_cast<char>(kSourceLiteralTag)};
+      store_u32(head + 1, literal.span().id());
+      store_u32(head + 5, literal.input_index());
+      store_u32(head + 9, static_cast<std::uint32_t>(literal.text().size()));
+      out.write(head, sizeof head);
+      out.write(literal.text().data(), literal.text().size());
       return;
-    case Literal::Kind::String:
-      out.u8(kStringLiteralTag);
-      out.span(literal.span());
-      out.text(literal.text());
+    }
+    case Literal::Kind::String: {
+      char head[9] = {static_cast<char>(kStringLiteralTag)};
+      store_u32(head + 1, literal.span().id());
+      store_u32(head + 5, static_cast<std::uint32_t>(literal.text().size()));
+      out.write(head, sizeof head);
+      out.write(literal.text().data(), literal.text().size());
       return;
+    }
     case Literal::Kind::Integer: {
       std::uint32_t value = 0;
-      for (char digit : literal.text())
-        value = value * 10 + static_cast<std::uint32_t>(digit - '0');
-      out.u8(kIntegerLiteralTag);
-      out.span(literal.span());
-      out.u32(value);
+      for (char digit : literal.text()) value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+      char record[9] = {static_cast<char>(kIntegerLiteralTag)};
+      store_u32(record + 1, literal.span().id());
+      store_u32(record + 5, value);
+      out.write(record, sizeof record);
       return;
     }
   }
 }
 
+// An identifier's record: tag, span, [input index,] raw flag, text.
+void write_ident(Tokens& out, std::string_view text, bool raw, Span span,
+                 std::uint32_t input_index) {
+  char head[14];
+  std::size_t n = 0;
+  head[n++] = static_cast<char>(input_index == Ident::kNotInput ? kMadeIdentTag : kInputIdentTag);
+  store_u32(head + n, span.id());
+  n += 4;
+  if (input_index != Ident::kNotInput) {
+    store_u32(head + n, input_index);
+    n += 4;
+  }
+  head[n++] = raw ? '\1' : '\0';
+  store_u32(head + n, static_cast<std::uint32_t>(text.size()));
+  n += 4;
+  char* p = out.grow(n + text.size());
+  std::memcpy(p, head, n);
+  if (!text.empty()) std::memcpy(p + n, text.data(), text.size());
+}
+
 }  // namespace
 
-MallocBytes encode_malloc(const TokenStream& tokens) {
-  IdentTable idents;
-  Writer trees;
+void Tokens::expand(std::size_t more) {
+  std::size_t capacity = std::max<std::size_t>(2 * capacity_, size_ + more);
+  auto* grown = static_cast<char*>(std::malloc(capacity));
+  if (grown == nullptr) throw std::bad_alloc();
+  std::memcpy(grown, data_, size_);
+  if (data_ != inline_) std::free(data_);
+  data_ = grown;
+  capacity_ = static_cast<std::uint32_t>(capacity);
+}
+
+void Tokens::write(const char* bytes, std::size_t n) {
+  if (n != 0) std::memcpy(grow(n), bytes, n);
+}
+
+void Tokens::steal(Tokens& other) noexcept {
+  if (other.data_ == other.inline_) {
+    std::memcpy(inline_, other.inline_, other.size_);
+    data_ = inline_;
+    capacity_ = kInline;
+  } else {
+    data_ = other.data_;
+    capacity_ = other.capacity_;
+    other.data_ = other.inline_;
+    other.capacity_ = kInline;
+  }
+  size_ = other.size_;
+  other.size_ = 0;
+}
+
+void Tokens::append(Tokens&& other) {
+  if (empty() && other.data_ != other.inline_) {
+    release();
+    steal(other);
+    return;
+  }
+  append(static_cast<const Tokens&>(other));
+  other.release();
+}
+
+void Tokens::ident(std::string_view text, bool raw, Span span) {
+  write_ident(*this, text, raw, span, Ident::kNotInput);
+}
+
+void Tokens::append(const TokenTree& tree) {
+  if (const Group* g = tree.group()) {
+    group(g->delimiter(), g->span(), g->span_open(), g->span_close());
+    append(g->stream());
+    close();
+  } else if (const Ident* i = tree.ident()) {
+    write_ident(*this, i->text(), i->is_raw(), i->span(), i->input_index());
+  } else if (const Punct* p = tree.punct()) {
+    punct(p->as_char(), p->spacing(), p->span());
+  } else {
+    write_literal(*this, *tree.literal());
+  }
+}
+
+void Tokens::append(const TokenStream& stream) {
   // Depth-first without recursion: each entry is a stream and the place of
   // the next tree to write in it.
-  std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&tokens, 0}};
+  std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&stream, 0}};
   while (!stack.empty()) {
-    auto& [stream, next] = stack.back();
-    trees.ensure(kMaxTreeHead);
-    if (next == stream->size()) {
-      trees.u8(kEndTag);
+    auto& [in, next] = stack.back();
+    if (next == in->size()) {
+      if (stack.size() > 1) close();
       stack.pop_back();
       continue;
     }
-    const TokenTree& tree = (*stream)[next++];
+    const TokenTree& tree = (*in)[next++];
     if (const Group* g = tree.group()) {
-      trees.u8(kGroupTag);
-      trees.u8(static_cast<std::uint8_t>(g->delimiter()));
-      trees.span(g->span());
-      trees.span(g->span_open());
-      trees.span(g->span_close());
-      stack.emplace_back(&g->stream(), 0);  // invalidates `stream` and `next`
-    } else if (const Ident* i = tree.ident()) {
-      if (i->input_index() == Ident::kNotInput) {
-        trees.u8(kIdentTag);
-        trees.span(i->span());
-        trees.u32(idents.index_of(*i));
-      } else {
-        trees.u8(kInputIdentTag);
-        trees.span(i->span());
-        trees.u32(i->input_index());
-        trees.u8(i->is_raw() ? 1 : 0);
-        trees.text(i->text());
-      }
-    } else if (const Punct* p = tree.punct()) {
-      trees.u8(kPunctTag);
-      trees.span(p->span());
-      trees.u8(static_cast<std::uint8_t>(p->as_char()));
-      trees.u8(p->is_joint() ? 1 : 0);
+      group(g->delimiter(), g->span(), g->span_open(), g->span_close());
+      stack.emplace_back(&g->stream(), 0);  // invalidates `in` and `next`
     } else {
-      write_literal(trees, *tree.literal());
+      append(tree);
     }
   }
+}
+
+MallocBytes finish(const Tokens& tokens) {
+  std::string_view bytes = tokens.bytes();
+  IdentTable idents;
+  Writer trees;
+  trees.ensure(bytes.size() + 1);
+  // Copies runs of records as they are; a made identifier becomes a
+  // reference to its entry in the table.
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  const char* run = p;
+  auto copy = [&trees](const char* from, const char* to) {
+    trees.ensure(static_cast<std::size_t>(to - from));
+    trees.raw(from, static_cast<std::size_t>(to - from));
+  };
+  while (p != end) {
+    std::size_t size = record_size(p);
+    if (static_cast<std::uint8_t>(*p) == kMadeIdentTag) {
+      copy(run, p);
+      std::string_view text(p + 10, get_u32(p + 6));
+      trees.ensure(9);
+      trees.u8(kIdentTag);
+      trees.u32(get_u32(p + 1));
+      trees.u32(idents.index_of(text, p[5] != 0));
+      run = p + size;
+    }
+    p += size;
+  }
+  copy(run, end);
+  trees.ensure(1);
+  trees.u8(kEndTag);
   Writer out;
   out.ensure(4);
   out.u8(kMagic[0]);
@@ -356,7 +472,9 @@ MallocBytes encode_malloc(const TokenStream& tokens) {
 }
 
 std::vector<std::uint8_t> encode(const TokenStream& tokens) {
-  MallocBytes bytes = encode_malloc(tokens);
+  Tokens trees;
+  trees.append(tokens);
+  MallocBytes bytes = finish(trees);
   std::vector<std::uint8_t> out(bytes.data, bytes.data + bytes.size);
   std::free(bytes.data);
   return out;
