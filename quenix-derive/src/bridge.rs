@@ -67,9 +67,7 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
 fn expand(input: TokenStream) -> Result<TokenStream, String> {
     let encoded = encode(input)?;
     let output = ffi::derive_error(&encoded.bytes)?;
-    let trees = decode(output.bytes(), &ProcMacro { input: &encoded })
-        .map_err(|e| format!("bad output: {e}"))?;
-    Ok(trees.into_iter().collect())
+    decode(output.bytes(), &ProcMacro { input: &encoded }).map_err(|e| format!("bad output: {e}"))
 }
 
 /// The input as the core sees it, and what the output refers back to.
@@ -195,6 +193,8 @@ fn span_id(span: Span, spans: &mut Vec<Span>) -> Result<[u8; 4], String> {
 /// macro call). Span ids and input indexes are below `limits()`.
 trait Build {
     type Tree;
+    /// What a group's trees are collected into.
+    type Stream: FromIterator<Self::Tree>;
     type Ident: Clone;
     /// (span table size, input identifier count, input literal count).
     fn limits(&self) -> (usize, usize, usize);
@@ -203,7 +203,7 @@ trait Build {
     fn ident(&self, text: &str, raw: bool) -> Result<Self::Ident, String>;
     fn made_ident(&self, ident: &Self::Ident, span: usize) -> Self::Tree;
     fn input_ident(&self, index: usize, span: usize) -> Self::Tree;
-    fn group(&self, delimiter: Delimiter, span: usize, trees: Vec<Self::Tree>) -> Self::Tree;
+    fn group(&self, delimiter: Delimiter, span: usize, stream: Self::Stream) -> Self::Tree;
     fn punct(&self, ch: char, spacing: Spacing, span: usize) -> Self::Tree;
     fn input_literal(&self, index: usize, span: usize) -> Self::Tree;
     fn string_literal(&self, value: &str, span: usize) -> Self::Tree;
@@ -211,56 +211,56 @@ trait Build {
 }
 
 const TRUNCATED: &str = "truncated buffer";
+/// How deeply output groups may nest: the core nests its output only a few
+/// levels deeper than the input, which it refuses past 256.
+const MAX_DEPTH: usize = 300;
 
-/// The u32 of four little-endian bytes.
-fn word(b: [&u8; 4]) -> u32 {
-    u32::from_le_bytes([*b[0], *b[1], *b[2], *b[3]])
-}
-
-/// A u32 that indexes something of `len` entries.
-fn index(b: [&u8; 4], len: usize, what: &str) -> Result<usize, String> {
-    let i = word(b);
-    if i as usize >= len {
-        return Err(format!("{what} {i} out of range"));
-    }
-    Ok(i as usize)
+/// Reads a u32 index from four byte references and checks it against a
+/// length, returning the error from the enclosing function. A macro, not a
+/// function: this code runs unoptimised, and it runs for every token.
+macro_rules! index {
+    ($b0:expr, $b1:expr, $b2:expr, $b3:expr, $len:expr, $what:literal) => {{
+        let i = u32::from_le_bytes([*$b0, *$b1, *$b2, *$b3]) as usize;
+        if i >= $len {
+            return Err(format!(concat!($what, " {} out of range"), i));
+        }
+        i
+    }};
 }
 
 /// A length-prefixed UTF-8 text at the front of `bytes`, and what follows.
 fn text(bytes: &[u8]) -> Result<(&str, &[u8]), String> {
-    let [l0, l1, l2, l3, rest @ ..] = bytes else {
-        return Err(TRUNCATED.to_string());
-    };
-    let len = word([l0, l1, l2, l3]) as usize;
-    if len > rest.len() {
-        return Err(TRUNCATED.to_string());
-    }
-    let (text, rest) = rest.split_at(len);
+    let (text, rest) = skip_text(bytes)?;
     let text = std::str::from_utf8(text).map_err(|_| "text is not UTF-8".to_string())?;
     Ok((text, rest))
 }
 
-/// A stream being read: the trees so far and, for a group's content, the
-/// group's delimiter and span.
-struct Frame<T> {
-    trees: Vec<T>,
-    group: Option<(Delimiter, usize)>,
+/// The bytes of a length-prefixed text at the front of `bytes`, unchecked,
+/// and what follows.
+fn skip_text(bytes: &[u8]) -> Result<(&[u8], &[u8]), String> {
+    let [l0, l1, l2, l3, rest @ ..] = bytes else {
+        return Err(TRUNCATED.to_string());
+    };
+    let len = u32::from_le_bytes([*l0, *l1, *l2, *l3]) as usize;
+    if len > rest.len() {
+        return Err(TRUNCATED.to_string());
+    }
+    Ok(rest.split_at(len))
 }
 
 /// Decodes and checks the core's output.
-fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<Vec<B::Tree>, String> {
-    let (spans, input_idents, literals) = build.limits();
+fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<B::Stream, String> {
     let [m0, m1, m2, version, c0, c1, c2, c3, after_header @ ..] = bytes else {
         return Err(TRUNCATED.to_string());
     };
-    let mut rest = after_header;
     if [*m0, *m1, *m2] != *MAGIC {
         return Err("bad magic".to_string());
     }
     if *version != VERSION {
         return Err(format!("unsupported wire version {version}"));
     }
-    let count = word([c0, c1, c2, c3]) as usize;
+    let count = u32::from_le_bytes([*c0, *c1, *c2, *c3]) as usize;
+    let mut rest = after_header;
     if count > rest.len() / 5 {
         return Err(format!("identifier count {count} does not fit"));
     }
@@ -278,31 +278,79 @@ fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<Vec<B::Tree>, String> {
         idents.push(build.ident(text, raw)?);
         rest = tail;
     }
-    let mut stack = vec![Frame {
-        trees: Vec::new(),
-        group: None,
-    }];
-    loop {
-        let [tag, tail @ ..] = rest else {
+    let mut reader = Reader {
+        rest,
+        error: None,
+        depth: 0,
+    };
+    let trees: B::Stream = Trees {
+        reader: &mut reader,
+        build,
+        limits: build.limits(),
+        idents: &idents,
+    }
+    .collect();
+    if let Some(error) = reader.error {
+        return Err(error);
+    }
+    if !reader.rest.is_empty() {
+        return Err("trailing bytes after the token stream".to_string());
+    }
+    Ok(trees)
+}
+
+/// Where the decoder is, and the first error it met.
+struct Reader<'a> {
+    rest: &'a [u8],
+    error: Option<String>,
+    depth: usize,
+}
+
+/// The trees of one stream, up to its end tag, made as they are read: a
+/// group's content is collected by a nested `Trees` over the same reader, so
+/// no vector of trees is built on the way. The first error stops every
+/// level, and is left in the reader.
+struct Trees<'r, 'a, B: Build> {
+    reader: &'r mut Reader<'a>,
+    build: &'r B,
+    limits: (usize, usize, usize),
+    idents: &'r [B::Ident],
+}
+
+impl<B: Build> Iterator for Trees<'_, '_, B> {
+    type Item = B::Tree;
+
+    fn next(&mut self) -> Option<B::Tree> {
+        if self.reader.error.is_some() {
+            return None;
+        }
+        match self.tree() {
+            Ok(tree) => tree,
+            Err(error) => {
+                self.reader.error = Some(error);
+                None
+            }
+        }
+    }
+}
+
+impl<B: Build> Trees<'_, '_, B> {
+    /// The next tree, or nothing at the stream's end.
+    fn tree(&mut self) -> Result<Option<B::Tree>, String> {
+        let (spans, input_idents, literals) = self.limits;
+        let build = self.build;
+        let [tag, rest @ ..] = self.reader.rest else {
             return Err(TRUNCATED.to_string());
         };
-        rest = tail;
         let tree = match *tag {
             TAG_END => {
-                let done = stack.pop().ok_or("empty stack")?;
-                let Some((delimiter, span)) = done.group else {
-                    if !rest.is_empty() {
-                        return Err("trailing bytes after the token stream".to_string());
-                    }
-                    return Ok(done.trees);
-                };
-                build.group(delimiter, span, done.trees)
+                self.reader.rest = rest;
+                return Ok(None);
             }
             TAG_GROUP => {
                 let [d, w0, w1, w2, w3, o0, o1, o2, o3, c0, c1, c2, c3, tail @ ..] = rest else {
                     return Err(TRUNCATED.to_string());
                 };
-                rest = tail;
                 let delimiter = match d {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
@@ -310,40 +358,52 @@ fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<Vec<B::Tree>, String> {
                     3 => Delimiter::None,
                     d => return Err(format!("bad delimiter {d}")),
                 };
-                let span = index([w0, w1, w2, w3], spans, "span id")?;
+                let span = index!(w0, w1, w2, w3, spans, "span id");
                 // Open and close: only the whole span is set.
-                index([o0, o1, o2, o3], spans, "span id")?;
-                index([c0, c1, c2, c3], spans, "span id")?;
-                stack.push(Frame {
-                    trees: Vec::new(),
-                    group: Some((delimiter, span)),
-                });
-                continue;
+                index!(o0, o1, o2, o3, spans, "span id");
+                index!(c0, c1, c2, c3, spans, "span id");
+                if self.reader.depth == MAX_DEPTH {
+                    return Err("output nested too deeply".to_string());
+                }
+                self.reader.rest = tail;
+                self.reader.depth += 1;
+                let content: B::Stream = Trees {
+                    reader: &mut *self.reader,
+                    build,
+                    limits: self.limits,
+                    idents: self.idents,
+                }
+                .collect();
+                self.reader.depth -= 1;
+                if self.reader.error.is_some() {
+                    return Ok(None);
+                }
+                return Ok(Some(build.group(delimiter, span, content)));
             }
             TAG_IDENT => {
                 let [s0, s1, s2, s3, i0, i1, i2, i3, tail @ ..] = rest else {
                     return Err(TRUNCATED.to_string());
                 };
-                rest = tail;
-                let span = index([s0, s1, s2, s3], spans, "span id")?;
-                let i = index([i0, i1, i2, i3], idents.len(), "identifier")?;
-                build.made_ident(&idents[i], span)
+                self.reader.rest = tail;
+                let span = index!(s0, s1, s2, s3, spans, "span id");
+                let i = index!(i0, i1, i2, i3, self.idents.len(), "identifier");
+                build.made_ident(&self.idents[i], span)
             }
             TAG_INPUT_IDENT => {
                 let [s0, s1, s2, s3, i0, i1, i2, i3, _raw, tail @ ..] = rest else {
                     return Err(TRUNCATED.to_string());
                 };
-                let span = index([s0, s1, s2, s3], spans, "span id")?;
-                let i = index([i0, i1, i2, i3], input_idents, "input identifier")?;
-                rest = text(tail)?.1; // the text is the input identifier's
+                let span = index!(s0, s1, s2, s3, spans, "span id");
+                let i = index!(i0, i1, i2, i3, input_idents, "input identifier");
+                self.reader.rest = skip_text(tail)?.1; // the text is the input identifier's
                 build.input_ident(i, span)
             }
             TAG_PUNCT => {
                 let [s0, s1, s2, s3, ch, spacing, tail @ ..] = rest else {
                     return Err(TRUNCATED.to_string());
                 };
-                rest = tail;
-                let span = index([s0, s1, s2, s3], spans, "span id")?;
+                self.reader.rest = tail;
+                let span = index!(s0, s1, s2, s3, spans, "span id");
                 if !PUNCT[usize::from(*ch)] {
                     return Err(format!("bad punctuation character {ch}"));
                 }
@@ -358,9 +418,9 @@ fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<Vec<B::Tree>, String> {
                 let [s0, s1, s2, s3, i0, i1, i2, i3, tail @ ..] = rest else {
                     return Err(TRUNCATED.to_string());
                 };
-                let span = index([s0, s1, s2, s3], spans, "span id")?;
-                let i = word([i0, i1, i2, i3]);
-                rest = text(tail)?.1; // the text is the input literal's
+                let span = index!(s0, s1, s2, s3, spans, "span id");
+                let i = u32::from_le_bytes([*i0, *i1, *i2, *i3]);
+                self.reader.rest = skip_text(tail)?.1; // the text is the input literal's
                 if i == NOT_INPUT || i as usize >= literals {
                     return Err(format!("no input literal #{i}"));
                 }
@@ -370,22 +430,22 @@ fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<Vec<B::Tree>, String> {
                 let [s0, s1, s2, s3, tail @ ..] = rest else {
                     return Err(TRUNCATED.to_string());
                 };
-                let span = index([s0, s1, s2, s3], spans, "span id")?;
+                let span = index!(s0, s1, s2, s3, spans, "span id");
                 let (value, tail) = text(tail)?;
-                rest = tail;
+                self.reader.rest = tail;
                 build.string_literal(value, span)
             }
             TAG_INTEGER_LITERAL => {
                 let [s0, s1, s2, s3, v0, v1, v2, v3, tail @ ..] = rest else {
                     return Err(TRUNCATED.to_string());
                 };
-                rest = tail;
-                let span = index([s0, s1, s2, s3], spans, "span id")?;
-                build.integer_literal(word([v0, v1, v2, v3]), span)
+                self.reader.rest = tail;
+                let span = index!(s0, s1, s2, s3, spans, "span id");
+                build.integer_literal(u32::from_le_bytes([*v0, *v1, *v2, *v3]), span)
             }
             t => return Err(format!("bad token tag {t}")),
         };
-        stack.last_mut().ok_or("empty stack")?.trees.push(tree);
+        Ok(Some(tree))
     }
 }
 
@@ -397,6 +457,7 @@ struct ProcMacro<'a> {
 
 impl Build for ProcMacro<'_> {
     type Tree = TokenTree;
+    type Stream = TokenStream;
     type Ident = Ident;
 
     fn limits(&self) -> (usize, usize, usize) {
@@ -430,8 +491,8 @@ impl Build for ProcMacro<'_> {
         TokenTree::Ident(ident)
     }
 
-    fn group(&self, delimiter: Delimiter, span: usize, trees: Vec<TokenTree>) -> TokenTree {
-        let mut group = Group::new(delimiter, trees.into_iter().collect());
+    fn group(&self, delimiter: Delimiter, span: usize, stream: TokenStream) -> TokenTree {
+        let mut group = Group::new(delimiter, stream);
         group.set_span(self.input.spans[span]);
         TokenTree::Group(group)
     }
@@ -573,8 +634,18 @@ mod tests {
     /// Builds the test's summary text instead of tokens.
     struct Text;
 
+    /// Trees joined by spaces.
+    struct Joined(String);
+
+    impl FromIterator<String> for Joined {
+        fn from_iter<I: IntoIterator<Item = String>>(trees: I) -> Joined {
+            Joined(trees.into_iter().collect::<Vec<_>>().join(" "))
+        }
+    }
+
     impl Build for Text {
         type Tree = String;
+        type Stream = Joined;
         type Ident = String;
 
         fn limits(&self) -> (usize, usize, usize) {
@@ -596,8 +667,8 @@ mod tests {
         fn input_ident(&self, index: usize, span: usize) -> String {
             format!("input_ident(#{index})@{span}")
         }
-        fn group(&self, delimiter: Delimiter, span: usize, trees: Vec<String>) -> String {
-            format!("group({delimiter:?}@{span})[{}]", trees.join(" "))
+        fn group(&self, delimiter: Delimiter, span: usize, stream: Joined) -> String {
+            format!("group({delimiter:?}@{span})[{}]", stream.0)
         }
         fn punct(&self, ch: char, spacing: Spacing, span: usize) -> String {
             format!("punct({ch},{spacing:?})@{span}")
@@ -668,7 +739,7 @@ mod tests {
     }
 
     fn decode_text(bytes: &Wire) -> Result<String, String> {
-        decode(&bytes.0, &Text).map(|trees| trees.join(" "))
+        decode(&bytes.0, &Text).map(|trees| trees.0)
     }
 
     #[test]
@@ -775,6 +846,18 @@ mod tests {
                 "first {len} bytes: {decoded:?}"
             );
         }
+    }
+
+    #[test]
+    fn refuses_output_nested_too_deeply() {
+        let mut wire = Wire::header(&[]);
+        for _ in 0..=MAX_DEPTH {
+            wire = wire.group(0, 0);
+        }
+        assert_eq!(
+            decode_text(&wire),
+            Err("output nested too deeply".to_string())
+        );
     }
 
     #[test]
