@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test layer of quenix from a fresh checkout:
+#   0. the gates, first so that a slip fails fast: rustfmt, clippy (warnings
+#      are errors) and clang-format 14 over the core's sources,
 #   1. the C++ core's GoogleTest suite (CMake + ctest),
 #   2. the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. `cargo test --workspace` on the stable toolchain (bridge unit tests,
@@ -45,6 +47,32 @@ have_rustup=no
 if command -v rustup >/dev/null 2>&1; then
   have_rustup=yes
   cargo_stable=(cargo +stable)
+fi
+
+step "gates: rustfmt, clippy, clang-format"
+"${cargo_stable[@]}" fmt --version >/dev/null 2>&1 ||
+  die "rustfmt not found: rustup component add rustfmt"
+"${cargo_stable[@]}" clippy --version >/dev/null 2>&1 ||
+  die "clippy not found: rustup component add clippy"
+"${cargo_stable[@]}" fmt --all --check
+# In target/ like the tests, so that a second run finds its results; clippy
+# builds the crates (the C++ core too) once more for itself.
+"${cargo_stable[@]}" clippy --workspace --all-targets --jobs "$jobs" -- -D warnings
+# The core's formatting is clang-format 14's; other versions format some
+# constructs differently, so they are not used.
+clang_format=
+for candidate in clang-format-14 clang-format; do
+  version=$("$candidate" --version 2>/dev/null || true)
+  if [[ $version =~ version\ 14\. ]]; then
+    clang_format=$candidate
+    break
+  fi
+done
+if [[ -n "$clang_format" ]]; then
+  find "$root/quenix-derive/core" \( -name '*.cc' -o -name '*.h' \) -print0 |
+    xargs -0 "$clang_format" --dry-run --Werror --style=file
+else
+  echo "note: clang-format 14 not found; skipped the C++ formatting check (apt-get install clang-format-14)"
 fi
 
 step "C++ core: configure, build, ctest ($jobs jobs)"
