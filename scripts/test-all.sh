@@ -6,6 +6,8 @@
 #   2. the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. `cargo test --workspace` on the stable toolchain (bridge unit tests,
 #      compile-and-run tests, compile-fail UI tests),
+#   3a. a program with two semver-incompatible quenix versions in its graph
+#      (scripts/two-versions.sh),
 #   4. the quenix tests again on nightly, where the backtrace (`provide`)
 #      tests run too, when a nightly toolchain is installed.
 # Build output goes to build-test*/ and target/ in the repository.
@@ -87,6 +89,13 @@ ctest --test-dir "$root/build-test-asan" --output-on-failure -j "$jobs"
 
 step "cargo test --workspace (stable)"
 "${cargo_stable[@]}" test --workspace --jobs "$jobs"
+
+step "two quenix versions in one graph"
+if [[ $have_rustup == yes ]]; then
+  RUSTUP_TOOLCHAIN=stable JOBS=$jobs bash "$root/scripts/two-versions.sh"
+else
+  JOBS=$jobs bash "$root/scripts/two-versions.sh"
+fi
 
 step "quenix tests on nightly (backtraces through Error::provide)"
 if [[ $have_rustup == yes ]] && rustup run nightly rustc -V >/dev/null 2>&1; then
