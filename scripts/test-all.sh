@@ -8,6 +8,8 @@
 #      compile-and-run tests, compile-fail UI tests),
 #   3a. a program with two semver-incompatible quenix versions in its graph
 #      (scripts/two-versions.sh),
+#   3b. `cargo package --workspace` offline, and the unpacked crates' own
+#      tests (scripts/package-check.sh),
 #   4. the quenix tests again on nightly, where the backtrace (`provide`)
 #      tests run too, when a nightly toolchain is installed.
 # Build output goes to build-test*/ and target/ in the repository.
@@ -90,12 +92,15 @@ ctest --test-dir "$root/build-test-asan" --output-on-failure -j "$jobs"
 step "cargo test --workspace (stable)"
 "${cargo_stable[@]}" test --workspace --jobs "$jobs"
 
+# The scripts of these steps run cargo themselves, on stable.
+stable_env=(env "JOBS=$jobs")
+if [[ $have_rustup == yes ]]; then stable_env+=(RUSTUP_TOOLCHAIN=stable); fi
+
 step "two quenix versions in one graph"
-if [[ $have_rustup == yes ]]; then
-  RUSTUP_TOOLCHAIN=stable JOBS=$jobs bash "$root/scripts/two-versions.sh"
-else
-  JOBS=$jobs bash "$root/scripts/two-versions.sh"
-fi
+"${stable_env[@]}" bash "$root/scripts/two-versions.sh"
+
+step "the packaged crates, built and tested from their .crate files"
+"${stable_env[@]}" bash "$root/scripts/package-check.sh"
 
 step "quenix tests on nightly (backtraces through Error::provide)"
 if [[ $have_rustup == yes ]] && rustup run nightly rustc -V >/dev/null 2>&1; then
