@@ -5,7 +5,8 @@
 #   1. the C++ core's GoogleTest suite (CMake + ctest),
 #   2. the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. `cargo test --workspace` on the stable toolchain (bridge unit tests,
-#      compile-and-run tests, compile-fail UI tests),
+#      compile-and-run tests, compile-fail UI tests), and rustdoc without
+#      warnings,
 #   3a. a program with two semver-incompatible quenix versions in its graph
 #      (scripts/two-versions.sh),
 #   3b. `cargo package --workspace` offline, and the unpacked crates' own
@@ -91,6 +92,9 @@ ctest --test-dir "$root/build-test-asan" --output-on-failure -j "$jobs"
 
 step "cargo test --workspace (stable)"
 "${cargo_stable[@]}" test --workspace --jobs "$jobs"
+
+step "the documentation builds without rustdoc warnings (broken links)"
+RUSTDOCFLAGS="-D warnings" "${cargo_stable[@]}" doc -p quenix --no-deps --jobs "$jobs"
 
 # The scripts of these steps run cargo themselves, on stable.
 stable_env=(env "JOBS=$jobs")
