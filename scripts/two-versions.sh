@@ -18,13 +18,25 @@ jobs=${JOBS:-2}
 copy_version=2.0.0
 
 rm -rf "$scratch"
-mkdir -p "$scratch/quenix" "$scratch/quenix-derive/core" "$scratch/app/src"
+mkdir -p "$scratch/app/src"
 
-# The copies: the crates' sources as they are, under a workspace whose
-# [workspace.package] is this one's with the version bumped.
-cp -pR quenix/Cargo.toml quenix/build.rs quenix/src "$scratch/quenix/"
-cp -pR quenix-derive/Cargo.toml quenix-derive/build.rs quenix-derive/src "$scratch/quenix-derive/"
-cp -pR quenix-derive/core/include quenix-derive/core/src "$scratch/quenix-derive/core/"
+# The copies: the files each package ships (so a file the build needs but
+# the package leaves out fails here too), with the manifests as written,
+# under a workspace whose [workspace.package] is this one's with the
+# version bumped. Files that cargo generates for the package are skipped.
+for crate in quenix quenix-derive; do
+  cargo package --list --offline --allow-dirty -p "$crate" |
+    while IFS= read -r file; do
+      if [[ -f "$crate/$file" ]]; then
+        mkdir -p "$scratch/$crate/$(dirname "$file")"
+        cp -p "$crate/$file" "$scratch/$crate/$file"
+      fi
+    done
+  # The build script watches directories too.
+  (cd "$scratch/$crate" && find . -depth -type d) | while IFS= read -r dir; do
+    touch -r "$crate/$dir" "$scratch/$crate/$dir"
+  done
+done
 sed -i -E "s/^(quenix-derive = \\{ version = )\"=[^\"]*\"/\\1\"=$copy_version\"/" "$scratch/quenix/Cargo.toml"
 grep -q "^quenix-derive = { version = \"=$copy_version\"" "$scratch/quenix/Cargo.toml" || {
   echo "two-versions: cannot find the quenix-derive dependency in quenix/Cargo.toml" >&2
