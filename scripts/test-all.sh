@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Runs every test layer of quenix from a fresh checkout:
+#   0. the gates, first so that a slip fails fast: rustfmt, clippy (warnings
+#      are errors) and clang-format 14 over the core's sources,
 #   1. the C++ core's GoogleTest suite (CMake + ctest),
 #   2. the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. `cargo test --workspace` on the stable toolchain (bridge unit tests,
-#      compile-and-run tests, compile-fail UI tests),
+#      compile-and-run tests, compile-fail UI tests), and rustdoc without
+#      warnings,
+#   3a. a program with two semver-incompatible quenix versions in its graph
+#      (scripts/two-versions.sh),
+#   3b. `cargo package --workspace` offline, and the unpacked crates' own
+#      tests (scripts/package-check.sh),
 #   4. the quenix tests again on nightly, where the backtrace (`provide`)
 #      tests run too, when a nightly toolchain is installed.
 # Build output goes to build-test*/ and target/ in the repository.
@@ -47,6 +54,32 @@ if command -v rustup >/dev/null 2>&1; then
   cargo_stable=(cargo +stable)
 fi
 
+step "gates: rustfmt, clippy, clang-format"
+"${cargo_stable[@]}" fmt --version >/dev/null 2>&1 ||
+  die "rustfmt not found: rustup component add rustfmt"
+"${cargo_stable[@]}" clippy --version >/dev/null 2>&1 ||
+  die "clippy not found: rustup component add clippy"
+"${cargo_stable[@]}" fmt --all --check
+# In target/ like the tests, so that a second run finds its results; clippy
+# builds the crates (the C++ core too) once more for itself.
+"${cargo_stable[@]}" clippy --workspace --all-targets --jobs "$jobs" -- -D warnings
+# The core's formatting is clang-format 14's; other versions format some
+# constructs differently, so they are not used.
+clang_format=
+for candidate in clang-format-14 clang-format; do
+  version=$("$candidate" --version 2>/dev/null || true)
+  if [[ $version =~ version\ 14\. ]]; then
+    clang_format=$candidate
+    break
+  fi
+done
+if [[ -n "$clang_format" ]]; then
+  find "$root/quenix-derive/core" \( -name '*.cc' -o -name '*.h' \) -print0 |
+    xargs -0 "$clang_format" --dry-run --Werror --style=file
+else
+  echo "note: clang-format 14 not found; skipped the C++ formatting check (apt-get install clang-format-14)"
+fi
+
 step "C++ core: configure, build, ctest ($jobs jobs)"
 cmake -S "$root" -B "$root/build-test"
 cmake --build "$root/build-test" -j "$jobs"
@@ -59,6 +92,19 @@ ctest --test-dir "$root/build-test-asan" --output-on-failure -j "$jobs"
 
 step "cargo test --workspace (stable)"
 "${cargo_stable[@]}" test --workspace --jobs "$jobs"
+
+step "the documentation builds without rustdoc warnings (broken links)"
+RUSTDOCFLAGS="-D warnings" "${cargo_stable[@]}" doc -p quenix --no-deps --jobs "$jobs"
+
+# The scripts of these steps run cargo themselves, on stable.
+stable_env=(env "JOBS=$jobs")
+if [[ $have_rustup == yes ]]; then stable_env+=(RUSTUP_TOOLCHAIN=stable); fi
+
+step "two quenix versions in one graph"
+"${stable_env[@]}" bash "$root/scripts/two-versions.sh"
+
+step "the packaged crates, built and tested from their .crate files"
+"${stable_env[@]}" bash "$root/scripts/package-check.sh"
 
 step "quenix tests on nightly (backtraces through Error::provide)"
 if [[ $have_rustup == yes ]] && rustup run nightly rustc -V >/dev/null 2>&1; then

@@ -26,6 +26,10 @@
 //! appears in your public API, and switching away from it is not a breaking
 //! change for your users.
 //!
+//! The page of the [`Error`](derive@Error) derive has the attributes at a
+//! glance, and the limits you may meet: the name the crate must have, `std`,
+//! the compilers and platforms.
+//!
 //! # Messages
 //!
 //! `#[error("...")]` on a struct, or on each variant of an enum, gives the
@@ -342,6 +346,55 @@
 
 #![cfg_attr(quenix_error_provide, feature(error_generic_member_access))]
 
+/// Derives `std::error::Error`, and `Display` and `From` as the attributes
+/// ask, for a struct or an enum.
+///
+/// ```
+/// # use std::io;
+/// #[derive(Debug, quenix::Error)]
+/// pub enum ConfigError {
+///     #[error("cannot read the configuration")]
+///     Read(#[from] io::Error),
+///     #[error("line {line}: unknown key {key:?}")]
+///     UnknownKey { line: u32, key: String },
+/// }
+/// ```
+///
+/// | attribute | on | gives |
+/// |---|---|---|
+/// | [`#[error("format", args…)]`](crate#messages) | struct, variant, enum (default for its variants) | `Display`; `{field}`, `{0}`, `{x:spec}` name fields, `.field`/`.0` in `args` |
+/// | [`#[error(transparent)]`](crate#transparent-errors) | struct or variant with one field, enum | `Display` and `source` forwarded to the field |
+/// | [`#[source]`](crate#sources) | field | `Error::source` returns it (a field named `source` needs no mark) |
+/// | [`#[from]`](crate#from) | field | `From<FieldType>`, and the field is the source |
+/// | [`#[backtrace]`](crate#backtraces-nightly) | field | `Error::provide` offers it (nightly); fields of type `Backtrace` need no mark |
+///
+/// Type parameters get the bounds their fields' uses need
+/// ([generic errors](crate#generic-errors)), and every misuse of the
+/// attributes is a compile error at the attribute, field or variant at fault
+/// ([mistakes](crate#mistakes)).
+///
+/// # Limits
+///
+/// - **The crate must be reachable as `quenix`.** The generated code names
+///   `quenix::__private`, resolved where the type is defined. A renamed
+///   dependency (`errors = { package = "quenix", … }`) gives "cannot find
+///   module or crate `quenix`": put `extern crate errors as quenix;` at the
+///   root of your crate, or `use errors as quenix;` in the module that
+///   derives. A local item named `quenix` (`mod quenix`) in that module
+///   shadows the crate ("unresolved import `quenix`"): rename it. The same
+///   goes for a crate that re-exports quenix: bring it in as `quenix`.
+/// - **`std` only.** The generated code implements `std::error::Error`; there
+///   is no `no_std` support.
+/// - **Backtraces need a nightly compiler**, with
+///   `#![feature(error_generic_member_access)]` in your crate: a type with a
+///   backtrace gets an `Error::provide` implementation, an unstable API. Other
+///   error types build on stable Rust 1.76 and later.
+/// - **A C++17 compiler at build time.** The derive's logic is C++, compiled
+///   by the build script of `quenix-derive`: `c++`, `g++` or `clang++` from
+///   `PATH`, or the compiler `CXX` names.
+/// - **Platforms.** Supported and tested: Linux, with g++ and with clang.
+///   Not yet supported: Windows with MSVC. Others with a C++17 compiler and a
+///   `CXX` that accepts GCC-style flags may work, untested.
 pub use quenix_derive::Error;
 
 mod report;

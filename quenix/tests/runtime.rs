@@ -4,12 +4,14 @@
 //! produces, so they keep compiling against the same traits when the types
 //! are derived instead.
 
+use std::borrow::Cow;
 use std::error::Error;
 use std::fmt::{self, Debug, Display};
 use std::io;
 use std::panic::UnwindSafe;
 use std::path::{Path, PathBuf};
 use std::ptr;
+use std::rc::Rc;
 use std::sync::Arc;
 
 /// A plain error for the sources to hold.
@@ -61,7 +63,15 @@ error_with_source! {
     BoxedSendSyncSource(Box<dyn Error + Send + Sync>);
     BoxedUnwindSafeSource(Box<dyn Error + Send + Sync + UnwindSafe>);
     ArcSource(Arc<dyn Error>);
+    BoxedLeafSource(Box<Leaf>);
+    BoxedBoxSource(Box<Box<dyn Error>>);
+    RcSource(Rc<dyn Error>);
+    RcLeafSource(Rc<Leaf>);
+    ArcBoxSource(Arc<Box<dyn Error>>);
+    StaticSource(&'static Leaf);
 }
+
+static LEAF: Leaf = Leaf("static");
 
 #[test]
 fn source_is_the_field_itself() {
@@ -86,10 +96,27 @@ fn source_is_the_field_itself() {
     let arc = ArcSource {
         source: Arc::new(Leaf("arc")),
     };
+    let boxed_leaf = BoxedLeafSource {
+        source: Box::new(Leaf("boxed leaf")),
+    };
+    let boxed_box = BoxedBoxSource {
+        source: Box::new(Box::new(Leaf("boxed box"))),
+    };
+    let rc = RcSource {
+        source: Rc::new(Leaf("rc")),
+    };
+    let rc_leaf = RcLeafSource {
+        source: Rc::new(Leaf("rc leaf")),
+    };
+    let arc_box = ArcBoxSource {
+        source: Arc::new(Box::new(Leaf("arc box"))),
+    };
+    let reference = StaticSource { source: &LEAF };
 
-    // A boxed trait object is reached through the box: the source is the
-    // boxed error, not the box. An `Arc<dyn Error>` is an error itself.
-    let cases: [(u32, &dyn Error, *const (), &str); 7] = [
+    // A pointer that is no error itself is looked through to the error it
+    // holds; one that is an error (`Arc<dyn Error>`, `Box<Leaf>`) is the
+    // source itself.
+    let cases: [(u32, &dyn Error, *const (), &str); 13] = [
         (line!(), &io, address(&io.source), "disk"),
         (line!(), &own, address(&own.source), "own"),
         (line!(), &boxed, address(&*boxed.source), "boxed"),
@@ -107,6 +134,22 @@ fn source_is_the_field_itself() {
             "unwind safe",
         ),
         (line!(), &arc, address(&arc.source), "arc"),
+        (
+            line!(),
+            &boxed_leaf,
+            address(&boxed_leaf.source),
+            "boxed leaf",
+        ),
+        (
+            line!(),
+            &boxed_box,
+            address(&**boxed_box.source),
+            "boxed box",
+        ),
+        (line!(), &rc, address(&*rc.source), "rc"),
+        (line!(), &rc_leaf, address(&*rc_leaf.source), "rc leaf"),
+        (line!(), &arc_box, address(&**arc_box.source), "arc box"),
+        (line!(), &reference, address(reference.source), "static"),
     ];
     for (line, error, field, text) in cases {
         let source = error
@@ -331,7 +374,10 @@ fn paths_format_through_display() {
     let path_buf = PathBuf::from("/var/log/a b");
     let path: &Path = Path::new("/etc");
     let boxed: Box<Path> = Path::new("/boxed").into();
-    let cases: [(u32, String, &str); 6] = [
+    let shared = Rc::new(PathBuf::from("/rc"));
+    let cow: Cow<Path> = Cow::Borrowed(Path::new("/cow"));
+    let path_buf_ref = &path_buf;
+    let cases: [(u32, String, &str); 9] = [
         (line!(), adapted!(path_buf, "{x}"), "/var/log/a b"),
         (line!(), adapted!(path_buf, "[{x:>14}]"), "[  /var/log/a b]"),
         (
@@ -342,6 +388,9 @@ fn paths_format_through_display() {
         (line!(), adapted!(*path, "{x}"), "/etc"),
         (line!(), adapted!(path, "{x}"), "/etc"),
         (line!(), adapted!(boxed, "{x}"), "/boxed"),
+        (line!(), adapted!(shared, "{x:>4}"), " /rc"),
+        (line!(), adapted!(cow, "{x}"), "/cow"),
+        (line!(), adapted!(path_buf_ref, "{x}"), "/var/log/a b"),
     ];
     for (line, actual, expected) in cases {
         assert_eq!(actual, expected, "line {line}");

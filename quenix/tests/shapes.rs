@@ -1,13 +1,13 @@
 //! Error types of every shape the derive must read (real-world error types and
 //! the corners of Rust's grammar for structs and enums), compiled with the
-//! real derive. The C++ syntax tests parse the same file.
+//! real derive. The C++ syntax tests parse the same file, `data/shapes.rs`.
 
 #![allow(dead_code, non_camel_case_types, unused_braces, unused_parens)]
 // The point of this file is the shapes of types, complex ones included.
 #![allow(clippy::type_complexity)]
 #![deny(warnings)]
 
-include!("../../quenix-derive/core/tests/data/shapes.rs");
+include!("data/shapes.rs");
 
 #[test]
 fn every_shape_is_an_error() {

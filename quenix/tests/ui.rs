@@ -5,8 +5,9 @@
 //! `quenix` library that cargo built for this test run; cargo itself is not
 //! run (it holds the lock on the target directory). The output is normalised:
 //! the case's directory becomes `$DIR`, other paths into the repository
-//! `$QUENIX`, paths into the standard library's sources `$RUST` (with their
-//! line numbers masked), and the `rustc --explain` hints are dropped.
+//! `$QUENIX`, paths into the standard library's sources `$RUST` and into the
+//! library's own `$SRC` (both with their line numbers masked), and the
+//! `rustc --explain` hints are dropped.
 //!
 //! On a mismatch the diff is printed and the output written to
 //! `<case>.stderr.actual`; `QUENIX_BLESS=1` writes `<case>.stderr` instead.
@@ -201,6 +202,7 @@ fn run_case(setup: &Setup, case: &Path, index: usize, bless: bool) -> Result<(),
         &String::from_utf8_lossy(&output.stderr),
         case_dir,
         &setup.repo,
+        &Path::new(env!("CARGO_MANIFEST_DIR")).join("src"),
     );
     let expected_path = case.with_extension("stderr");
     let actual_path = case.with_extension("stderr.actual");
@@ -228,7 +230,7 @@ fn run_case(setup: &Setup, case: &Path, index: usize, bless: bool) -> Result<(),
 }
 
 /// rustc's output in the form the `.stderr` files hold.
-fn normalize(stderr: &str, case_dir: &Path, repo: &Path) -> String {
+fn normalize(stderr: &str, case_dir: &Path, repo: &Path, src_dir: &Path) -> String {
     let case_dir = case_dir.to_string_lossy();
     let repo = repo.to_string_lossy();
     let mut out = String::new();
@@ -240,7 +242,7 @@ fn normalize(stderr: &str, case_dir: &Path, repo: &Path) -> String {
             continue;
         }
         let line = line.replace(&*case_dir, "$DIR").replace(&*repo, "$QUENIX");
-        let line = mask_std_paths(&line);
+        let line = mask_library_paths(&mask_std_paths(&line), src_dir);
         out.push_str(line.trim_end());
         out.push('\n');
     }
@@ -286,6 +288,41 @@ fn mask_std_paths(line: &str) -> String {
         None => tail.to_string(),
     };
     format!("{}$RUST/{path}{tail}", &line[..start])
+}
+
+/// `quenix/src/private.rs:83:4`, as rustc names a file of the library in a
+/// note (relative to where cargo compiled it, which differs between the
+/// repository and an unpacked package), becomes `$SRC/private.rs:LL:CC`:
+/// the lines move whenever the library is edited. A path is the library's
+/// when its part after `src/` is a file of `src_dir`.
+fn mask_library_paths(line: &str, src_dir: &Path) -> String {
+    let Some(arrow) = line.find("--> ") else {
+        return line.to_string();
+    };
+    let start = arrow + "--> ".len();
+    let rest = &line[start..];
+    if rest.starts_with('$') {
+        return line.to_string();
+    }
+    let path_end = rest.find(':').unwrap_or(rest.len());
+    let path = &rest[..path_end];
+    let relative = match path.rfind("src/") {
+        Some(at) if at == 0 || path[..at].ends_with('/') => &path[at + "src/".len()..],
+        _ => return line.to_string(),
+    };
+    if !src_dir.join(relative).is_file() {
+        return line.to_string();
+    }
+    let position = &rest[path_end..];
+    let digits_end = position
+        .find(|c: char| !(c.is_ascii_digit() || c == ':'))
+        .unwrap_or(position.len());
+    let tail = if digits_end > 0 {
+        format!(":LL:CC{}", &position[digits_end..])
+    } else {
+        position.to_string()
+    };
+    format!("{}$SRC/{relative}{tail}", &line[..start])
 }
 
 /// A line diff of `expected` against `actual` in unified style: ` ` common,
@@ -360,6 +397,9 @@ fn normalize_masks_paths_and_version_noise() {
         "note: in /repo/quenix/src/lib.rs\n",
         "  --> /home/u/.rustup/toolchains/stable-x86_64-unknown-linux-gnu/lib/rustlib/src/rust/library/core/src/fmt/mod.rs:117:1\n",
         "  --> /rustc/59807616e1a2/library/core/src/fmt/mod.rs:9:2\n",
+        " --> quenix/src/private.rs:83:4\n",
+        " --> src/private.rs:7:1\n",
+        " --> quenix/src/missing.rs:1:1\n",
         "\n",
         "error: aborting due to 1 previous error\n",
         "\n",
@@ -374,6 +414,9 @@ fn normalize_masks_paths_and_version_noise() {
         "note: in $QUENIX/quenix/src/lib.rs\n",
         "  --> $RUST/core/src/fmt/mod.rs:LL:CC\n",
         "  --> $RUST/core/src/fmt/mod.rs:LL:CC\n",
+        " --> $SRC/private.rs:LL:CC\n",
+        " --> $SRC/private.rs:LL:CC\n",
+        " --> quenix/src/missing.rs:1:1\n",
         "\n",
         "error: aborting due to 1 previous error\n",
     );
@@ -381,6 +424,7 @@ fn normalize_masks_paths_and_version_noise() {
         stderr,
         Path::new("/repo/quenix/tests/ui/attr"),
         Path::new("/repo"),
+        &Path::new(env!("CARGO_MANIFEST_DIR")).join("src"),
     );
     assert_eq!(got, expected);
 }

@@ -50,7 +50,7 @@ def write(out, target, data):
 def main(root, out):
     root, out = pathlib.Path(root), pathlib.Path(out)
     core = root / "quenix-derive/core"
-    sources = [core / "tests/data/shapes.rs", *(root / "quenix/tests").glob("*.rs"),
+    sources = [root / "quenix/tests/data/shapes.rs", *(root / "quenix/tests").glob("*.rs"),
                *(root / "quenix/tests/ui").glob("*/*.rs"), *(root / "quenix/examples").glob("*.rs")]
     derived = []
     for path in (core / "tests/data/expand").glob("*.rs"):

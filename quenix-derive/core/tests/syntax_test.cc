@@ -823,8 +823,8 @@ std::vector<TokenStream> split_items(const TokenStream& file) {
 }
 
 TEST(SyntaxShapes, EveryItemOfTheShapesFileParses) {
-  std::ifstream file(std::string(QUENIX_TEST_DATA) + "/shapes.rs");
-  ASSERT_TRUE(file) << "missing tests/data/shapes.rs";
+  std::ifstream file(QUENIX_SHAPES_RS);
+  ASSERT_TRUE(file) << "missing " << QUENIX_SHAPES_RS;
   std::stringstream text;
   text << file.rdbuf();
   Lexed lexed = lex_or_die(text.str());

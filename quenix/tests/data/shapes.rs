@@ -2,8 +2,8 @@
 // the corners of Rust's grammar for structs and enums. Every item compiles
 // with `#[derive(Debug)]` alone as well; the C++ tests parse each one (an
 // item starts with its `#[derive(...)]`, so doc comments go after it, and
-// everything before the first derive is support code). `quenix/tests/shapes.rs`
-// compiles them all with the real derive.
+// everything before the first derive is support code). `../shapes.rs` compiles
+// them all with the real derive.
 
 use std::fmt::Debug;
 use std::marker::PhantomData;
