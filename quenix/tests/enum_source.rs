@@ -278,3 +278,48 @@ fn one_from_impl_per_from_variant() {
     assert!(matches!(TwoFroms::from(io_error("x")), TwoFroms::A(_)));
     assert!(matches!(TwoFroms::from(fmt::Error), TwoFroms::B(_)));
 }
+
+/// Like `anyhow::Error`: no `Error` impl of its own, a `Deref` to a
+/// `dyn Error`. The generated calls reach the error through the deref, so
+/// such a type can be a source or be forwarded to.
+#[derive(Debug)]
+pub struct DerefsToError(Box<dyn StdError + Send + Sync>);
+
+impl std::ops::Deref for DerefsToError {
+    type Target = dyn StdError + Send + Sync + 'static;
+
+    fn deref(&self) -> &Self::Target {
+        &*self.0
+    }
+}
+
+impl fmt::Display for DerefsToError {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        fmt::Display::fmt(&*self.0, f)
+    }
+}
+
+#[derive(Debug, quenix::Error)]
+pub enum ThroughDeref {
+    #[error(transparent)]
+    Other(#[from] DerefsToError),
+    #[error("wrapped")]
+    Wrapped {
+        #[source]
+        inner: DerefsToError,
+    },
+}
+
+#[test]
+fn sources_are_reached_through_deref() {
+    let leaf = || {
+        DerefsToError(Box::new(Middle {
+            inner: Leaf("leaf"),
+        }))
+    };
+    let other = ThroughDeref::from(leaf());
+    assert_eq!(other.to_string(), "middle");
+    assert_eq!(source_text(&other).as_deref(), Some("leaf"));
+    let wrapped = ThroughDeref::Wrapped { inner: leaf() };
+    assert_eq!(source_text(&wrapped).as_deref(), Some("middle"));
+}
