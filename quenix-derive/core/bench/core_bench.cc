@@ -126,6 +126,42 @@ void BM_WireDecodeOutput(benchmark::State& state, const std::string& source) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// A struct of `n` fields that its message names one by one, and an enum of
+// `n` variants whose messages name their fields: the derive's time must grow
+// linearly with them (the Complexity fit says so).
+std::string wide_struct(int n) {
+  std::string message, fields;
+  for (int i = 0; i < n; ++i) {
+    message += "{f" + std::to_string(i) + "} ";
+    fields += "    f" + std::to_string(i) + ": u32,\n";
+  }
+  return "#[error(\"" + message + "\")]\npub struct Wide {\n" + fields + "}\n";
+}
+
+std::string wide_enum(int n) {
+  std::string variants;
+  for (int i = 0; i < n; ++i) {
+    std::string v = std::to_string(i);
+    variants += "    #[error(\"v" + v + " {code} {0}\")]\n    V" + v + "(u8, #[source] std::io::Error),\n";
+    variants.replace(variants.rfind("(u8"), 3, "{ code: u8");
+    variants.replace(variants.rfind("std::io::Error)"), 15, "std::io::Error }");
+    variants.replace(variants.rfind(" {0}"), 4, " {code:?}");
+  }
+  return "pub enum Wide {\n" + variants + "}\n";
+}
+
+void BM_DeriveScaling(benchmark::State& state, std::string (*source)(int)) {
+  const std::vector<std::uint8_t> bytes =
+      wire::encode(tokens_of(source(static_cast<int>(state.range(0)))));
+  for (auto _ : state) {
+    QuenixBuffer output{};
+    quenix_v1_derive_error(bytes.data(), bytes.size(), &output);
+    benchmark::DoNotOptimize(output.data);
+    quenix_v1_free(output);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 const std::string kEnum = application_enum();
 
 BENCHMARK_CAPTURE(BM_Derive, small_struct, std::string(kSmallStruct));
@@ -134,6 +170,14 @@ BENCHMARK_CAPTURE(BM_Derive, deep_generic, std::string(kDeepGeneric));
 BENCHMARK_CAPTURE(BM_DeriveThroughAbi, small_struct, std::string(kSmallStruct));
 BENCHMARK_CAPTURE(BM_DeriveThroughAbi, enum_30_variants, kEnum);
 BENCHMARK_CAPTURE(BM_DeriveThroughAbi, deep_generic, std::string(kDeepGeneric));
+BENCHMARK_CAPTURE(BM_DeriveScaling, struct_fields, wide_struct)
+    ->RangeMultiplier(2)
+    ->Range(125, 8000)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_DeriveScaling, enum_variants, wide_enum)
+    ->RangeMultiplier(2)
+    ->Range(125, 8000)
+    ->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_Lex, enum_30_variants, kEnum);
 BENCHMARK_CAPTURE(BM_PrintOutput, enum_30_variants, kEnum);
 BENCHMARK_CAPTURE(BM_WireEncodeOutput, enum_30_variants, kEnum);

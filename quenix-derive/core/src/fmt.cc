@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "quenix/quote.h"
@@ -47,13 +48,37 @@ attr::Trait trait_for_spec_end(char last) {
   }
 }
 
-std::optional<std::size_t> position_of(const std::vector<ast::Field>& fields,
-                                       const ast::Member& member) {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (ast::same_member(fields[i].member, member)) return i;
+// The positions of a struct's or variant's fields by member, looked up in
+// constant time: a message may name every one of thousands of fields.
+class FieldPositions {
+ public:
+  explicit FieldPositions(const std::vector<ast::Field>& fields) : fields_(fields) {
+    tuple_ = !fields.empty() && std::holds_alternative<ast::Index>(fields.front().member);
+    if (tuple_) return;
+    by_name_.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      by_name_.emplace(std::get<Ident>(fields[i].member).text(), i);
+    }
   }
-  return std::nullopt;
-}
+
+  std::optional<std::size_t> of(const ast::Member& member) const {
+    if (const auto* index = std::get_if<ast::Index>(&member)) {
+      if (!tuple_ || index->index >= fields_.size()) return std::nullopt;
+      return index->index;
+    }
+    if (tuple_) return std::nullopt;
+    auto found = by_name_.find(std::get<Ident>(member).text());
+    if (found == by_name_.end() || !ast::same_member(fields_[found->second].member, member)) {
+      return std::nullopt;
+    }
+    return found->second;
+  }
+
+ private:
+  const std::vector<ast::Field>& fields_;
+  bool tuple_ = false;
+  std::unordered_map<std::string_view, std::size_t> by_name_;
+};
 
 // The write macro's argument names cannot be raw: `r#type` is passed as
 // `r_type`.
@@ -73,13 +98,13 @@ std::set<std::string> explicit_names(const TokenStream& arguments) {
 struct Expansion {
   Expansion(const std::vector<ast::Field>& of_fields, Span format_span,
             const TokenStream& user_arguments)
-      : fields(of_fields),
+      : positions(of_fields),
         span(format_span),
         names(explicit_names(user_arguments)),
         arguments(user_arguments),
         trailing_comma(!user_arguments.empty() && user_arguments.back().is_punct(',')) {}
 
-  const std::vector<ast::Field>& fields;
+  FieldPositions positions;
   Span span;                    // of the format string: every token made here carries it
   std::set<std::string> names;  // the user's named arguments, then ours
   std::string text;             // the new format string
@@ -96,15 +121,12 @@ struct Expansion {
 bool Expansion::placeholder(std::string_view& read) {
   if (read.empty()) return false;
   ast::Member member;
+  std::string_view digits;
   if (is_digit(read.front())) {
-    std::string_view digits = take_int(read);
+    digits = take_int(read);
     std::optional<std::uint32_t> index = syntax::parse_u32(digits);
     if (!index) return false;
     member = ast::Index{*index, span};
-    if (!position_of(fields, member)) {
-      text += digits;  // positional, for the user's own arguments
-      return true;
-    }
   } else if (is_ascii_alpha(read.front()) || read.front() == '_') {
     std::optional<Ident> ident = take_ident(read, span);
     if (!ident) return false;
@@ -113,7 +135,11 @@ bool Expansion::placeholder(std::string_view& read) {
     return true;  // `{}`, `{:?}`, …: left as written
   }
 
-  std::optional<std::size_t> position = position_of(fields, member);
+  std::optional<std::size_t> position = positions.of(member);
+  if (!position && std::holds_alternative<ast::Index>(member)) {
+    text += digits;  // positional, for the user's own arguments
+    return true;
+  }
   if (position) {
     std::size_t close = read.find('}');
     if (close == std::string_view::npos) return false;
