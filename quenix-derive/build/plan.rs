@@ -91,9 +91,10 @@ pub fn candidates(setting: Option<&Setting>, defaults: &[&str]) -> Vec<Tool> {
 
 /// The optimisation flag for cargo's `OPT_LEVEL`. A profile that raises it
 /// (`[profile.dev.build-override] opt-level = 3`, or `"s"`) gets the matching
-/// flag; `0`, `1` and no value get [`DEFAULT_OPT`], since cargo's 0 is only
-/// its default for proc macros, not a wish for a slow macro. (`CXXFLAGS=-O0`
-/// still gets one: the user's flags come after this one.)
+/// flag, `"z"` too gets -Os (GCC before 12 has no -Oz); `0`, `1` and no value
+/// get [`DEFAULT_OPT`], since cargo's 0 is only its default for proc macros,
+/// not a wish for a slow macro. (`CXXFLAGS=-O0` still gets one: the user's
+/// flags come after this one.)
 pub fn opt_flag(opt_level: Option<&str>) -> &'static str {
     match opt_level {
         Some("2") => "-O2",
