@@ -3,47 +3,90 @@
 //!
 //! No build-dependency does this for us (the crate builds offline), so this is
 //! the small part of such a tool that we need: find a C++17 compiler, compile
-//! one translation unit per process, in parallel, archive, link.
+//! the sources as a few unity files in parallel, archive, link. The decisions
+//! are in `build/plan.rs`, which `tests/build_script.rs` tests.
 //!
-//! Honoured: `CXX` (may carry a wrapper or flags: `ccache g++`), `CXXFLAGS`,
-//! `AR`, `CXXSTDLIB` (empty: link none), and cargo's `OPT_LEVEL`, `DEBUG`,
-//! `NUM_JOBS`, `TARGET`.
+//! How the core is compiled:
+//! - Optimised, at `plan::DEFAULT_OPT`, in dev and release alike: the derive
+//!   runs inside every user's compiler on every build, and cargo builds proc
+//!   macros at opt-level 0 unless told otherwise. A `build-override` opt-level
+//!   of 2, 3, "s" or "z" gives -O2, -O3 or -Os; 0 and 1 keep the default.
+//! - Debug information (-g) only when asked: cargo sets `DEBUG=true` for this
+//!   script when the profile that builds the macro has debug info, that is
+//!   `[profile.<name>.build-override] debug = …` set to anything but 0/false,
+//!   or the dev profile of this crate's own tests. Plain dev and release
+//!   builds of a dependent crate give `DEBUG=false`.
+//! - Hidden visibility: only the C entry points marked in `lib.h` are exported.
+//! - One unity file per job (`NUM_JOBS`), balanced by source size, so the
+//!   standard headers are parsed a few times rather than once per source. The
+//!   files are written to `OUT_DIR` only when their text changes, and compiled
+//!   from there by relative name, so no path of the target directory reaches a
+//!   compiler cache's key.
+//! - The user's `CXXFLAGS` come after our flags and win, except flags that
+//!   cannot work inside a proc macro (LTO, sanitizers, coverage, non-PIC
+//!   code): those are dropped with a warning.
+//!
+//! Honoured, each looked up as `VAR_<target>`, `VAR_<target with
+//! underscores>`, `HOST_VAR` (`TARGET_VAR` for another target), then `VAR`:
+//! `CXX` (may carry a wrapper or flags: `ccache g++`), `CXXFLAGS`, `AR`,
+//! `CXXSTDLIB` (empty: link none). And cargo's `OPT_LEVEL`, `DEBUG`,
+//! `NUM_JOBS`, `TARGET`, `HOST`.
 
 use std::env;
-use std::ffi::OsString;
+use std::ffi::{OsStr, OsString};
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{Command, Output};
-use std::sync::atomic::{AtomicUsize, Ordering};
-use std::sync::Mutex;
 use std::thread;
 
-const ENV_VARS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
+#[path = "build/plan.rs"]
+mod plan;
+
+use plan::{Setting, Tool};
+
+/// Sources (below `core/src`) that only tests, fuzzers and tools use.
+const EXCLUDED_SOURCES: &[&str] = &["token/lex.cc"];
+
+/// Sources that define the same internal names (keyword constants in
+/// unnamed namespaces of `quenix::syntax`) and so cannot share a unity file
+/// until those names are made unique. Empty the list once they are.
+const KEPT_APART: &[(&str, &str)] = &[
+    ("syntax/expr_skip.cc", "syntax/generics.cc"),
+    ("syntax/expr_skip.cc", "syntax/path.cc"),
+    ("syntax/expr_skip.cc", "syntax/type.cc"),
+    ("syntax/generics.cc", "syntax/item.cc"),
+    ("syntax/generics.cc", "syntax/type.cc"),
+    ("syntax/item.cc", "syntax/type.cc"),
+];
+
+const TOOL_VARS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 const DEFAULT_COMPILERS: &[&str] = &["c++", "g++", "clang++"];
 const DEFAULT_ARCHIVERS: &[&str] = &["ar", "gcc-ar", "llvm-ar"];
 
-const PROBE: &str = r#"#include <optional>
-#include <string_view>
-#if __cplusplus < 201703L
-#error "not C++17"
+/// Checked without compiling anything, so the check costs a few
+/// milliseconds: C++17 mode, and the C++17 headers the core needs.
+const PROBE: &str = r#"#if __cplusplus < 201703L
+#error "this compiler does not accept -std=c++17"
+#elif !__has_include(<optional>) || !__has_include(<string_view>) || !__has_include(<variant>)
+#error "the C++17 standard library headers are missing"
 #endif
-int main() {
-  std::optional<std::string_view> s = "ok";
-  return s->size() == 2 ? 0 : 1;
-}
 "#;
 
 fn main() {
-    let manifest_dir =
-        PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
+    let manifest_dir = PathBuf::from(cargo_var("CARGO_MANIFEST_DIR"));
+    let out_dir = PathBuf::from(cargo_var("OUT_DIR"));
+    let target = cargo_var("TARGET");
+    let host = cargo_var("HOST");
     let core = manifest_dir.join("core");
     let include_dir = core.join("include");
     let src_dir = core.join("src");
 
     println!("cargo:rerun-if-changed=build.rs");
-    for var in ENV_VARS {
-        println!("cargo:rerun-if-env-changed={var}");
+    println!("cargo:rerun-if-changed=build/plan.rs");
+    for var in TOOL_VARS {
+        for name in plan::var_names(var, &target, &host) {
+            println!("cargo:rerun-if-env-changed={name}");
+        }
     }
     // The directories too, so that an added or removed file is noticed.
     for dir in [&include_dir, &src_dir] {
@@ -53,37 +96,58 @@ fn main() {
         }
     }
 
-    let mut sources: Vec<PathBuf> = files_under(&src_dir)
-        .into_iter()
-        .filter(|p| p.extension().is_some_and(|e| e == "cc"))
+    let env = |name: &str| env::var(name).ok();
+    let setting = |var: &str| plan::lookup(&env, var, &target, &host);
+
+    let sources = production_sources(&src_dir);
+    let sizes: Vec<u64> = sources.iter().map(|(_, size)| *size).collect();
+    let count = plan::unity_count(env("NUM_JOBS").as_deref(), &sizes);
+    let groups = plan::unity_groups(&sources, count, KEPT_APART);
+
+    let unity_dir = out_dir.join("unity");
+    fs::create_dir_all(&unity_dir)
+        .unwrap_or_else(|e| fail(&format!("cannot create {}: {e}", unity_dir.display())));
+    let compiler = find_compiler(&unity_dir, setting("CXX").as_ref());
+
+    let cxxflags = setting("CXXFLAGS");
+    let user_flags: Vec<String> = cxxflags
+        .as_ref()
+        .map(|s| s.value.split_whitespace().map(String::from).collect())
+        .unwrap_or_default();
+    let (flags, dropped) = plan::compile_flags(
+        env("OPT_LEVEL").as_deref(),
+        env("DEBUG").as_deref(),
+        &src_dir,
+        &include_dir,
+        &user_flags,
+    );
+    if let Some(from) = &cxxflags {
+        for d in &dropped {
+            println!(
+                "cargo:warning=ignored `{}` from {}: {}",
+                d.flag, from.name, d.why
+            );
+        }
+    }
+
+    let units: Vec<String> = (0..groups.len())
+        .map(|i| format!("quenix_unity_{i}.cc"))
         .collect();
-    sources.sort();
-    if sources.is_empty() {
-        fail(&format!("no C++ sources found under {}", src_dir.display()));
+    for (unit, members) in units.iter().zip(&groups) {
+        write_if_changed(&unity_dir.join(unit), &plan::unity_source(members));
     }
-
-    let compiler = find_compiler(&out_dir);
-    let mut flags: Vec<OsString> = vec!["-std=c++17".into(), "-fPIC".into()];
-    flags.push(opt_flag().into());
-    if env::var("DEBUG").is_ok_and(|v| v == "true") {
-        flags.push("-g".into());
-    }
-    flags.push("-I".into());
-    flags.push(include_dir.into_os_string());
-    // Last, so that the user's flags win.
-    flags.extend(split_env("CXXFLAGS").into_iter().map(OsString::from));
-
-    let obj_dir = out_dir.join("obj");
-    fs::create_dir_all(&obj_dir)
-        .unwrap_or_else(|e| fail(&format!("cannot create {}: {e}", obj_dir.display())));
-    let objects = compile_all(&compiler, &flags, &src_dir, &sources, &obj_dir);
+    let objects = compile_all(&compiler, &flags, &unity_dir, &units, &groups);
 
     let archive = out_dir.join("libquenix_core.a");
-    make_archive(&archive, &objects);
+    make_archive(&archive, &objects, setting("AR").as_ref());
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static=quenix_core");
-    if let Some(stdlib) = cxx_stdlib() {
+    let stdlib = match setting("CXXSTDLIB") {
+        Some(s) => Some(s.value).filter(|lib| !lib.is_empty()),
+        None => plan::default_cxx_stdlib(&target).map(String::from),
+    };
+    if let Some(stdlib) = stdlib {
         println!("cargo:rustc-link-lib={stdlib}");
     }
 }
@@ -92,6 +156,15 @@ fn main() {
 fn fail(message: &str) -> ! {
     eprintln!("\nerror: quenix-derive: {message}\n");
     std::process::exit(1);
+}
+
+/// A variable that cargo always sets for build scripts.
+fn cargo_var(name: &str) -> String {
+    env::var(name).unwrap_or_else(|_| {
+        fail(&format!(
+            "{name} is not set: this build script expects to be run by cargo"
+        ))
+    })
 }
 
 /// Every file below `dir`, recursively, sorted (symlinks are not followed).
@@ -116,78 +189,62 @@ fn files_under(dir: &Path) -> Vec<PathBuf> {
     files
 }
 
-/// An environment variable split on whitespace, as `cc` does for `CXXFLAGS`.
-fn split_env(var: &str) -> Vec<String> {
-    env::var(var)
-        .map(|v| v.split_whitespace().map(String::from).collect())
-        .unwrap_or_default()
-}
-
-fn opt_flag() -> &'static str {
-    match env::var("OPT_LEVEL").as_deref() {
-        Ok("1") => "-O1",
-        Ok("2") => "-O2",
-        Ok("3") => "-O3",
-        Ok("s") | Ok("z") => "-Os",
-        _ => "-O0",
-    }
-}
-
-/// A compiler command: the program and the arguments that `CXX` put before
-/// ours (`ccache g++` runs `ccache` with `g++` first).
-#[derive(Clone)]
-struct Compiler {
-    program: String,
-    args: Vec<String>,
-}
-
-impl Compiler {
-    fn command(&self) -> Command {
-        let mut cmd = Command::new(&self.program);
-        cmd.args(&self.args);
-        cmd
-    }
-
-    fn display(&self) -> String {
-        std::iter::once(&self.program)
-            .chain(&self.args)
-            .cloned()
-            .collect::<Vec<_>>()
-            .join(" ")
-    }
-}
-
-/// `CXX` if set (and then only it), else the first of c++, g++, clang++ that
-/// compiles a C++17 probe.
-fn find_compiler(out_dir: &Path) -> Compiler {
-    let probe = out_dir.join("cxx17_probe.cc");
-    fs::write(&probe, PROBE)
-        .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", probe.display())));
-    let probe_obj = out_dir.join("cxx17_probe.o");
-
-    let from_env = split_env("CXX");
-    let candidates: Vec<Compiler> = match from_env.split_first() {
-        Some((program, args)) => vec![Compiler {
-            program: program.clone(),
-            args: args.to_vec(),
-        }],
-        None => DEFAULT_COMPILERS
+/// The `.cc` files of the macro, as their path below `src_dir` (with `/`,
+/// as the unity files include them) and their size.
+fn production_sources(src_dir: &Path) -> Vec<(String, u64)> {
+    let mut sources = Vec::new();
+    for path in files_under(src_dir) {
+        if path.extension() != Some(OsStr::new("cc")) {
+            continue;
+        }
+        let relative = path.strip_prefix(src_dir).unwrap_or(&path);
+        let Some(parts) = relative
             .iter()
-            .map(|p| Compiler {
-                program: p.to_string(),
-                args: Vec::new(),
-            })
-            .collect(),
-    };
+            .map(|c| c.to_str())
+            .collect::<Option<Vec<_>>>()
+        else {
+            fail(&format!(
+                "the source {} has a name that is not UTF-8; rename it",
+                path.display()
+            ));
+        };
+        let name = parts.join("/");
+        if EXCLUDED_SOURCES.contains(&name.as_str()) {
+            continue;
+        }
+        let size = fs::metadata(&path)
+            .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", path.display())))
+            .len();
+        sources.push((name, size));
+    }
+    if sources.is_empty() {
+        fail(&format!("no C++ sources found under {}", src_dir.display()));
+    }
+    sources
+}
 
+/// Writes `text` unless the file already holds it, so that its mtime (which
+/// a compiler cache may check) stays what it was.
+fn write_if_changed(path: &Path, text: &str) {
+    if fs::read(path).is_ok_and(|old| old == text.as_bytes()) {
+        return;
+    }
+    fs::write(path, text)
+        .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display())));
+}
+
+/// `CXX` (or a more specific variable) if set, and then only it; else the
+/// first of c++, g++, clang++ that passes the C++17 probe.
+fn find_compiler(dir: &Path, setting: Option<&Setting>) -> Tool {
+    let probe = "quenix_cxx17_probe.cc";
+    write_if_changed(&dir.join(probe), PROBE);
+
+    let candidates = plan::candidates(setting, DEFAULT_COMPILERS);
     let mut tried = Vec::new();
     for compiler in &candidates {
-        let result = compiler
-            .command()
-            .args(["-std=c++17", "-c"])
-            .arg(&probe)
-            .arg("-o")
-            .arg(&probe_obj)
+        let result = command(compiler)
+            .current_dir(dir)
+            .args(["-std=c++17", "-fsyntax-only", probe])
             .output();
         match result {
             Ok(out) if out.status.success() => return compiler.clone(),
@@ -199,67 +256,67 @@ fn find_compiler(out_dir: &Path) -> Compiler {
             Err(e) => tried.push(format!("`{}` could not be run: {e}", compiler.display())),
         }
     }
-    let how = if from_env.is_empty() {
-        "install a C++17 compiler (e.g. `apt-get install g++` or `apt-get install clang`), \
-         or set CXX to one"
-    } else {
-        "set CXX to a C++17 compiler, or unset it to use c++, g++ or clang++"
+    let how = match setting.filter(|s| !s.value.trim().is_empty()) {
+        Some(s) => format!(
+            "set {} to a C++17 compiler, or unset it to use c++, g++ or clang++",
+            s.name
+        ),
+        None => "install a C++17 compiler (e.g. `apt-get install g++` or \
+                 `apt-get install clang`), or set CXX to one"
+            .to_string(),
     };
+    let from = setting
+        .map(|s| format!(" (from {})", s.name))
+        .unwrap_or_default();
     fail(&format!(
-        "no working C++17 compiler for the core.\n{}\nTo fix: {how}.",
+        "no working C++17 compiler for the core{from}.\n{}\nTo fix: {how}.",
         tried.join("\n")
     ));
 }
 
-/// Compiles every source into `obj_dir`, one compiler process per source,
-/// at most `NUM_JOBS` at a time. Fails showing every compiler's output.
-fn compile_all(
-    compiler: &Compiler,
-    flags: &[OsString],
-    src_dir: &Path,
-    sources: &[PathBuf],
-    obj_dir: &Path,
-) -> Vec<PathBuf> {
-    let objects: Vec<PathBuf> = sources
-        .iter()
-        .map(|s| object_path(src_dir, s, obj_dir))
-        .collect();
-    let jobs = env::var("NUM_JOBS")
-        .ok()
-        .and_then(|n| n.parse::<usize>().ok())
-        .unwrap_or(1)
-        .clamp(1, sources.len());
+fn command(tool: &Tool) -> Command {
+    let mut cmd = Command::new(&tool.program);
+    cmd.args(&tool.args);
+    cmd
+}
 
-    let next = AtomicUsize::new(0);
-    let results: Mutex<Vec<(usize, std::io::Result<Output>)>> = Mutex::new(Vec::new());
-    thread::scope(|scope| {
-        for _ in 0..jobs {
-            scope.spawn(|| loop {
-                let i = next.fetch_add(1, Ordering::Relaxed);
-                if i >= sources.len() {
-                    break;
-                }
-                let output = compiler
-                    .command()
-                    .args(flags)
-                    .arg("-c")
-                    .arg(&sources[i])
-                    .arg("-o")
-                    .arg(&objects[i])
-                    .output();
-                results
-                    .lock()
-                    .unwrap_or_else(|e| e.into_inner())
-                    .push((i, output));
-            });
-        }
+/// Compiles each unity file in `dir` into an object beside it, all at once
+/// (there are about as many as jobs). Fails showing the compilers' output,
+/// each distinct diagnostic once.
+fn compile_all(
+    compiler: &Tool,
+    flags: &[OsString],
+    dir: &Path,
+    units: &[String],
+    groups: &[Vec<String>],
+) -> Vec<PathBuf> {
+    let objects: Vec<String> = units.iter().map(|u| u.replace(".cc", ".o")).collect();
+    let outputs: Vec<std::io::Result<Output>> = thread::scope(|scope| {
+        let running: Vec<_> = units
+            .iter()
+            .zip(&objects)
+            .map(|(unit, object)| {
+                scope.spawn(move || {
+                    command(compiler)
+                        .current_dir(dir)
+                        .args(flags)
+                        .args(["-c", unit, "-o", object])
+                        .output()
+                })
+            })
+            .collect();
+        running
+            .into_iter()
+            .map(|r| {
+                r.join()
+                    .unwrap_or_else(|_| fail("a compiler thread panicked"))
+            })
+            .collect()
     });
 
-    let mut results = results.into_inner().unwrap_or_else(|e| e.into_inner());
-    results.sort_by_key(|(i, _)| *i);
     let mut failures = Vec::new();
-    for (i, output) in results {
-        let source = sources[i].display();
+    let mut warnings = Vec::new();
+    for ((unit, members), output) in units.iter().zip(groups).zip(outputs) {
         match output {
             Ok(out) => {
                 let text = format!(
@@ -267,100 +324,75 @@ fn compile_all(
                     String::from_utf8_lossy(&out.stdout),
                     String::from_utf8_lossy(&out.stderr)
                 );
-                if !out.status.success() {
-                    failures.push(format!(
-                        "compiling {source} failed ({}):\n{}",
-                        out.status,
-                        text.trim_end()
-                    ));
+                if out.status.success() {
+                    warnings.push(text);
                 } else {
-                    // Warnings are shown by cargo, as the cc crate does.
-                    for line in text.lines() {
-                        println!("cargo:warning={line}");
-                    }
+                    failures.push((unit, members, out.status, text));
                 }
             }
-            Err(e) => failures.push(format!(
-                "could not run `{}` for {source}: {e}",
-                compiler.display()
-            )),
+            Err(e) => fail(&format!("could not run `{}`: {e}", compiler.display())),
         }
     }
+
+    // Warnings are shown by cargo, as the cc crate does.
+    let texts: Vec<&str> = warnings
+        .iter()
+        .map(|t| t.trim_end())
+        .filter(|t| !t.is_empty())
+        .collect();
+    for i in plan::distinct_outputs(&texts) {
+        for line in texts[i].lines() {
+            println!("cargo:warning={line}");
+        }
+    }
+
     if !failures.is_empty() {
+        let texts: Vec<&str> = failures.iter().map(|f| f.3.trim_end()).collect();
+        let shown = plan::distinct_outputs(&texts);
+        let mut report = Vec::new();
+        for (i, ((unit, members, status, _), text)) in failures.iter().zip(&texts).enumerate() {
+            let mut part = format!(
+                "{} ({}) failed ({status})",
+                dir.join(unit).display(),
+                members.join(", ")
+            );
+            if shown.contains(&i) {
+                part.push_str(&format!(":\n{text}"));
+            } else {
+                part.push_str(", with the errors shown above");
+            }
+            report.push(part);
+        }
         fail(&format!(
             "the C++ core did not compile with `{}`:\n\n{}",
             compiler.display(),
-            failures.join("\n\n")
+            report.join("\n\n")
         ));
     }
-    objects
-}
-
-/// `core/src/token/wire.cc` → `obj_dir/token_wire.o`: one flat directory,
-/// no clashes between equally named files in different directories.
-fn object_path(src_dir: &Path, source: &Path, obj_dir: &Path) -> PathBuf {
-    let relative = source.strip_prefix(src_dir).unwrap_or(source);
-    let name: Vec<String> = relative
-        .iter()
-        .map(|c| c.to_string_lossy().into_owned())
-        .collect();
-    let mut name = name.join("_");
-    name.truncate(name.len() - ".cc".len());
-    obj_dir.join(format!("{name}.o"))
+    objects.iter().map(|o| dir.join(o)).collect()
 }
 
 /// Archives the objects (a fresh archive: a removed source must not linger).
-fn make_archive(archive: &Path, objects: &[PathBuf]) {
+fn make_archive(archive: &Path, objects: &[PathBuf], setting: Option<&Setting>) {
     let _ = fs::remove_file(archive);
-    let from_env = split_env("AR");
-    let candidates: Vec<Vec<String>> = if from_env.is_empty() {
-        DEFAULT_ARCHIVERS
-            .iter()
-            .map(|a| vec![a.to_string()])
-            .collect()
-    } else {
-        vec![from_env]
-    };
     let mut tried = Vec::new();
-    for ar in &candidates {
-        let result = Command::new(&ar[0])
-            .args(&ar[1..])
-            .arg("crs")
-            .arg(archive)
-            .args(objects)
-            .output();
+    for ar in plan::candidates(setting, DEFAULT_ARCHIVERS) {
+        let result = command(&ar).arg("crs").arg(archive).args(objects).output();
         match result {
             Ok(out) if out.status.success() => return,
             Ok(out) => tried.push(format!(
                 "`{}` failed ({}): {}",
-                ar.join(" "),
+                ar.display(),
                 out.status,
                 String::from_utf8_lossy(&out.stderr).trim_end()
             )),
-            Err(e) => tried.push(format!("`{}` could not be run: {e}", ar.join(" "))),
+            Err(e) => tried.push(format!("`{}` could not be run: {e}", ar.display())),
         }
     }
+    let var = setting.map_or("AR", |s| s.name.as_str());
     fail(&format!(
-        "cannot make the static library {}:\n{}\nTo fix: install binutils (`ar`), or set AR to an archiver.",
+        "cannot make the static library {}:\n{}\nTo fix: install binutils (`ar`), or set {var} to an archiver.",
         archive.display(),
         tried.join("\n")
     ));
-}
-
-/// The C++ standard library to link: `CXXSTDLIB` if set (empty: none), else
-/// libc++ on Apple and the BSDs, libstdc++ elsewhere.
-fn cxx_stdlib() -> Option<String> {
-    if let Ok(lib) = env::var("CXXSTDLIB") {
-        return if lib.is_empty() { None } else { Some(lib) };
-    }
-    let target = env::var("TARGET").unwrap_or_default();
-    if target.contains("msvc") {
-        None
-    } else if target.contains("apple") || target.contains("freebsd") || target.contains("openbsd") {
-        Some("c++".to_string())
-    } else if target.contains("android") {
-        Some("c++_shared".to_string())
-    } else {
-        Some("stdc++".to_string())
-    }
 }

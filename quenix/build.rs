@@ -6,12 +6,19 @@
 //! compiler, wrapper, target and flags that cargo uses for this crate; when the
 //! probe compiles it sets the `quenix_error_provide` cfg, which switches on the
 //! feature and the real `QuenixProvide` trait.
+//!
+//! The probe runs only where it can succeed: a stable or beta compiler (from
+//! `rustc -vV`) without `RUSTC_BOOTSTRAP` rejects every feature, so there the
+//! answer is no without compiling anything.
 
 use std::env;
 use std::ffi::OsString;
 use std::fs;
 use std::path::Path;
 use std::process::Command;
+
+#[path = "build/channel.rs"]
+mod channel;
 
 const CFG: &str = "quenix_error_provide";
 
@@ -46,12 +53,34 @@ impl Error for Probe {
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rerun-if-changed=build/channel.rs");
     println!("cargo:rerun-if-env-changed=RUSTC");
+    println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
     // The single-colon form works with every cargo (`cargo::` needs 1.77).
     println!("cargo:rustc-check-cfg=cfg({CFG})");
 
-    if compiler_accepts_provide() {
+    let version = rustc_command().arg("-vV").output().ok();
+    let version = version
+        .filter(|out| out.status.success())
+        .map(|out| String::from_utf8_lossy(&out.stdout).into_owned());
+    let bootstrap = env::var_os("RUSTC_BOOTSTRAP").is_some();
+    if channel::needs_probe(version.as_deref(), bootstrap) && compiler_accepts_provide() {
         println!("cargo:rustc-cfg={CFG}");
+    }
+}
+
+/// The compiler as cargo runs it for this crate: `RUSTC`, behind
+/// `RUSTC_WRAPPER` when one is set. The version is asked the same way (as
+/// cargo asks it), since a wrapper may pick the compiler.
+fn rustc_command() -> Command {
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
+    match env::var_os("RUSTC_WRAPPER").filter(|w| !w.is_empty()) {
+        Some(wrapper) => {
+            let mut command = Command::new(wrapper);
+            command.arg(rustc);
+            command
+        }
+        None => Command::new(rustc),
     }
 }
 
@@ -65,16 +94,7 @@ fn compiler_accepts_provide() -> bool {
         return false;
     }
 
-    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
-    let mut command = match env::var_os("RUSTC_WRAPPER").filter(|w| !w.is_empty()) {
-        Some(wrapper) => {
-            let mut command = Command::new(wrapper);
-            command.arg(rustc);
-            command
-        }
-        None => Command::new(rustc),
-    };
-
+    let mut command = rustc_command();
     command
         .args(["--edition=2021", "--crate-name=quenix_probe_provide"])
         .args(["--crate-type=lib", "--emit=metadata", "--cap-lints=allow"])

@@ -16,6 +16,14 @@ wire::Tokens derive_error(const TokenStream& input);
 
 }  // namespace quenix
 
+// The core is compiled with hidden visibility; this keeps the C entry points
+// visible to whatever links it.
+#if defined(__GNUC__)
+#define QUENIX_EXPORT __attribute__((visibility("default")))
+#else
+#define QUENIX_EXPORT
+#endif
+
 extern "C" {
 
 // Bytes owned by the core; give them back with quenix_v1_free.
@@ -29,10 +37,10 @@ struct QuenixBuffer {
 // "internal error in the Error derive: …" at the call site. Returns 0, or
 // non-zero when not even that output could be made (out of memory); `*output`
 // is then empty.
-int quenix_v1_derive_error(const std::uint8_t* input, std::size_t input_len,
-                           QuenixBuffer* output) noexcept;
+QUENIX_EXPORT int quenix_v1_derive_error(const std::uint8_t* input, std::size_t input_len,
+                                         QuenixBuffer* output) noexcept;
 
-void quenix_v1_free(QuenixBuffer buffer) noexcept;
+QUENIX_EXPORT void quenix_v1_free(QuenixBuffer buffer) noexcept;
 
 }  // extern "C"
 
