@@ -47,17 +47,6 @@ use plan::{Setting, Tool};
 /// Sources (below `core/src`) that only tests, fuzzers and tools use.
 const EXCLUDED_SOURCES: &[&str] = &["token/lex.cc"];
 
-/// Sources that define the same internal names (keyword constants in
-/// unnamed namespaces of `quenix::syntax`) and so cannot share a unity file
-/// until those names are made unique. Empty the list once they are.
-const KEPT_APART: &[(&str, &str)] = &[
-    ("syntax/expr_skip.cc", "syntax/generics.cc"),
-    ("syntax/expr_skip.cc", "syntax/path.cc"),
-    ("syntax/expr_skip.cc", "syntax/type.cc"),
-    ("syntax/generics.cc", "syntax/item.cc"),
-    ("syntax/generics.cc", "syntax/type.cc"),
-    ("syntax/item.cc", "syntax/type.cc"),
-];
 
 const TOOL_VARS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 const DEFAULT_COMPILERS: &[&str] = &["c++", "g++", "clang++"];
@@ -102,7 +91,7 @@ fn main() {
     let sources = production_sources(&src_dir);
     let sizes: Vec<u64> = sources.iter().map(|(_, size)| *size).collect();
     let count = plan::unity_count(env("NUM_JOBS").as_deref(), &sizes);
-    let groups = plan::unity_groups(&sources, count, KEPT_APART);
+    let groups = plan::unity_groups(&sources, count);
 
     let unity_dir = out_dir.join("unity");
     fs::create_dir_all(&unity_dir)

@@ -214,34 +214,19 @@ pub fn unity_count(num_jobs: Option<&str>, sizes: &[u64]) -> usize {
 
 /// Splits the sources (path below src/, size in bytes) into `count` unity
 /// files of balanced size: largest first, each into the lightest file so
-/// far. `apart` lists pairs that must not share a file; when every file
-/// holds a partner, a source opens a file of its own. Each file's sources
-/// are sorted, so the grouping depends only on the sources and `count`.
-pub fn unity_groups(
-    sources: &[(String, u64)],
-    count: usize,
-    apart: &[(&str, &str)],
-) -> Vec<Vec<String>> {
+/// far. Each file's sources are sorted, so the grouping depends only on the
+/// sources and `count`. (Any two sources may share a file: the core's names
+/// of internal linkage are unique, which the CMake build checks by compiling
+/// all of them as one file.)
+pub fn unity_groups(sources: &[(String, u64)], count: usize) -> Vec<Vec<String>> {
     let mut order: Vec<&(String, u64)> = sources.iter().collect();
     order.sort_by(|a, b| b.1.cmp(&a.1).then_with(|| a.0.cmp(&b.0)));
-    let clash = |a: &str, b: &str| {
-        apart
-            .iter()
-            .any(|&(x, y)| (x, y) == (a, b) || (y, x) == (a, b))
-    };
 
     let mut groups: Vec<(u64, Vec<String>)> = vec![(0, Vec::new()); count.max(1)];
     for (path, size) in order {
-        let fits = groups
-            .iter_mut()
-            .filter(|(_, members)| !members.iter().any(|m| clash(m, path)))
-            .min_by_key(|(total, _)| *total);
-        match fits {
-            Some((total, members)) => {
-                *total += size;
-                members.push(path.clone());
-            }
-            None => groups.push((*size, vec![path.clone()])),
+        if let Some((total, members)) = groups.iter_mut().min_by_key(|(total, _)| *total) {
+            *total += size;
+            members.push(path.clone());
         }
     }
     groups

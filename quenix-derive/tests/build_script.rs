@@ -298,7 +298,7 @@ fn unity_files_are_balanced_by_size_and_independent_of_listing_order() {
         ("f.cc", 5),
         ("g.cc", 4),
     ];
-    let groups = plan::unity_groups(&sources(&sizes), 3, &[]);
+    let groups = plan::unity_groups(&sources(&sizes), 3);
     assert_eq!(groups.len(), 3);
     let mut all: Vec<&String> = groups.iter().flatten().collect();
     all.sort();
@@ -314,41 +314,18 @@ fn unity_files_are_balanced_by_size_and_independent_of_listing_order() {
     // Another listing order (another file system) gives the same files.
     let mut reversed = sources(&sizes);
     reversed.reverse();
-    assert_eq!(plan::unity_groups(&reversed, 3, &[]), groups);
+    assert_eq!(plan::unity_groups(&reversed, 3), groups);
 
     // Equal sizes are ordered by path, not by listing order.
     let ties = [("x.cc", 5), ("y.cc", 5), ("z.cc", 5)];
     let mut shuffled = sources(&ties);
     shuffled.swap(0, 2);
     assert_eq!(
-        plan::unity_groups(&shuffled, 2, &[]),
-        plan::unity_groups(&sources(&ties), 2, &[])
+        plan::unity_groups(&shuffled, 2),
+        plan::unity_groups(&sources(&ties), 2)
     );
 
-    assert_eq!(plan::unity_groups(&sources(&sizes), 1, &[]).len(), 1);
-}
-
-#[test]
-fn sources_kept_apart_never_share_a_unity_file() {
-    let sizes = [
-        ("p.cc", 50),
-        ("q.cc", 40),
-        ("r.cc", 30),
-        ("s.cc", 20),
-        ("t.cc", 10),
-    ];
-    let apart = [("p.cc", "q.cc"), ("q.cc", "r.cc"), ("r.cc", "p.cc")];
-    for count in 1..=5 {
-        let groups = plan::unity_groups(&sources(&sizes), count, &apart);
-        assert!(groups.len() >= count.max(3), "{count}: {groups:?}");
-        assert_eq!(groups.iter().map(Vec::len).sum::<usize>(), sizes.len());
-        for group in &groups {
-            for (a, b) in apart {
-                let has = |name: &str| group.iter().any(|m| m == name);
-                assert!(!(has(a) && has(b)), "{a} and {b} together in {group:?}");
-            }
-        }
-    }
+    assert_eq!(plan::unity_groups(&sources(&sizes), 1).len(), 1);
 }
 
 #[test]

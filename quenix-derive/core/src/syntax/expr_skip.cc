@@ -11,8 +11,6 @@
 namespace quenix::syntax {
 namespace {
 
-inline constexpr TokenKind kAs = TokenKind::keyword("as");
-inline constexpr TokenKind kFor = TokenKind::keyword("for");
 inline constexpr TokenKind kOr = TokenKind::punct("|");
 inline constexpr TokenKind kOrOr = TokenKind::punct("||");
 

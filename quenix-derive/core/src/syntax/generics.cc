@@ -4,9 +4,6 @@
 namespace quenix::syntax {
 namespace {
 
-inline constexpr TokenKind kConst = TokenKind::keyword("const");
-inline constexpr TokenKind kFor = TokenKind::keyword("for");
-inline constexpr TokenKind kWhere = TokenKind::keyword("where");
 
 // The default of a const parameter: a literal, a block, or a name
 // (`= 3`, `= { N + 1 }`, `= N`).

@@ -22,6 +22,11 @@ inline constexpr TokenKind kSemi = TokenKind::punct(";");
 inline constexpr TokenKind kPound = TokenKind::punct("#");
 inline constexpr TokenKind kBang = TokenKind::punct("!");
 inline constexpr TokenKind kArrow = TokenKind::punct("->");
+inline constexpr TokenKind kAs = TokenKind::keyword("as");
+inline constexpr TokenKind kConst = TokenKind::keyword("const");
+inline constexpr TokenKind kFor = TokenKind::keyword("for");
+inline constexpr TokenKind kUnsafe = TokenKind::keyword("unsafe");
+inline constexpr TokenKind kWhere = TokenKind::keyword("where");
 
 inline constexpr std::string_view kExpectedType = "expected type";
 inline constexpr std::string_view kExpectedExpression = "expected expression";

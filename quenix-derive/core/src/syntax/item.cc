@@ -7,8 +7,6 @@ namespace {
 inline constexpr TokenKind kStruct = TokenKind::keyword("struct");
 inline constexpr TokenKind kEnum = TokenKind::keyword("enum");
 inline constexpr TokenKind kUnion = TokenKind::keyword("union");
-inline constexpr TokenKind kUnsafe = TokenKind::keyword("unsafe");
-inline constexpr TokenKind kWhere = TokenKind::keyword("where");
 
 // `= expr` after a field's type (a default value) or after a variant (its
 // discriminant): the `=` and the expression.

@@ -6,7 +6,6 @@ namespace quenix::syntax {
 namespace {
 
 inline constexpr TokenKind kMinus = TokenKind::punct("-");
-inline constexpr TokenKind kAs = TokenKind::keyword("as");
 inline constexpr TokenKind kTrue = TokenKind::keyword("true");
 inline constexpr TokenKind kFalse = TokenKind::keyword("false");
 

@@ -9,13 +9,10 @@ inline constexpr TokenKind kQuestion = TokenKind::punct("?");
 inline constexpr TokenKind kTilde = TokenKind::punct("~");
 inline constexpr TokenKind kDot3 = TokenKind::punct("...");
 inline constexpr TokenKind kAsync = TokenKind::keyword("async");
-inline constexpr TokenKind kConst = TokenKind::keyword("const");
 inline constexpr TokenKind kExtern = TokenKind::keyword("extern");
 inline constexpr TokenKind kFn = TokenKind::keyword("fn");
-inline constexpr TokenKind kFor = TokenKind::keyword("for");
 inline constexpr TokenKind kMut = TokenKind::keyword("mut");
 inline constexpr TokenKind kSafe = TokenKind::keyword("safe");
-inline constexpr TokenKind kUnsafe = TokenKind::keyword("unsafe");
 inline constexpr TokenKind kUse = TokenKind::keyword("use");
 
 inline constexpr std::string_view kExpectedBound = "expected trait or lifetime bound";
