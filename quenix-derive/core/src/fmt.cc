@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "quenix/chars.h"
 #include "quenix/quote.h"
 #include "quenix/scan_expr.h"
 #include "quenix/syntax/buffer.h"
@@ -26,10 +27,6 @@ QUENIX_TEMPLATE(kNamedArgument, "#name = #variable");
 QUENIX_TEMPLATE(kNextNamedArgument, ", #name = #variable");
 QUENIX_TEMPLATE(kAsDisplay, ".as_display()");
 QUENIX_TEMPLATE(kItemInBlock, "{ trait Trait {} }");
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ident_char(char c) { return is_ascii_alpha(c) || is_digit(c) || c == '_'; }
 
 // The trait that a placeholder's format spec asks for, from the character
 // just before its closing brace (none for `{x}`).
@@ -96,7 +93,7 @@ struct Expansion {
 bool Expansion::placeholder(std::string_view& read) {
   if (read.empty()) return false;
   ast::Member member;
-  if (is_digit(read.front())) {
+  if (chars::is_ascii_digit(read.front())) {
     std::string_view digits = take_int(read);
     std::optional<std::uint32_t> index = syntax::parse_u32(digits);
     if (!index) return false;
@@ -105,7 +102,7 @@ bool Expansion::placeholder(std::string_view& read) {
       text += digits;  // positional, for the user's own arguments
       return true;
     }
-  } else if (is_ascii_alpha(read.front()) || read.front() == '_') {
+  } else if (chars::is_ascii_ident_start(read.front())) {
     std::optional<Ident> ident = take_ident(read, span);
     if (!ident) return false;
     member = std::move(*ident);
@@ -145,7 +142,7 @@ void Expansion::append_argument(const Ident& name, const Ident& variable, bool d
 
 std::string_view take_int(std::string_view& read) {
   std::size_t n = 0;
-  while (n < read.size() && is_digit(read[n])) ++n;
+  while (n < read.size() && chars::is_ascii_digit(read[n])) ++n;
   std::string_view digits = read.substr(0, n);
   read.remove_prefix(n);
   return digits;
@@ -155,7 +152,7 @@ std::optional<Ident> take_ident(std::string_view& read, Span span) {
   bool raw = read.substr(0, 2) == "r#";
   std::size_t n = raw ? 2 : 0;
   std::size_t start = n;
-  while (n < read.size() && is_ident_char(read[n])) ++n;
+  while (n < read.size() && chars::is_ascii_ident_continue(read[n])) ++n;
   std::string_view word = read.substr(start, n - start);
   read.remove_prefix(n);
   if (!is_valid_ident(word, raw)) return std::nullopt;
