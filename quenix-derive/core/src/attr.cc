@@ -1,6 +1,7 @@
 #include "quenix/attr.h"
 
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "quenix/ast.h"
@@ -28,10 +29,13 @@ constexpr TokenKind kTransparent = TokenKind::keyword("transparent");
 constexpr TokenKind kComma = TokenKind::punct(",");
 constexpr TokenKind kDot = TokenKind::punct(".");
 
-constexpr std::array<std::string_view, 9> kTraitNames = {
-    "Debug",   "Display", "Octal",    "LowerHex", "UpperHex",
-    "Pointer", "Binary",  "LowerExp", "UpperExp",
+// Indexed by Trait.
+constexpr std::string_view kTraitNames[] = {
+#define QUENIX_FORMAT_TRAIT(name, spec_end) #name,
+#include "quenix/format_traits.def"
+#undef QUENIX_FORMAT_TRAIT
 };
+static_assert(std::size(kTraitNames) == 9);
 
 // After one of these words, after `,` or `;`, and after a character of a
 // binary operator, an expression begins, so a `.` there is field shorthand

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "quenix/chars.h"
@@ -29,19 +30,23 @@ QUENIX_TEMPLATE(kAsDisplay, ".as_display()");
 QUENIX_TEMPLATE(kItemInBlock, "{ trait Trait {} }");
 
 // The trait that a placeholder's format spec asks for, from the character
-// just before its closing brace (none for `{x}`).
+// just before its closing brace ('\0' for `{x}`): the trait whose spec
+// character it is (format_traits.def), else Display.
 attr::Trait trait_for_spec_end(char last) {
-  switch (last) {
-    case '?': return attr::Trait::Debug;
-    case 'o': return attr::Trait::Octal;
-    case 'x': return attr::Trait::LowerHex;
-    case 'X': return attr::Trait::UpperHex;
-    case 'p': return attr::Trait::Pointer;
-    case 'b': return attr::Trait::Binary;
-    case 'e': return attr::Trait::LowerExp;
-    case 'E': return attr::Trait::UpperExp;
-    default: return attr::Trait::Display;
+  struct Spec {
+    char end;
+    attr::Trait trait;
+  };
+  static constexpr Spec kSpecs[] = {
+#define QUENIX_FORMAT_TRAIT(name, spec_end) {spec_end, attr::Trait::name},
+#include "quenix/format_traits.def"
+#undef QUENIX_FORMAT_TRAIT
+  };
+  static_assert(std::size(kSpecs) == 9);
+  for (const Spec& spec : kSpecs) {
+    if (spec.end == last) return spec.trait;
   }
+  return attr::Trait::Display;
 }
 
 std::optional<std::size_t> position_of(const std::vector<ast::Field>& fields,
