@@ -108,7 +108,7 @@ bool Expansion::placeholder(std::string_view& read) {
       return true;
     }
   } else if (chars::is_ascii_ident_start(read.front())) {
-    std::optional<Ident> ident = take_ident(read, span);
+    std::optional<Ident> ident = take_format_ident(read, span);
     if (!ident) return false;
     member = std::move(*ident);
   } else {
@@ -153,7 +153,7 @@ std::string_view take_int(std::string_view& read) {
   return digits;
 }
 
-std::optional<Ident> take_ident(std::string_view& read, Span span) {
+std::optional<Ident> take_format_ident(std::string_view& read, Span span) {
   bool raw = read.substr(0, 2) == "r#";
   std::size_t n = raw ? 2 : 0;
   std::size_t start = n;

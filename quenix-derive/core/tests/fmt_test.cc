@@ -122,7 +122,7 @@ TEST(TakeTest, TakesDigitsAndIdentifiers) {
   for (const TakeCase& c : idents) {
     SCOPED_TRACE(testing::Message() << "line " << c.line);
     std::string_view read = c.text;
-    std::optional<Ident> ident = fmt::take_ident(read, Span(7));
+    std::optional<Ident> ident = fmt::take_format_ident(read, Span(7));
     if (!ident) {
       EXPECT_EQ("none", c.expected);
       continue;
