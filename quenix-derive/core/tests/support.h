@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "quenix/error.h"
 #include "quenix/lex.h"
 #include "quenix/quote.h"
 #include "quenix/token.h"
@@ -42,6 +43,13 @@ bool same_tokens(const TokenStream& a, const TokenStream& b);
 // The same tokens as the compiler reads them: like same_tokens, except that a
 // punct's spacing only counts when another punct follows it.
 bool equivalent_tokens(const TokenStream& a, const TokenStream& b);
+
+// Reads `tokens` as a derive's output with the syntax layer's parsers: a
+// sequence of items, each either `::core::compile_error! { "…" }` or
+// `#[attr]… impl<…> Path for Type where … { … }` (the body one brace group,
+// kept as tokens). Fails with the first parse error, so also when a token is
+// left over.
+Status read_item_skeletons(const TokenStream& tokens);
 
 // The token builder on a template tokenized at run time, for tests that make
 // templates up as they go; throws std::logic_error as the compile-time
