@@ -3,9 +3,10 @@
 // whitespace or punctuation that the lexer, the literal reader, the
 // identifier check and the format-string reader share.
 //
-// The predicates take a code point. A `char` of UTF-8 text may be passed as
-// it is: the bytes of a non-ASCII code point then fall outside every ASCII
-// class. The `_byte` forms are for text read a byte at a time.
+// The predicates take a code point. A `char` of UTF-8 text may be passed to
+// the ASCII ones as it is: the bytes of a non-ASCII code point fall outside
+// them. is_whitespace, which knows non-ASCII spaces, wants a decoded code
+// point; is_ident_continue_byte is for text read a byte at a time.
 #pragma once
 
 #include <cstdint>
