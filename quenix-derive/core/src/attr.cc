@@ -1,6 +1,7 @@
 #include "quenix/attr.h"
 
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "quenix/ast.h"
@@ -28,18 +29,33 @@ constexpr TokenKind kTransparent = TokenKind::keyword("transparent");
 constexpr TokenKind kComma = TokenKind::punct(",");
 constexpr TokenKind kDot = TokenKind::punct(".");
 
-constexpr std::array<std::string_view, 9> kTraitNames = {
-    "Debug",   "Display", "Octal",    "LowerHex", "UpperHex",
-    "Pointer", "Binary",  "LowerExp", "UpperExp",
+// Indexed by Trait.
+constexpr std::string_view kTraitNames[] = {
+#define QUENIX_FORMAT_TRAIT(name, spec_end) #name,
+#include "quenix/format_traits.def"
+#undef QUENIX_FORMAT_TRAIT
 };
+static_assert(std::size(kTraitNames) == 9);
 
-// After one of these tokens an expression begins, so a `.` there is field
-// shorthand rather than a field access or method call. Operators of several
-// characters arrive as single characters and are tested one by one.
+// After one of these words, after `,` or `;`, and after a character of a
+// binary operator, an expression begins, so a `.` there is field shorthand
+// rather than a field access or method call. Operators of several characters
+// arrive as single puncts and are tested one by one.
 constexpr std::array<std::string_view, 8> kExprStartKeywords = {
     "break", "continue", "if", "in", "match", "mut", "return", "while",
 };
-constexpr std::string_view kExprStartPuncts = "+&!^,/=><|%;*-";
+
+constexpr std::string_view kBinaryOperators[] = {
+#define QUENIX_BINARY_OPERATOR(spelling) spelling,
+#include "quenix/operators.def"
+};
+
+constexpr bool is_binary_operator_char(char c) {
+  for (std::string_view op : kBinaryOperators) {
+    if (op.find(c) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
 bool is_expr_start(const ParseStream& input) {
   auto tree = input.cursor().token_tree();
@@ -51,7 +67,8 @@ bool is_expr_start(const ParseStream& input) {
     return false;
   }
   if (const Punct* punct = tree->tree.punct()) {
-    return kExprStartPuncts.find(punct->as_char()) != std::string_view::npos;
+    char c = punct->as_char();
+    return c == ',' || c == ';' || is_binary_operator_char(c);
   }
   return false;
 }

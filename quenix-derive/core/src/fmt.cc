@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
+#include "quenix/chars.h"
 #include "quenix/quote.h"
 #include "quenix/scan_expr.h"
 #include "quenix/syntax/buffer.h"
@@ -28,24 +30,24 @@ QUENIX_TEMPLATE(kNextNamedArgument, ", #name = #variable");
 QUENIX_TEMPLATE(kAsDisplay, ".as_display()");
 QUENIX_TEMPLATE(kItemInBlock, "{ trait Trait {} }");
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ident_char(char c) { return is_ascii_alpha(c) || is_digit(c) || c == '_'; }
-
 // The trait that a placeholder's format spec asks for, from the character
-// just before its closing brace (none for `{x}`).
+// just before its closing brace ('\0' for `{x}`): the trait whose spec
+// character it is (format_traits.def), else Display.
 attr::Trait trait_for_spec_end(char last) {
-  switch (last) {
-    case '?': return attr::Trait::Debug;
-    case 'o': return attr::Trait::Octal;
-    case 'x': return attr::Trait::LowerHex;
-    case 'X': return attr::Trait::UpperHex;
-    case 'p': return attr::Trait::Pointer;
-    case 'b': return attr::Trait::Binary;
-    case 'e': return attr::Trait::LowerExp;
-    case 'E': return attr::Trait::UpperExp;
-    default: return attr::Trait::Display;
+  struct Spec {
+    char end;
+    attr::Trait trait;
+  };
+  static constexpr Spec kSpecs[] = {
+#define QUENIX_FORMAT_TRAIT(name, spec_end) {spec_end, attr::Trait::name},
+#include "quenix/format_traits.def"
+#undef QUENIX_FORMAT_TRAIT
+  };
+  static_assert(std::size(kSpecs) == 9);
+  for (const Spec& spec : kSpecs) {
+    if (spec.end == last) return spec.trait;
   }
+  return attr::Trait::Display;
 }
 
 // The positions of a struct's or variant's fields by member, looked up in
@@ -122,13 +124,13 @@ bool Expansion::placeholder(std::string_view& read) {
   if (read.empty()) return false;
   ast::Member member;
   std::string_view digits;
-  if (is_digit(read.front())) {
+  if (chars::is_ascii_digit(read.front())) {
     digits = take_int(read);
     std::optional<std::uint32_t> index = syntax::parse_u32(digits);
     if (!index) return false;
     member = ast::Index{*index, span};
-  } else if (is_ascii_alpha(read.front()) || read.front() == '_') {
-    std::optional<Ident> ident = take_ident(read, span);
+  } else if (chars::is_ascii_ident_start(read.front())) {
+    std::optional<Ident> ident = take_format_ident(read, span);
     if (!ident) return false;
     member = std::move(*ident);
   } else {
@@ -171,17 +173,17 @@ void Expansion::append_argument(const Ident& name, const Ident& variable, bool d
 
 std::string_view take_int(std::string_view& read) {
   std::size_t n = 0;
-  while (n < read.size() && is_digit(read[n])) ++n;
+  while (n < read.size() && chars::is_ascii_digit(read[n])) ++n;
   std::string_view digits = read.substr(0, n);
   read.remove_prefix(n);
   return digits;
 }
 
-std::optional<Ident> take_ident(std::string_view& read, Span span) {
+std::optional<Ident> take_format_ident(std::string_view& read, Span span) {
   bool raw = read.substr(0, 2) == "r#";
   std::size_t n = raw ? 2 : 0;
   std::size_t start = n;
-  while (n < read.size() && is_ident_char(read[n])) ++n;
+  while (n < read.size() && chars::is_ascii_ident_continue(read[n])) ++n;
   std::string_view word = read.substr(start, n - start);
   read.remove_prefix(n);
   if (!is_valid_ident(word, raw)) return std::nullopt;

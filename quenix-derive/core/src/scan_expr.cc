@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -16,11 +17,21 @@
 // has not been seen yet, so that a brace group after their operand is taken
 // as that body and not as a struct literal. Nothing is built and nothing is
 // undone: the scan only moves the stream forward.
+//
+// Why a scanner beside syntax/expr_skip.cc: the arguments of
+// `#[error("…", args)]` are tokens that rustc has not checked, and which
+// `name = value` pairs they hold depends on where each expression ends. The
+// scanner follows the expression's shape and fails ("unsupported
+// expression") where it cannot, so that fmt falls back to reading the
+// arguments token by token. The skipper only steps over expressions of the
+// derive input, which rustc has checked; syntax/expr.cc holds the entry of a
+// full expression grammar, which the syntax layer does not have.
 
 namespace quenix::scan_expr {
 namespace {
 
 using syntax::Cursor;
+using syntax::match_punct;
 using syntax::ParseStream;
 
 constexpr std::string_view kUnsupported = "unsupported expression";
@@ -118,15 +129,14 @@ constexpr Transition kOpenConstruct{Transition::Kind::OpenConstruct};
 constexpr Transition kCloseConstruct{Transition::Kind::CloseConstruct};
 constexpr Transition kAccept{Transition::Kind::Accept};
 
-// Rust's binary operators, compound assignments first, each before any
-// shorter operator it begins with, so the first match is the longest. A lone
-// `=` is not one: POSTFIX has its own rule for it.
-// clang-format off
-constexpr std::array<std::string_view, 28> kBinaryOperators = {
-    "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
-    "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",   "&",   "|",  "<",  ">",
+// Rust's binary operators (operators.def), longest first, so the first match
+// is the longest. A lone `=` is not one: POSTFIX has its own rule for it.
+constexpr std::string_view kBinaryOperators[] = {
+#define QUENIX_BINARY_OPERATOR(spelling) spelling,
+#include "quenix/operators.def"
 };
 
+// clang-format off
 constexpr Rule kInitRules[] = {
     {kAnyGroup, go_to(Table::Postfix)},
     {word("async"), go_to(Table::Async)},
@@ -388,8 +398,8 @@ constexpr bool symbols_longest_first() {
 }
 
 constexpr bool binary_operators_longest_first() {
-  for (std::size_t i = 0; i < kBinaryOperators.size(); ++i) {
-    for (std::size_t j = i + 1; j < kBinaryOperators.size(); ++j) {
+  for (std::size_t i = 0; i < std::size(kBinaryOperators); ++i) {
+    for (std::size_t j = i + 1; j < std::size(kBinaryOperators); ++j) {
       if (is_proper_prefix(kBinaryOperators[i], kBinaryOperators[j])) return false;
     }
   }
@@ -406,25 +416,13 @@ static_assert(kTables.size() == 26 && tables_are_indexed_by_id());
 static_assert(std::size(kInitRules) == 28);
 static_assert(std::size(kPostfixRules) == 10);
 static_assert(std::size(kPatternRules) == 15);
-static_assert(kBinaryOperators.size() == 28 && binary_operators_longest_first());
+static_assert(std::size(kBinaryOperators) == 28 && binary_operators_longest_first());
 static_assert(symbols_longest_first());
 static_assert(kReservedWordCount == 52, "PlainIdent rejects exactly the 52 reserved words");
 
-// The cursor after the punctuation `text`, each character but the last
-// joined to the next; the spacing after the last is not examined.
-std::optional<Cursor> match_symbol(Cursor cursor, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto step = cursor.punct();
-    if (!step || step->punct.as_char() != text[i]) return std::nullopt;
-    if (i + 1 < text.size() && !step->punct.is_joint()) return std::nullopt;
-    cursor = step->rest;
-  }
-  return cursor;
-}
-
 std::optional<Cursor> match_binary_operator(Cursor cursor) {
   for (std::string_view op : kBinaryOperators) {
-    if (auto rest = match_symbol(cursor, op)) return rest;
+    if (auto rest = match_punct(cursor, op)) return rest;
   }
   return std::nullopt;
 }
@@ -447,7 +445,7 @@ std::optional<Cursor> match_literal(Cursor cursor) {
 }
 
 bool starts_expr(Cursor cursor) {
-  auto is = [cursor](std::string_view text) { return match_symbol(cursor, text).has_value(); };
+  auto is = [cursor](std::string_view text) { return match_punct(cursor, text).has_value(); };
   if (auto ident = cursor.ident()) return ident->ident != "as";
   return cursor.group(Delimiter::Parenthesis) || cursor.group(Delimiter::Bracket) ||
          cursor.group(Delimiter::Brace) || match_literal(cursor) || (is("!") && !is("!=")) ||
@@ -466,7 +464,7 @@ Result<bool> holds(const Condition& condition, ParseStream& input, std::size_t o
     case Kind::Word:
       if (auto ident = cursor.ident(); ident && ident->ident == condition.text) rest = ident->rest;
       break;
-    case Kind::Symbol: rest = match_symbol(cursor, condition.text); break;
+    case Kind::Symbol: rest = match_punct(cursor, condition.text); break;
     case Kind::AnyTokenTree:
       if (auto tree = cursor.token_tree()) rest = tree->rest;
       break;
@@ -494,7 +492,7 @@ Result<bool> holds(const Condition& condition, ParseStream& input, std::size_t o
       if (auto path = syntax::parse_expr_path(input); !path) return std::move(path).error();
       return true;
     case Kind::OptionalTurbofish:
-      if (match_symbol(cursor, "::")) {
+      if (match_punct(cursor, "::")) {
         if (auto args = syntax::parse_turbofish(input); !args) return std::move(args).error();
       }
       return true;

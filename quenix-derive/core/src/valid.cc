@@ -3,6 +3,7 @@
 // violated rule ends validation.
 #include "quenix/valid.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -51,26 +52,101 @@ Error at_attribute(const syntax::Attribute& attribute, std::string_view message)
 
 bool is_non_static(const syntax::Lifetime& lifetime) { return lifetime.ident != "static"; }
 
+// #[error(transparent)] forwards everything to exactly one field, which takes
+// no #[source]: forwarding to it already makes it the source.
+Status check_transparent_shape(const attr::Attrs& attrs, const std::vector<Field>& fields,
+                               const TokenStream* variant_node) {
+  if (!attrs.transparent) return {};
+  if (fields.size() != 1) {
+    if (variant_node) return Error::spanned(*variant_node, std::string(kTransparentOneField));
+    return at_attribute(*attrs.transparent->attribute, kTransparentOneField);
+  }
+  if (const syntax::Attribute* source = fields.front().attrs.source) {
+    return at_attribute(*source,
+                        variant_node ? kTransparentVariantSource : kTransparentStructSource);
+  }
+  return {};
+}
+
 // The rules shared by a struct and a variant: their own attributes, the
 // transparent shape, the fields' attributes, and each field's own.
 Status validate_fields_owner(const attr::Attrs& attrs, const std::vector<Field>& fields,
                              const TokenStream* variant_node) {
   if (Status s = check_non_field_attrs(attrs); !s) return s;
-  if (attrs.transparent) {
-    if (fields.size() != 1) {
-      if (variant_node) return Error::spanned(*variant_node, std::string(kTransparentOneField));
-      return at_attribute(*attrs.transparent->attribute, kTransparentOneField);
-    }
-    if (const syntax::Attribute* source = fields.front().attrs.source) {
-      return at_attribute(*source,
-                          variant_node ? kTransparentVariantSource : kTransparentStructSource);
-    }
-  }
+  if (Status s = check_transparent_shape(attrs, fields, variant_node); !s) return s;
   if (Status s = check_field_attrs(fields); !s) return s;
   for (const Field& field : fields) {
     if (Status s = field.validate(); !s) return s;
   }
   return {};
+}
+
+// The fields that the rules across fields have met so far: for each role
+// attribute, the first field that carries it.
+struct FieldRoles {
+  const Field* from = nullptr;
+  const Field* source = nullptr;
+  const Field* backtrace = nullptr;
+};
+
+// Records `field` as the first to carry `attribute` (when it does), or fails
+// with `duplicate` at the attribute when an earlier field carried it.
+Status record_once(const syntax::Attribute* attribute, const Field& field, const Field*& first,
+                   std::string_view duplicate) {
+  if (!attribute) return {};
+  if (first) return at_attribute(*attribute, duplicate);
+  first = &field;
+  return {};
+}
+
+// The rules on one field, given the fields before it.
+
+Status check_duplicate_from(const Field& field, FieldRoles& roles) {
+  return record_once(field.attrs.from, field, roles.from, kDuplicateFrom);
+}
+
+Status check_duplicate_source(const Field& field, FieldRoles& roles) {
+  return record_once(field.attrs.source, field, roles.source, kDuplicateSource);
+}
+
+Status check_duplicate_backtrace(const Field& field, FieldRoles& roles) {
+  return record_once(field.attrs.backtrace, field, roles.backtrace, kDuplicateBacktrace);
+}
+
+Status check_transparent_on_field(const Field& field) {
+  if (!field.attrs.transparent) return {};
+  return at_attribute(*field.attrs.transparent->attribute, kTransparentOnField);
+}
+
+// The rules on the roles, once every field has passed the rules above.
+
+// #[from] and #[source] on different fields would name two sources.
+Status check_from_is_source(const FieldRoles& roles) {
+  if (!roles.from || !roles.source) return {};
+  if (ast::same_member(roles.from->member, roles.source->member)) return {};
+  return at_attribute(*roles.from->attrs.from, kFromNotSource);
+}
+
+// The generated From impl fills the source and, at most, one backtrace
+// besides it: the field with #[backtrace] when there is one (which may be the
+// from field itself), else a field whose type is a backtrace.
+Status check_from_has_no_other_fields(const std::vector<Field>& fields, const FieldRoles& roles) {
+  if (!roles.from) return {};
+  bool backtrace_besides = roles.backtrace
+                               ? !ast::same_member(roles.backtrace->member, roles.from->member)
+                               : std::any_of(fields.begin(), fields.end(),
+                                             [](const Field& f) { return f.is_backtrace(); });
+  std::size_t allowed = backtrace_besides ? 2 : 1;
+  if (fields.size() <= allowed) return {};
+  return at_attribute(*roles.from->attrs.from, kFromOtherFields);
+}
+
+// The source, by #[source] or else by #[from], must be 'static to be handed
+// out as `dyn Error + 'static`.
+Status check_source_is_static(const FieldRoles& roles) {
+  const Field* source = roles.source ? roles.source : roles.from;
+  if (!source || !contains_non_static_lifetime(*source->ty)) return {};
+  return Error::spanned(source->ty->tokens, std::string(kNonStaticSource));
 }
 
 }  // namespace
@@ -85,47 +161,19 @@ Status check_non_field_attrs(const attr::Attrs& attrs) {
   return {};
 }
 
+// Each field meets the rules on one field before the next field does, so a
+// fault of an earlier field is reported first; the rules on the roles follow.
 Status check_field_attrs(const std::vector<Field>& fields) {
-  const Field* from_field = nullptr;
-  const Field* source_field = nullptr;
-  const Field* backtrace_field = nullptr;
-  bool has_backtrace = false;
+  FieldRoles roles;
   for (const Field& field : fields) {
-    if (field.attrs.from) {
-      if (from_field) return at_attribute(*field.attrs.from, kDuplicateFrom);
-      from_field = &field;
-    }
-    if (field.attrs.source) {
-      if (source_field) return at_attribute(*field.attrs.source, kDuplicateSource);
-      source_field = &field;
-    }
-    if (field.attrs.backtrace) {
-      if (backtrace_field) return at_attribute(*field.attrs.backtrace, kDuplicateBacktrace);
-      backtrace_field = &field;
-      has_backtrace = true;
-    }
-    if (field.attrs.transparent) {
-      return at_attribute(*field.attrs.transparent->attribute, kTransparentOnField);
-    }
-    if (field.is_backtrace()) has_backtrace = true;
+    if (Status s = check_duplicate_from(field, roles); !s) return s;
+    if (Status s = check_duplicate_source(field, roles); !s) return s;
+    if (Status s = check_duplicate_backtrace(field, roles); !s) return s;
+    if (Status s = check_transparent_on_field(field); !s) return s;
   }
-  if (from_field && source_field && !ast::same_member(from_field->member, source_field->member)) {
-    return at_attribute(*from_field->attrs.from, kFromNotSource);
-  }
-  if (from_field) {
-    std::size_t max_fields;
-    if (backtrace_field) {
-      max_fields = ast::same_member(backtrace_field->member, from_field->member) ? 1 : 2;
-    } else {
-      max_fields = has_backtrace ? 2 : 1;
-    }
-    if (fields.size() > max_fields) return at_attribute(*from_field->attrs.from, kFromOtherFields);
-  }
-  const Field* source = source_field ? source_field : from_field;
-  if (source && contains_non_static_lifetime(*source->ty)) {
-    return Error::spanned(source->ty->tokens, std::string(kNonStaticSource));
-  }
-  return {};
+  if (Status s = check_from_is_source(roles); !s) return s;
+  if (Status s = check_from_has_no_other_fields(fields, roles); !s) return s;
+  return check_source_is_static(roles);
 }
 
 bool contains_non_static_lifetime(const syntax::Type& ty) {

@@ -122,7 +122,7 @@ TEST(TakeTest, TakesDigitsAndIdentifiers) {
   for (const TakeCase& c : idents) {
     SCOPED_TRACE(testing::Message() << "line " << c.line);
     std::string_view read = c.text;
-    std::optional<Ident> ident = fmt::take_ident(read, Span(7));
+    std::optional<Ident> ident = fmt::take_format_ident(read, Span(7));
     if (!ident) {
       EXPECT_EQ("none", c.expected);
       continue;
@@ -177,9 +177,11 @@ class Item {
 
 // `<format string> <arguments> | <position:Trait>… | <flags>`.
 std::string summary(const attr::Display& display) {
-  static constexpr const char* kTraitNames[] = {"Debug",    "Display",  "Octal",
-                                                "LowerHex", "UpperHex", "Pointer",
-                                                "Binary",   "LowerExp", "UpperExp"};
+  static constexpr const char* kTraitNames[] = {
+#define QUENIX_FORMAT_TRAIT(name, spec_end) #name,
+#include "quenix/format_traits.def"
+#undef QUENIX_FORMAT_TRAIT
+  };
   std::string out = source_text(display.format_string.token);
   if (!display.arguments.empty()) out += " " + to_text(display.arguments);
   out += " |";

@@ -101,6 +101,19 @@ TEST(ValidateTest, ReportsTheFirstFaultAtItsSpan) {
        "enum E { #[error(\"a\")] A(#[from] io::Error), "
        "#[error(\"b\")] B { #[from] s: io::Error } }",
        "cannot derive From because another variant has the same source type @ 1:64-1:79"},
+      // Across fields, each field meets the rules on one field before the
+      // next does; the rules comparing the fields come after them, in turn.
+      {__LINE__, "#[error(\"x\")] struct S(#[error(transparent)] A, #[from] B, #[from] C);",
+       "#[error(transparent)] needs to go outside the enum or struct, not on an individual field "
+       "@ 1:24-1:25"},
+      {__LINE__, "#[error(\"x\")] struct S(#[source] A, #[source] B, #[error(transparent)] C);",
+       "duplicate #[source] attribute @ 1:37-1:38"},
+      {__LINE__, "#[error(\"x\")] struct S(#[from] #[source] A, #[from] #[source] B);",
+       "duplicate #[from] attribute @ 1:45-1:46"},
+      {__LINE__, "#[error(\"x\")] struct S(#[from] A, #[source] B, C);",
+       "#[from] is only supported on the source field, not any other field @ 1:24-1:25"},
+      {__LINE__, "#[error(\"x\")] struct S<'a>(#[from] &'a E, B);",
+       "deriving From requires no fields other than source and backtrace @ 1:28-1:29"},
       // Variants are all checked before the from types are compared.
       {__LINE__, "enum E { #[error(\"a\")] A(#[from] X), #[error(\"b\")] B(#[from] X), C }",
        "missing #[error(\"...\")] display attribute @ 1:66-1:66"},

@@ -8,6 +8,11 @@
 #include "quenix/print.h"
 #include "quenix/wire.h"
 
+#include "quenix/syntax/buffer.h"
+#include "quenix/syntax/lit.h"
+#include "quenix/syntax/parse.h"
+#include "quenix/syntax/tree.h"
+
 namespace quenix::test {
 namespace {
 
@@ -63,6 +68,42 @@ bool same_stream(const TokenStream& a, const TokenStream& b, bool loose_spacing)
   return true;
 }
 
+constexpr std::string_view kCompileErrorPath = "::core::compile_error";
+constexpr std::string_view kExpectedItem = "expected `impl` or `::core::compile_error!`";
+constexpr syntax::TokenKind kImpl = syntax::TokenKind::keyword("impl");
+
+// `::core::compile_error! { "…" }`.
+Status read_compile_error(syntax::ParseStream& input) {
+  auto path = syntax::parse_type_path(input);
+  if (!path) return std::move(path).error();
+  if (to_text(path->tokens) != kCompileErrorPath) {
+    return Error::spanned(path->tokens, std::string(kExpectedItem));
+  }
+  if (auto bang = input.parse_punct("!"); !bang) return std::move(bang).error();
+  auto body = input.parse_group(Delimiter::Brace);
+  if (!body) return std::move(body).error();
+  if (auto message = syntax::parse_lit_str(body->content); !message) {
+    return std::move(message).error();
+  }
+  return body->content.expect_empty();
+}
+
+// `impl<…> Path for Type where … { … }`, after its attributes.
+Status read_impl(syntax::ParseStream& input) {
+  if (auto word = input.parse_keyword("impl"); !word) return std::move(word).error();
+  if (auto generics = syntax::parse_generics(input); !generics) {
+    return std::move(generics).error();
+  }
+  if (auto trait = syntax::parse_type_path(input); !trait) return std::move(trait).error();
+  if (auto word = input.parse_keyword("for"); !word) return std::move(word).error();
+  if (auto self_type = syntax::parse_type(input); !self_type) {
+    return std::move(self_type).error();
+  }
+  if (auto where = syntax::parse_where_clause(input); !where) return std::move(where).error();
+  if (auto body = input.parse_group(Delimiter::Brace); !body) return std::move(body).error();
+  return {};
+}
+
 }  // namespace
 
 Lexed lex_or_die(std::string_view source) {
@@ -108,6 +149,21 @@ TokenStream to_stream(const wire::Tokens& tokens) {
 }
 
 TokenStream derive(const TokenStream& input) { return to_stream(derive_error(input)); }
+
+
+Status read_item_skeletons(const TokenStream& tokens) {
+  syntax::TokenBuffer buffer(tokens);
+  syntax::ParseStream input(buffer.begin(), Span::call_site());
+  while (!input.is_empty()) {
+    auto attributes = syntax::parse_outer_attributes(input);
+    if (!attributes) return std::move(attributes).error();
+    // Only an impl block carries attributes.
+    Status item =
+        !attributes->empty() || input.peek(kImpl) ? read_impl(input) : read_compile_error(input);
+    if (!item) return item;
+  }
+  return {};
+}
 
 TokenStream quote(Span span, std::string_view rust, std::initializer_list<Hole> holes) {
   std::vector<TemplateToken> tokens(quote_detail::tokenize(rust, nullptr));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "quenix/error.h"
 #include "quenix/lex.h"
 #include "quenix/quote.h"
 #include "quenix/token.h"
@@ -48,6 +49,13 @@ bool equivalent_tokens(const TokenStream& a, const TokenStream& b);
 TokenStream derive(const TokenStream& input);
 // Generated tokens read back as a token stream.
 TokenStream to_stream(const wire::Tokens& tokens);
+
+// Reads `tokens` as a derive's output with the syntax layer's parsers: a
+// sequence of items, each either `::core::compile_error! { "…" }` or
+// `#[attr]… impl<…> Path for Type where … { … }` (the body one brace group,
+// kept as tokens). Fails with the first parse error, so also when a token is
+// left over.
+Status read_item_skeletons(const TokenStream& tokens);
 
 // The token builder on a template tokenized at run time, for tests that make
 // templates up as they go; throws std::logic_error as the compile-time

@@ -20,17 +20,12 @@
 
 namespace quenix::attr {
 
-// The formatting traits, in their declared order (which orders bounds).
+// The formatting traits (format_traits.def), in their declared order (which
+// orders bounds).
 enum class Trait : std::uint8_t {
-  Debug,
-  Display,
-  Octal,
-  LowerHex,
-  UpperHex,
-  Pointer,
-  Binary,
-  LowerExp,
-  UpperExp,
+#define QUENIX_FORMAT_TRAIT(name, spec_end) name,
+#include "quenix/format_traits.def"
+#undef QUENIX_FORMAT_TRAIT
 };
 
 // `::core::fmt::Debug`, …, all at the call site.

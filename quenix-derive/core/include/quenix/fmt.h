@@ -25,10 +25,10 @@ void expand_shorthand(attr::Display& display, const std::vector<ast::Field>& fie
 
 // Removes the leading run of ASCII digits (possibly empty).
 std::string_view take_int(std::string_view& read);
-// Removes an optional `r#` and the run of ASCII letters, digits and `_`
-// after it, and reads it as an identifier (keywords included) carrying
-// `span`; nothing when that is no valid identifier (`r#`, `r#1`, `r#self`).
-std::optional<Ident> take_ident(std::string_view& read, Span span);
+// From the text of a format string: removes an optional `r#` and the run of
+// ASCII letters, digits and `_` after it, and reads it as an identifier (keywords included)
+// carrying `span`; nothing when that is no valid identifier (`r#`, `r#1`, `r#self`).
+std::optional<Ident> take_format_ident(std::string_view& read, Span span);
 
 // The identifiers `X` of the top-level `X = …` arguments, by their written
 // text (`r#type` stays `r#type`).

@@ -85,7 +85,6 @@ Status parse_meta(ParseStream& content, Attribute& attr) {
 Result<Attribute> parse_outer_attribute(ParseStream& input) {
   Cursor start = input.cursor();
   Attribute attr;
-  attr.style = Attribute::Style::Outer;
   take_punct(input);
   auto group = input.parse_group(Delimiter::Bracket);
   if (!group) return group.error();

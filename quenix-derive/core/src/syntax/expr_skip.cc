@@ -4,7 +4,14 @@
 // after `::` (`Foo::<A, B>::X`), in the type of an `as` cast, in a qualified
 // path (`<T as Trait<A, B>>::X`) and in the parameter and return types of a
 // closure; those are parsed, everything else is taken a token tree at a time.
+//
+// Rustc has parsed the item before the derive sees it, so the expression is
+// valid Rust and only its end is wanted: nothing that rustc accepts is
+// rejected. The display arguments, which rustc has not checked, go through
+// the expression scanner instead (scan_expr.cc); syntax/expr.cc holds the
+// entry of a full expression grammar, which this layer does not have.
 #include <iterator>
+#include <string_view>
 
 #include "grammar.h"
 
@@ -14,19 +21,14 @@ namespace {
 inline constexpr TokenKind kOr = TokenKind::punct("|");
 inline constexpr TokenKind kOrOr = TokenKind::punct("||");
 
-// Rust's operators of more than one character, longest first: their
-// characters arrive as joined puncts and are stepped over as one.
-inline constexpr TokenKind kCompoundOperators[] = {
-    TokenKind::punct("<<="), TokenKind::punct(">>="), TokenKind::punct("..."),
-    TokenKind::punct("..="), TokenKind::punct("<<"),  TokenKind::punct(">>"),
-    TokenKind::punct("<="),  TokenKind::punct(">="),  TokenKind::punct("=="),
-    TokenKind::punct("!="),  TokenKind::punct("&&"),  TokenKind::punct("||"),
-    TokenKind::punct("+="),  TokenKind::punct("-="),  TokenKind::punct("*="),
-    TokenKind::punct("/="),  TokenKind::punct("%="),  TokenKind::punct("^="),
-    TokenKind::punct("&="),  TokenKind::punct("|="),  TokenKind::punct(".."),
-    TokenKind::punct("::"),  TokenKind::punct("->"),  TokenKind::punct("=>"),
+// Rust's operators (operators.def), longest first. One of several characters
+// arrives as joined puncts and is stepped over as one; a single character is
+// stepped over as the token tree it is.
+constexpr std::string_view kOperators[] = {
+#define QUENIX_OPERATOR(spelling) spelling,
+#include "quenix/operators.def"
 };
-static_assert(std::size(kCompoundOperators) == 24);
+static_assert(std::size(kOperators) == 34);
 
 // Whether an operand may begin after `tree`: after an operator or a keyword
 // such as `return` or `if`, but not after an operand.
@@ -105,9 +107,9 @@ Status skip_step(ParseStream& input, bool& operand) {
     return {};
   }
   if (operand && input.peek(kOr)) return skip_closure_head(input);
-  for (const TokenKind& op : kCompoundOperators) {
-    if (!input.peek(op)) continue;
-    for (std::size_t i = 0; i < op.text().size(); ++i) take_punct(input);
+  for (std::string_view op : kOperators) {
+    if (op.size() == 1 || !input.peek(TokenKind::punct(op))) continue;
+    for (std::size_t i = 0; i < op.size(); ++i) take_punct(input);
     operand = true;
     return {};
   }

@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "quenix/chars.h"
+
 namespace quenix::syntax {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ident_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
+using chars::hex_value;
+using chars::is_ascii_digit;
+using chars::is_ident_continue_byte;
 
 // The position just after the closing quote of a raw string (`r#"…"#` with
 // `prefix` already skipped), or npos.
@@ -49,13 +49,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Processes the escapes of a (non-raw) string body; nothing when malformed.
 std::optional<std::string> unescape(std::string_view body) {
   std::string out;
@@ -70,14 +63,11 @@ std::optional<std::string> unescape(std::string_view body) {
     if (i + 1 >= body.size()) return std::nullopt;
     char e = body[i + 1];
     i += 2;
+    if (std::optional<char> simple = chars::simple_escape(e)) {
+      out += *simple;
+      continue;
+    }
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '\\': out += '\\'; break;
-      case '0': out += '\0'; break;
-      case '\'': out += '\''; break;
-      case '"': out += '"'; break;
       case 'x': {
         if (i + 2 > body.size()) return std::nullopt;
         int hi = hex_value(body[i]), lo = hex_value(body[i + 1]);
@@ -99,17 +89,14 @@ std::optional<std::string> unescape(std::string_view body) {
         }
         if (i >= body.size() || digits == 0) return std::nullopt;
         ++i;  // the `}`
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+        if (!chars::is_unicode_scalar(cp)) return std::nullopt;
         append_utf8(out, cp);
         break;
       }
       case '\n':
       case '\r':
         // A line continuation: the newline and the whitespace after it go.
-        while (i < body.size() &&
-               (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) {
-          ++i;
-        }
+        while (i < body.size() && chars::is_continuation_space(body[i])) ++i;
         break;
       default: return std::nullopt;
     }
@@ -133,12 +120,12 @@ LitKind literal_kind(std::string_view repr) {
     if (repr[1] == '"' || repr[1] == 'r') return LitKind::ByteStr;
   }
   if (c == 'c' && repr.size() > 1 && (repr[1] == '"' || repr[1] == 'r')) return LitKind::CStr;
-  if (!is_digit(c)) return LitKind::Other;
+  if (!is_ascii_digit(c)) return LitKind::Other;
   if (repr.size() > 1 && c == '0' && (repr[1] == 'x' || repr[1] == 'o' || repr[1] == 'b')) {
     return LitKind::Int;
   }
   std::size_t i = 0;
-  while (i < repr.size() && (is_digit(repr[i]) || repr[i] == '_')) ++i;
+  while (i < repr.size() && (is_ascii_digit(repr[i]) || repr[i] == '_')) ++i;
   if (i < repr.size() && (repr[i] == '.' || repr[i] == 'e' || repr[i] == 'E')) {
     return LitKind::Float;
   }
@@ -179,7 +166,7 @@ std::optional<LitStr> lit_str(const Literal& literal) {
   }
   std::string suffix(repr.substr(end));
   for (char ch : suffix) {
-    if (!is_ident_char(ch)) return std::nullopt;
+    if (!is_ident_continue_byte(ch)) return std::nullopt;
   }
   return LitStr{literal, std::move(value), std::move(suffix)};
 }
@@ -240,7 +227,7 @@ std::optional<LitInt> lit_int(const Literal& literal) {
   if (!any_digit) return std::nullopt;
   std::string suffix(repr.substr(i));
   for (char ch : suffix) {
-    if (!is_ident_char(ch)) return std::nullopt;
+    if (!is_ident_continue_byte(ch)) return std::nullopt;
   }
   std::string digits(decimal.rbegin(), decimal.rend());
   return LitInt{std::move(digits), std::move(suffix)};
@@ -250,7 +237,7 @@ std::optional<std::uint32_t> parse_u32(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : digits) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!is_ascii_digit(c)) return std::nullopt;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
     if (value > UINT32_MAX) return std::nullopt;
   }

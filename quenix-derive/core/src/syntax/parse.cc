@@ -5,9 +5,7 @@
 #include "quenix/syntax/lit.h"
 
 namespace quenix::syntax {
-namespace {
 
-// The cursor after the punctuation `op`, its characters joined, or nothing.
 std::optional<Cursor> match_punct(Cursor cursor, std::string_view op) {
   for (std::size_t i = 0; i < op.size(); ++i) {
     auto step = cursor.punct();
@@ -17,6 +15,8 @@ std::optional<Cursor> match_punct(Cursor cursor, std::string_view op) {
   }
   return cursor;
 }
+
+namespace {
 
 std::optional<Cursor> skip_one(Cursor cursor) {
   if (auto tree = cursor.token_tree()) return tree->rest;

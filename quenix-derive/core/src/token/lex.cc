@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "quenix/chars.h"
+
 // The lexer follows rustc's own lexer (edition 2021): the same token
 // boundaries, the same decisions between lifetimes and character literals, and
 // the same literal checks, so that a snippet lexed here gives the tokens a
@@ -82,23 +84,13 @@ constexpr std::string_view kNulInCStr = "null characters in C string literals ar
 // ---------------------------------------------------------------------------
 // Characters
 
-bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+using chars::is_ascii_digit;
+using chars::is_hex_digit;
+using chars::is_punct_char;
+using chars::is_whitespace;
 
-bool is_hex_digit(char32_t c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::uint32_t hex_value(char32_t c) {
-  if (is_ascii_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
-// Rust's whitespace: Pattern_White_Space.
-bool is_whitespace(char32_t c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0x200E || c == 0x200F ||
-         c == 0x2028 || c == 0x2029;
-}
+// A hex digit's value; `c` is one.
+std::uint32_t digit_value(char32_t c) { return static_cast<std::uint32_t>(chars::hex_value(c)); }
 
 // Unicode spaces that are not Rust whitespace (no-break space, em space, …)
 // and the byte-order mark: rustc rejects them rather than reading them as
@@ -109,38 +101,11 @@ bool is_foreign_space(char32_t c) {
 }
 
 bool is_id_start(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  if (c < 0x80) return chars::is_ascii_ident_start(c);
   return c < kEof && !is_whitespace(c) && !is_foreign_space(c);
 }
 
 bool is_id_continue(char32_t c) { return is_id_start(c) || is_ascii_digit(c); }
-
-bool is_punct_char(char32_t c) {
-  switch (c) {
-    case '=':
-    case '<':
-    case '>':
-    case '!':
-    case '~':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '&':
-    case '|':
-    case '@':
-    case '.':
-    case ',':
-    case ';':
-    case ':':
-    case '#':
-    case '$':
-    case '?': return true;
-    default: return false;
-  }
-}
 
 // `c` as a message shows it: printable ASCII as itself, anything else as an
 // escape (`\n`, `\u{a0}`).
@@ -211,9 +176,11 @@ std::string normalize_newlines(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Reading code points with their positions
 
-class Cursor {
+// The source text as the lexer reads it: one code point at a time, with the
+// line and column where each begins.
+class SourceReader {
  public:
-  explicit Cursor(std::string_view text) : text_(text) {}
+  explicit SourceReader(std::string_view text) : text_(text) {}
 
   bool eof() const { return offset_ >= text_.size(); }
   std::size_t offset() const { return offset_; }
@@ -255,7 +222,7 @@ class Cursor {
 
  private:
   // The text was validated as UTF-8 up front; the guard keeps a broken
-  // sequence from ever stalling the cursor.
+  // sequence from ever stalling the reader.
   std::size_t length_at(std::size_t i) const {
     std::size_t length = utf8_length(text_, i);
     return length == 0 ? 1 : length;
@@ -301,24 +268,21 @@ using Message = std::optional<std::string>;
 
 // Reads the escape after a `\`: its value, or the message for a bad one.
 // `value` is a code point, or a byte in byte and C string modes.
-Message scan_escape(CodePoints& chars, Quoted mode, std::uint32_t& value) {
-  if (chars.done()) return std::string(kLoneSlash);
-  char32_t c = chars.next();
+Message scan_escape(CodePoints& points, Quoted mode, std::uint32_t& value) {
+  if (points.done()) return std::string(kLoneSlash);
+  char32_t c = points.next();
+  if (std::optional<char> simple = chars::simple_escape(c)) {
+    value = static_cast<unsigned char>(*simple);
+    return std::nullopt;
+  }
   switch (c) {
-    case '"': value = '"'; return std::nullopt;
-    case 'n': value = '\n'; return std::nullopt;
-    case 'r': value = '\r'; return std::nullopt;
-    case 't': value = '\t'; return std::nullopt;
-    case '\\': value = '\\'; return std::nullopt;
-    case '\'': value = '\''; return std::nullopt;
-    case '0': value = 0; return std::nullopt;
     case 'x': {
       std::uint32_t digits = 0;
       for (int k = 0; k < 2; ++k) {
-        if (chars.done()) return std::string(kHexTooShort);
-        char32_t d = chars.next();
+        if (points.done()) return std::string(kHexTooShort);
+        char32_t d = points.next();
         if (!is_hex_digit(d)) return std::string(kHexBadChar) + quoted(d);
-        digits = digits * 16 + hex_value(d);
+        digits = digits * 16 + digit_value(d);
       }
       bool high_bytes_allowed = is_byte_mode(mode) || mode == Quoted::CStr;
       if (!high_bytes_allowed && digits > 0x7F) return std::string(kHexOutOfRange);
@@ -326,28 +290,26 @@ Message scan_escape(CodePoints& chars, Quoted mode, std::uint32_t& value) {
       return std::nullopt;
     }
     case 'u': {
-      if (chars.next() != '{') return std::string(kUnicodeNoBrace);
-      if (chars.done()) return std::string(kUnicodeUnclosed);
-      char32_t first = chars.next();
+      if (points.next() != '{') return std::string(kUnicodeNoBrace);
+      if (points.done()) return std::string(kUnicodeUnclosed);
+      char32_t first = points.next();
       if (first == '_') return std::string(kUnicodeUnderscore);
       if (first == '}') return std::string(kUnicodeEmpty);
       if (!is_hex_digit(first)) return std::string(kUnicodeBadChar) + quoted(first);
-      std::uint32_t code = hex_value(first);
+      std::uint32_t code = digit_value(first);
       int digit_count = 1;
       while (true) {
-        if (chars.done()) return std::string(kUnicodeUnclosed);
-        char32_t d = chars.next();
+        if (points.done()) return std::string(kUnicodeUnclosed);
+        char32_t d = points.next();
         if (d == '_') continue;
         if (d == '}') break;
         if (!is_hex_digit(d)) return std::string(kUnicodeBadChar) + quoted(d);
         // Past six digits the escape is wrong anyway; stop growing the value.
-        if (++digit_count <= 6) code = code * 16 + hex_value(d);
+        if (++digit_count <= 6) code = code * 16 + digit_value(d);
       }
       if (digit_count > 6) return std::string(kUnicodeOverlong);
       if (is_byte_mode(mode)) return std::string(kUnicodeInByte);
-      if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return std::string(kUnicodeInvalid);
-      }
+      if (!chars::is_unicode_scalar(code)) return std::string(kUnicodeInvalid);
       value = code;
       return std::nullopt;
     }
@@ -357,38 +319,35 @@ Message scan_escape(CodePoints& chars, Quoted mode, std::uint32_t& value) {
 
 // Checks the content of a character or byte literal (between the quotes).
 Message check_char_content(std::string_view content, Quoted mode) {
-  CodePoints chars(content);
-  if (chars.done()) return std::string(kEmptyChar);
-  char32_t c = chars.next();
+  CodePoints points(content);
+  if (points.done()) return std::string(kEmptyChar);
+  char32_t c = points.next();
   std::string_view must_escape = mode == Quoted::Byte ? kByteMustEscape : kCharMustEscape;
   if (c == '\\') {
     std::uint32_t value = 0;
-    if (Message m = scan_escape(chars, mode, value)) return m;
+    if (Message m = scan_escape(points, mode, value)) return m;
   } else if (c == '\n' || c == '\t' || c == '\'' || c == '\r') {
     return std::string(must_escape) + quoted(c);
   } else if (mode == Quoted::Byte && c >= 0x80) {
     return std::string(kNonAsciiByte);
   }
-  if (!chars.done()) return std::string(kCharTooLong);
+  if (!points.done()) return std::string(kCharTooLong);
   return std::nullopt;
 }
 
 // Checks the content of a string, byte string or C string literal.
 Message check_string_content(std::string_view content, Quoted mode) {
-  CodePoints chars(content);
-  while (!chars.done()) {
-    char32_t c = chars.next();
+  CodePoints points(content);
+  while (!points.done()) {
+    char32_t c = points.next();
     std::uint32_t value = c;
     if (c == '\\') {
-      if (chars.peek() == '\n') {
+      if (points.peek() == '\n') {
         // A line continuation: the newline and the whitespace after it vanish.
-        while (chars.peek() == ' ' || chars.peek() == '\t' || chars.peek() == '\n' ||
-               chars.peek() == '\r') {
-          chars.next();
-        }
+        while (chars::is_continuation_space(points.peek())) points.next();
         continue;
       }
-      if (Message m = scan_escape(chars, mode, value)) return m;
+      if (Message m = scan_escape(points, mode, value)) return m;
     } else if (c == '\r') {
       return std::string(kBareCrStr);
     } else if (mode == Quoted::ByteStr && c >= 0x80) {
@@ -401,9 +360,9 @@ Message check_string_content(std::string_view content, Quoted mode) {
 
 // Checks the content of a raw string (`r`, `br` or `cr` by `mode`).
 Message check_raw_content(std::string_view content, Quoted mode) {
-  CodePoints chars(content);
-  while (!chars.done()) {
-    char32_t c = chars.next();
+  CodePoints points(content);
+  while (!points.done()) {
+    char32_t c = points.next();
     if (c == '\r') return std::string(kBareCrRawStr);
     if (mode == Quoted::ByteStr && c >= 0x80) return std::string(kNonAsciiRawByteStr);
     if (mode == Quoted::CStr && c == 0) return std::string(kNulInCStr);
@@ -418,14 +377,14 @@ std::string delimiter_text(char32_t c) { return "`" + std::string(1, static_cast
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view text) : cur_(text) {
+  explicit Lexer(std::string_view text) : reader_(text) {
     positions_.push_back(SourcePos{});  // id 0: the call site
     groups_.push_back(OpenGroup{});     // the top level
   }
 
   Result<Lexed, LexError> run() {
-    if (cur_.peek() == 0xFEFF) cur_.bump();  // a byte-order mark at the very start
-    while (!cur_.eof()) {
+    if (reader_.peek() == 0xFEFF) reader_.bump();  // a byte-order mark at the very start
+    while (!reader_.eof()) {
       if (auto failure = next()) return std::move(*failure);
     }
     if (groups_.size() > 1) {
@@ -463,14 +422,14 @@ class Lexer {
 
   // Lexes one token (or skips whitespace or a comment).
   Failure next() {
-    SourcePos pos = cur_.pos();
-    char32_t c = cur_.peek();
+    SourcePos pos = reader_.pos();
+    char32_t c = reader_.peek();
     if (is_whitespace(c)) {
-      cur_.bump();
+      reader_.bump();
       return std::nullopt;
     }
-    if (c == '/' && cur_.peek(1) == '/') return line_comment(pos);
-    if (c == '/' && cur_.peek(1) == '*') return block_comment(pos);
+    if (c == '/' && reader_.peek(1) == '/') return line_comment(pos);
+    if (c == '/' && reader_.peek(1) == '*') return block_comment(pos);
     switch (c) {
       case '(': return open_group(Delimiter::Parenthesis, '(', ')', pos);
       case '[': return open_group(Delimiter::Bracket, '[', ']', pos);
@@ -483,16 +442,16 @@ class Lexer {
       default: break;
     }
     if (is_ascii_digit(c)) return number(pos);
-    if (c == 'r' && cur_.peek(1) == '#' && is_id_start(cur_.peek(2))) return raw_ident(pos);
-    if (c == 'r' && (cur_.peek(1) == '"' || cur_.peek(1) == '#')) {
+    if (c == 'r' && reader_.peek(1) == '#' && is_id_start(reader_.peek(2))) return raw_ident(pos);
+    if (c == 'r' && (reader_.peek(1) == '"' || reader_.peek(1) == '#')) {
       return raw_string(pos, 1, Quoted::Str);
     }
     if (c == 'b' || c == 'c') {
       Quoted string_mode = c == 'b' ? Quoted::ByteStr : Quoted::CStr;
-      char32_t c1 = cur_.peek(1);
+      char32_t c1 = reader_.peek(1);
       if (c == 'b' && c1 == '\'') return char_literal(pos, 1, Quoted::Byte);
       if (c1 == '"') return quoted_string(pos, 1, string_mode);
-      if (c1 == 'r' && (cur_.peek(2) == '"' || cur_.peek(2) == '#')) {
+      if (c1 == 'r' && (reader_.peek(2) == '"' || reader_.peek(2) == '#')) {
         return raw_string(pos, 2, string_mode);
       }
     }
@@ -525,10 +484,10 @@ class Lexer {
   // --- identifiers and punctuation ---
 
   Failure ident(SourcePos pos) {
-    std::size_t start = cur_.offset();
-    cur_.eat_while(is_id_continue);
-    std::string text(cur_.since(start));
-    char32_t after = cur_.peek();
+    std::size_t start = reader_.offset();
+    reader_.eat_while(is_id_continue);
+    std::string text(reader_.since(start));
+    char32_t after = reader_.peek();
     // Edition 2021 reserves `name#`, `name"…"` and `name'…'` for prefixes.
     if (after == '#' || after == '"' || after == '\'') {
       return fail(std::string(kUnknownPrefix) + text + std::string(kUnknownPrefixEnd), pos);
@@ -537,10 +496,10 @@ class Lexer {
   }
 
   Failure raw_ident(SourcePos pos) {
-    cur_.bump(2);  // r#
-    std::size_t start = cur_.offset();
-    cur_.eat_while(is_id_continue);
-    std::string text(cur_.since(start));
+    reader_.bump(2);  // r#
+    std::size_t start = reader_.offset();
+    reader_.eat_while(is_id_continue);
+    std::string text(reader_.since(start));
     if (!is_valid_ident(text, true)) {
       return fail("`" + text + std::string(kNotRawIdent), pos);
     }
@@ -550,10 +509,10 @@ class Lexer {
   // A punct is Joint when the very next character starts another punct (not a
   // comment, a lifetime or a literal), as the compiler reports it.
   Failure punct(SourcePos pos) {
-    auto ch = static_cast<char>(cur_.peek());
-    cur_.bump();
-    char32_t next = cur_.peek();
-    bool starts_comment = next == '/' && (cur_.peek(1) == '/' || cur_.peek(1) == '*');
+    auto ch = static_cast<char>(reader_.peek());
+    reader_.bump();
+    char32_t next = reader_.peek();
+    bool starts_comment = next == '/' && (reader_.peek(1) == '/' || reader_.peek(1) == '*');
     bool joint = is_punct_char(next) && !starts_comment;
     return push_punct(ch, joint ? Spacing::Joint : Spacing::Alone, pos);
   }
@@ -561,34 +520,34 @@ class Lexer {
   // --- lifetimes and character literals ---
 
   Failure lifetime_or_char(SourcePos pos) {
-    char32_t first = cur_.peek(1);
-    char32_t second = cur_.peek(2);
+    char32_t first = reader_.peek(1);
+    char32_t second = reader_.peek(2);
     bool can_be_lifetime = second != '\'' && (is_id_start(first) || is_ascii_digit(first));
     if (!can_be_lifetime) return char_literal(pos, 0, Quoted::Char);
 
-    bool raw = first == 'r' && second == '#' && is_id_start(cur_.peek(3));
-    std::size_t start = cur_.offset();
-    cur_.bump();  // '
-    SourcePos ident_pos = cur_.pos();
+    bool raw = first == 'r' && second == '#' && is_id_start(reader_.peek(3));
+    std::size_t start = reader_.offset();
+    reader_.bump();  // '
+    SourcePos ident_pos = reader_.pos();
     if (raw) {
-      cur_.bump(2);  // r#
-      std::size_t name_start = cur_.offset();
-      cur_.eat_while(is_id_continue);
-      std::string name(cur_.since(name_start));
-      if (cur_.peek() == '\'') return fail(std::string(kCharTooLong), pos);
+      reader_.bump(2);  // r#
+      std::size_t name_start = reader_.offset();
+      reader_.eat_while(is_id_continue);
+      std::string name(reader_.since(name_start));
+      if (reader_.peek() == '\'') return fail(std::string(kCharTooLong), pos);
       if (!is_valid_ident(name, true)) return fail("`" + name + std::string(kNotRawLifetime), pos);
       return push_lifetime(std::move(name), true, pos, ident_pos);
     }
     bool starts_with_number = is_ascii_digit(first);
-    cur_.bump();
-    cur_.eat_while(is_id_continue);
-    if (cur_.peek() == '\'') {
+    reader_.bump();
+    reader_.eat_while(is_id_continue);
+    if (reader_.peek() == '\'') {
       // `'ab'`: a character literal with too many characters.
-      cur_.bump();
-      return finish_quoted(pos, start, start + 1, cur_.offset() - 1, Quoted::Char);
+      reader_.bump();
+      return finish_quoted(pos, start, start + 1, reader_.offset() - 1, Quoted::Char);
     }
-    std::string name(cur_.since(start + 1));
-    if (cur_.peek() == '#' && !starts_with_number) {
+    std::string name(reader_.since(start + 1));
+    if (reader_.peek() == '#' && !starts_with_number) {
       return fail(std::string(kUnknownPrefix) + "'" + name + std::string(kUnknownPrefixEnd), pos);
     }
     if (starts_with_number) return fail(std::string(kLifetimeNumber), pos);
@@ -604,22 +563,22 @@ class Lexer {
   // `b`. Finds the end the way rustc does, so that an unterminated literal is
   // reported where rustc reports it.
   Failure char_literal(SourcePos pos, std::size_t prefix, Quoted mode) {
-    std::size_t start = cur_.offset();
-    cur_.bump(prefix + 1);
-    std::size_t content_start = cur_.offset();
-    if (cur_.peek(1) == '\'' && cur_.peek() != '\\') {
-      cur_.bump(2);
-      return finish_quoted(pos, start, content_start, cur_.offset() - 1, mode);
+    std::size_t start = reader_.offset();
+    reader_.bump(prefix + 1);
+    std::size_t content_start = reader_.offset();
+    if (reader_.peek(1) == '\'' && reader_.peek() != '\\') {
+      reader_.bump(2);
+      return finish_quoted(pos, start, content_start, reader_.offset() - 1, mode);
     }
     while (true) {
-      char32_t c = cur_.peek();
+      char32_t c = reader_.peek();
       if (c == '\'') {
-        cur_.bump();
-        return finish_quoted(pos, start, content_start, cur_.offset() - 1, mode);
+        reader_.bump();
+        return finish_quoted(pos, start, content_start, reader_.offset() - 1, mode);
       }
-      if (c == '/' || c == kEof || (c == '\n' && cur_.peek(1) != '\'')) break;
-      if (c == '\\') cur_.bump();
-      cur_.bump();
+      if (c == '/' || c == kEof || (c == '\n' && reader_.peek(1) != '\'')) break;
+      if (c == '\\') reader_.bump();
+      reader_.bump();
     }
     return fail(std::string(mode == Quoted::Byte ? kUnterminatedByte : kUnterminatedChar), pos);
   }
@@ -627,14 +586,14 @@ class Lexer {
   // A string literal (`"…"`, `b"…"`, `c"…"`); `prefix` is the length of `b`
   // or `c`.
   Failure quoted_string(SourcePos pos, std::size_t prefix, Quoted mode) {
-    std::size_t start = cur_.offset();
-    cur_.bump(prefix + 1);
-    std::size_t content_start = cur_.offset();
-    while (!cur_.eof()) {
-      char32_t c = cur_.peek();
-      cur_.bump();
-      if (c == '"') return finish_quoted(pos, start, content_start, cur_.offset() - 1, mode);
-      if (c == '\\' && (cur_.peek() == '\\' || cur_.peek() == '"')) cur_.bump();
+    std::size_t start = reader_.offset();
+    reader_.bump(prefix + 1);
+    std::size_t content_start = reader_.offset();
+    while (!reader_.eof()) {
+      char32_t c = reader_.peek();
+      reader_.bump();
+      if (c == '"') return finish_quoted(pos, start, content_start, reader_.offset() - 1, mode);
+      if (c == '\\' && (reader_.peek() == '\\' || reader_.peek() == '"')) reader_.bump();
     }
     std::string_view message = mode == Quoted::Str       ? kUnterminatedStr
                                : mode == Quoted::ByteStr ? kUnterminatedByteStr
@@ -646,52 +605,53 @@ class Lexer {
   // pushes it.
   Failure finish_quoted(SourcePos pos, std::size_t start, std::size_t content_start,
                         std::size_t content_end, Quoted mode) {
-    std::string_view content = cur_.slice(content_start, content_end);
+    std::string_view content = reader_.slice(content_start, content_end);
     Message message = mode == Quoted::Char || mode == Quoted::Byte
                           ? check_char_content(content, mode)
                           : check_string_content(content, mode);
     if (message) return fail(std::move(*message), pos);
     eat_suffix();
-    return push_literal(std::string(cur_.since(start)), pos);
+    return push_literal(std::string(reader_.since(start)), pos);
   }
 
   // A raw string (`r#"…"#`); `prefix` is the length of `r`, `br` or `cr`.
   Failure raw_string(SourcePos pos, std::size_t prefix, Quoted mode) {
-    std::size_t start = cur_.offset();
-    cur_.bump(prefix);
+    std::size_t start = reader_.offset();
+    reader_.bump(prefix);
     std::size_t hashes = 0;
-    while (cur_.peek() == '#') {
+    while (reader_.peek() == '#') {
       ++hashes;
-      cur_.bump();
+      reader_.bump();
     }
     if (hashes > kMaxRawStringHashes) return fail(std::string(kRawStrTooManyHashes), pos);
-    if (cur_.eof()) return fail(std::string(kUnterminatedRawStr), pos);
-    if (cur_.peek() != '"') return fail(std::string(kRawStrBadStart) + describe(cur_.peek()), pos);
-    cur_.bump();
-    std::size_t content_start = cur_.offset();
+    if (reader_.eof()) return fail(std::string(kUnterminatedRawStr), pos);
+    if (reader_.peek() != '"')
+      return fail(std::string(kRawStrBadStart) + describe(reader_.peek()), pos);
+    reader_.bump();
+    std::size_t content_start = reader_.offset();
     while (true) {
-      cur_.eat_while([](char32_t c) { return c != '"'; });
-      if (cur_.eof()) return fail(std::string(kUnterminatedRawStr), pos);
-      std::size_t content_end = cur_.offset();
-      cur_.bump();
+      reader_.eat_while([](char32_t c) { return c != '"'; });
+      if (reader_.eof()) return fail(std::string(kUnterminatedRawStr), pos);
+      std::size_t content_end = reader_.offset();
+      reader_.bump();
       std::size_t closing = 0;
-      while (closing < hashes && cur_.peek() == '#') {
+      while (closing < hashes && reader_.peek() == '#') {
         ++closing;
-        cur_.bump();
+        reader_.bump();
       }
       if (closing == hashes) {
-        if (Message m = check_raw_content(cur_.slice(content_start, content_end), mode)) {
+        if (Message m = check_raw_content(reader_.slice(content_start, content_end), mode)) {
           return fail(std::move(*m), pos);
         }
         eat_suffix();
-        return push_literal(std::string(cur_.since(start)), pos);
+        return push_literal(std::string(reader_.since(start)), pos);
       }
     }
   }
 
   // A literal's suffix: an identifier right after it (`1u8`, `"a"suffix`).
   void eat_suffix() {
-    if (is_id_start(cur_.peek())) cur_.eat_while(is_id_continue);
+    if (is_id_start(reader_.peek())) reader_.eat_while(is_id_continue);
   }
 
   // --- numbers ---
@@ -700,12 +660,12 @@ class Lexer {
   bool eat_digits(bool hex) {
     bool any = false;
     while (true) {
-      char32_t c = cur_.peek();
+      char32_t c = reader_.peek();
       if (c == '_') {
-        cur_.bump();
+        reader_.bump();
       } else if (hex ? is_hex_digit(c) : is_ascii_digit(c)) {
         any = true;
-        cur_.bump();
+        reader_.bump();
       } else {
         return any;
       }
@@ -714,22 +674,22 @@ class Lexer {
 
   // After `e` or `E`: an optional sign and digits; whether there were digits.
   bool eat_exponent() {
-    cur_.bump();  // e
-    if (cur_.peek() == '-' || cur_.peek() == '+') cur_.bump();
+    reader_.bump();  // e
+    if (reader_.peek() == '-' || reader_.peek() == '+') reader_.bump();
     return eat_digits(false);
   }
 
   Failure number(SourcePos pos) {
-    std::size_t start = cur_.offset();
+    std::size_t start = reader_.offset();
     int base = 10;
-    char32_t first = cur_.peek();
-    cur_.bump();
+    char32_t first = reader_.peek();
+    reader_.bump();
     bool empty_int = false;
     if (first == '0') {
-      char32_t c = cur_.peek();
+      char32_t c = reader_.peek();
       if (c == 'b' || c == 'o' || c == 'x') {
         base = c == 'b' ? 2 : c == 'o' ? 8 : 16;
-        cur_.bump();
+        reader_.bump();
         empty_int = !eat_digits(base == 16);
       } else if (is_ascii_digit(c) || c == '_') {
         eat_digits(false);
@@ -741,24 +701,24 @@ class Lexer {
     bool is_float = false;
     bool empty_exponent = false;
     if (!empty_int) {
-      char32_t c = cur_.peek();
-      char32_t c1 = cur_.peek(1);
+      char32_t c = reader_.peek();
+      char32_t c1 = reader_.peek(1);
       // `1.foo()` and `0..2` keep the integer; `1.` and `1.5` are floats.
       if (c == '.' && c1 != '.' && !is_id_start(c1)) {
         is_float = true;
-        cur_.bump();
-        if (is_ascii_digit(cur_.peek())) {
+        reader_.bump();
+        if (is_ascii_digit(reader_.peek())) {
           eat_digits(false);
-          if (cur_.peek() == 'e' || cur_.peek() == 'E') empty_exponent = !eat_exponent();
+          if (reader_.peek() == 'e' || reader_.peek() == 'E') empty_exponent = !eat_exponent();
         }
       } else if (c == 'e' || c == 'E') {
         is_float = true;
         empty_exponent = !eat_exponent();
       }
     }
-    std::size_t suffix_start = cur_.offset();
+    std::size_t suffix_start = reader_.offset();
     eat_suffix();
-    std::string repr(cur_.since(start));
+    std::string repr(reader_.since(start));
 
     if (empty_int) return fail(std::string(kNoDigits), pos);
     if (empty_exponent) return fail(std::string(kEmptyExponent), pos);
@@ -781,31 +741,31 @@ class Lexer {
   // --- comments ---
 
   Failure line_comment(SourcePos pos) {
-    std::size_t start = cur_.offset();
-    char32_t c2 = cur_.peek(2);
+    std::size_t start = reader_.offset();
+    char32_t c2 = reader_.peek(2);
     bool inner = c2 == '!';
-    bool outer = c2 == '/' && cur_.peek(3) != '/';
-    cur_.eat_while([](char32_t c) { return c != '\n'; });
+    bool outer = c2 == '/' && reader_.peek(3) != '/';
+    reader_.eat_while([](char32_t c) { return c != '\n'; });
     if (!inner && !outer) return std::nullopt;
-    return doc_comment(cur_.since(start).substr(3), inner, pos);
+    return doc_comment(reader_.since(start).substr(3), inner, pos);
   }
 
   Failure block_comment(SourcePos pos) {
-    std::size_t start = cur_.offset();
-    char32_t c2 = cur_.peek(2);
-    char32_t c3 = cur_.peek(3);
+    std::size_t start = reader_.offset();
+    char32_t c2 = reader_.peek(2);
+    char32_t c3 = reader_.peek(3);
     bool inner = c2 == '!';
     bool outer = c2 == '*' && c3 != '*' && c3 != '/';
-    cur_.bump(2);
+    reader_.bump(2);
     std::size_t depth = 1;
-    while (!cur_.eof()) {
-      char32_t c = cur_.peek();
-      cur_.bump();
-      if (c == '/' && cur_.peek() == '*') {
-        cur_.bump();
+    while (!reader_.eof()) {
+      char32_t c = reader_.peek();
+      reader_.bump();
+      if (c == '/' && reader_.peek() == '*') {
+        reader_.bump();
         ++depth;
-      } else if (c == '*' && cur_.peek() == '/') {
-        cur_.bump();
+      } else if (c == '*' && reader_.peek() == '/') {
+        reader_.bump();
         if (--depth == 0) break;
       }
     }
@@ -814,7 +774,7 @@ class Lexer {
                   pos);
     }
     if (!inner && !outer) return std::nullopt;
-    std::string_view text = cur_.since(start);
+    std::string_view text = reader_.since(start);
     return doc_comment(text.substr(3, text.size() - 5), inner, pos);
   }
 
@@ -862,7 +822,7 @@ class Lexer {
     auto open = new_span(pos);
     auto close = new_span(SourcePos{});  // its position is known at the close
     if (!whole || !open || !close) return fail(std::string(kTooManyTokens), pos);
-    cur_.bump();
+    reader_.bump();
     groups_.push_back(OpenGroup{delimiter, open_char, close_char, pos, *whole, *open, *close, {}});
     return std::nullopt;
   }
@@ -873,7 +833,7 @@ class Lexer {
     if (groups_.back().close_char != close_char) {
       return fail(std::string(kMismatchedClose) + delimiter_text(close_char), pos);
     }
-    cur_.bump();
+    reader_.bump();
     OpenGroup group = std::move(groups_.back());
     groups_.pop_back();
     positions_[group.close.id()] = pos;
@@ -882,7 +842,7 @@ class Lexer {
     return std::nullopt;
   }
 
-  Cursor cur_;
+  SourceReader reader_;
   std::vector<SourcePos> positions_;
   std::vector<OpenGroup> groups_;
 };

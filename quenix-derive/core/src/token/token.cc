@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "quenix/chars.h"
+
 namespace quenix {
 namespace {
 
@@ -24,13 +26,6 @@ constexpr bool is_sorted_table() {
 }
 static_assert(is_sorted_table(), "reserved_words.def must be in byte order");
 
-bool is_ascii_ident_start(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool is_ascii_ident_continue(unsigned char c) {
-  return is_ascii_ident_start(c) || (c >= '0' && c <= '9');
-}
-
 }  // namespace
 
 bool is_reserved_word(std::string_view text) {
@@ -42,10 +37,10 @@ bool is_valid_ident(std::string_view text, bool raw) {
   // Non-ASCII bytes are accepted as identifier characters: identifiers that
   // the compiler gave us may be Unicode, and the ones made here are ASCII.
   auto start = static_cast<unsigned char>(text[0]);
-  if (!is_ascii_ident_start(start) && start < 0x80) return false;
+  if (!chars::is_ascii_ident_start(start) && start < 0x80) return false;
   for (char ch : text.substr(1)) {
     auto c = static_cast<unsigned char>(ch);
-    if (!is_ascii_ident_continue(c) && c < 0x80) return false;
+    if (!chars::is_ascii_ident_continue(c) && c < 0x80) return false;
   }
   if (raw) {
     return text != "_" && text != "self" && text != "super" && text != "crate" && text != "Self";

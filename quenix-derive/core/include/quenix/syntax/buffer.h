@@ -47,8 +47,6 @@ class Cursor {
   bool eof() const { return ptr_ == scope_; }
   friend bool operator==(Cursor a, Cursor b) { return a.ptr_ == b.ptr_; }
   friend bool operator!=(Cursor a, Cursor b) { return a.ptr_ != b.ptr_; }
-  // Whether this cursor comes before `other` in the same buffer.
-  bool before(Cursor other) const { return ptr_ < other.ptr_; }
 
   // Any identifier, keywords included.
   std::optional<IdentStep> ident() const;

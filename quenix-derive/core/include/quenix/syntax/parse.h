@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@
 #include "quenix/token.h"
 
 namespace quenix::syntax {
+
+// The cursor after the punctuation `op` (`::`, `..=`), each of its
+// characters but the last joined to the next, or nothing. The spacing after
+// the last is not looked at: `<` matches the first punct of `<<`.
+std::optional<Cursor> match_punct(Cursor cursor, std::string_view op);
 
 // A kind of token that lookahead asks for, with its name in messages.
 class TokenKind {

@@ -187,9 +187,7 @@ struct Visibility {
 // `#[path]`, `#[path(…)]` (any delimiter), `#[path = value]`. An attribute
 // that fits none of these forms (rustc never passes one) is Verbatim.
 struct Attribute {
-  enum class Style : std::uint8_t { Outer, Inner };
   enum class Form : std::uint8_t { Path, List, NameValue, Verbatim };
-  Style style = Style::Outer;
   Form form = Form::Verbatim;
   Path path;
   // Form::List: the group after the path.
