@@ -47,7 +47,6 @@ use plan::{Setting, Tool};
 /// Sources (below `core/src`) that only tests, fuzzers and tools use.
 const EXCLUDED_SOURCES: &[&str] = &["token/lex.cc"];
 
-
 const TOOL_VARS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 const DEFAULT_COMPILERS: &[&str] = &["c++", "g++", "clang++"];
 const DEFAULT_ARCHIVERS: &[&str] = &["ar", "gcc-ar", "llvm-ar"];

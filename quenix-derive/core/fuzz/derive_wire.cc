@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "checks.h"
-#include "support.h"
 #include "quenix/lib.h"
 #include "quenix/print.h"
 #include "quenix/wire.h"
+#include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quenix;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "checks.h"
-#include "support.h"
 #include "quenix/lib.h"
 #include "quenix/wire.h"
+#include "support.h"
 
 namespace {
 

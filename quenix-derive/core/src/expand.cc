@@ -288,8 +288,7 @@ wire::Tokens error_impl(const Header& header, const TokenStream& where_clause,
   return trait_impl(kErrorImpl, header, {"where_clause", where_clause}, std::move(items));
 }
 
-wire::Tokens display_impl(const Header& header, const Hole& where_clause,
-                          wire::Tokens fmt_method) {
+wire::Tokens display_impl(const Header& header, const Hole& where_clause, wire::Tokens fmt_method) {
   return trait_impl(kDisplayImpl, header, where_clause, std::move(fmt_method));
 }
 
@@ -463,9 +462,9 @@ wire::Tokens impl_struct(ast::Struct input) {
   if (attrs.transparent || attrs.display) {
     generics::InferredBounds display_bounds;
     insert_display_bounds(display_bounds, pairs, input.fields);
-    display = display_impl(header,
-                           {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
-                           quote(kCallSite, kStructFmt, {{"body", std::move(display_body)}}));
+    display = display_impl(
+        header, {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
+        quote(kCallSite, kStructFmt, {{"body", std::move(display_body)}}));
   }
 
   wire::Tokens from;
@@ -576,9 +575,9 @@ wire::Tokens enum_display_impl(const ast::Enum& input, const Header& header,
                            {{"use_as_display", use_as_display(uses_adapter)},
                             {"void_deref", std::move(void_deref)},
                             {"arms", std::move(arms)}});
-  return display_impl(header,
-                      {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
-                      std::move(fmt));
+  return display_impl(
+      header, {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
+      std::move(fmt));
 }
 
 }  // namespace

@@ -143,8 +143,7 @@ wire::Tokens quote(Span span, TemplateView tmpl, std::initializer_list<Hole> hol
   return out;
 }
 
-void quote_into(TokenStream& out, Span span, TemplateView tmpl,
-                std::initializer_list<Hole> holes) {
+void quote_into(TokenStream& out, Span span, TemplateView tmpl, std::initializer_list<Hole> holes) {
   const TemplateToken* end = tmpl.tokens + tmpl.size;
   out.reserve(out.size() + room(tmpl.tokens, tmpl.tokens, end, tmpl.children, holes));
   fill(out, tmpl.tokens, tmpl.tokens, end, span, holes);

@@ -46,7 +46,8 @@ QUENIX_TEMPLATE(kD, "d");
 
 // Templates tokenized by the compiler give the same tokens as at run time.
 QUENIX_TEMPLATE(kCompiled, "impl<#t> ::a::B for r#type<'x> { #[x] fn f(&self) -> !; }");
-static_assert(quote_detail::tokenize("a::b<#t>", nullptr) == 7, "a : : b < #t >, holes count once");
+static_assert(quote_detail::tokenize("a::b<#t>", nullptr, false) == 7,
+              "a : : b < #t >, holes count once");
 
 TEST(Quote, CompiledTemplatesMatchRunTimeOnes) {
   Hole t("t", Ident("T", Span(4)));
@@ -63,12 +64,12 @@ TEST(Quote, GeneratedTokensMatchStreams) {
   TokenStream ty = tokens_or_die("Vec<T>");
   wire::Tokens inner = quenix::quote(Span(3), kCompiled, {{"t", Ident("U", Span(5))}});
   wire::Tokens moved = quenix::quote(Span(3), kCompiled, {{"t", Ident("U", Span(5))}});
-  wire::Tokens generated = quenix::quote(
-      Span(2), kBThenHole, {{"c", inner}});
+  wire::Tokens generated = quenix::quote(Span(2), kBThenHole, {{"c", inner}});
   quote_into(generated, Span(6), kBThenHole, {{"c", std::move(moved)}});
   quote_into(generated, Span(7), kBThenHole, {{"c", ty}});
   TokenStream expected = quenix::quote_stream(
-      Span(2), kBThenHole, {{"c", quenix::quote_stream(Span(3), kCompiled, {{"t", Ident("U", Span(5))}})}});
+      Span(2), kBThenHole,
+      {{"c", quenix::quote_stream(Span(3), kCompiled, {{"t", Ident("U", Span(5))}})}});
   quote_into(expected, Span(6), kBThenHole,
              {{"c", quenix::quote_stream(Span(3), kCompiled, {{"t", Ident("U", Span(5))}})}});
   quote_into(expected, Span(7), kBThenHole, {{"c", ty}});

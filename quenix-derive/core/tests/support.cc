@@ -144,12 +144,12 @@ TokenStream to_stream(const wire::Tokens& tokens) {
   wire::MallocBytes bytes = wire::finish(tokens);
   auto stream = wire::decode(bytes.data, bytes.size);
   std::free(bytes.data);
-  if (!stream) throw std::logic_error("generated tokens do not decode: " + stream.error().message());
+  if (!stream)
+    throw std::logic_error("generated tokens do not decode: " + stream.error().message());
   return std::move(*stream);
 }
 
 TokenStream derive(const TokenStream& input) { return to_stream(derive_error(input)); }
-
 
 Status read_item_skeletons(const TokenStream& tokens) {
   syntax::TokenBuffer buffer(tokens);
@@ -166,8 +166,8 @@ Status read_item_skeletons(const TokenStream& tokens) {
 }
 
 TokenStream quote(Span span, std::string_view rust, std::initializer_list<Hole> holes) {
-  std::vector<TemplateToken> tokens(quote_detail::tokenize(rust, nullptr));
-  quote_detail::tokenize(rust, tokens.data());
+  std::vector<TemplateToken> tokens(quote_detail::tokenize(rust, nullptr, false));
+  quote_detail::tokenize(rust, tokens.data(), true);
   return quenix::quote_stream(span, TemplateView{tokens.data(), tokens.size(), 0, 0}, holes);
 }
 

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "quenix/chars.h"
 #include "quenix/token.h"
 #include "quenix/wire.h"
 
@@ -46,27 +47,21 @@ struct TemplateToken {
 
 namespace quote_detail {
 
-constexpr bool is_ident_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-constexpr bool is_ident_continue(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
-constexpr bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-constexpr bool is_punct(char c) {
-  return std::string_view("=<>!~+-*/%^&|@.,;:#$?").find(c) != std::string_view::npos;
-}
 constexpr char closing(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
-// Tokenizes `rust` into `out` (when not null) and returns the number of
-// tokens. Throws std::logic_error for what is no template; in a constant
-// expression that makes the template a compile error.
-constexpr std::size_t tokenize(std::string_view rust, TemplateToken* out) {
+// Tokenizes `rust`, into `out` when `write` is set, and returns the number
+// of tokens. Throws std::logic_error for what is no template; in a constant
+// expression that makes the template a compile error. (`write` rather than a
+// test of `out` against null: GCC's sanitizers refuse that comparison in a
+// constant expression.)
+constexpr std::size_t tokenize(std::string_view rust, TemplateToken* out, bool write) {
   std::size_t count = 0;
   // The delimiters still open, innermost last, and the places of their Open.
   char open[16] = {};
   std::size_t open_at[16] = {};
   std::size_t depth = 0;
   auto emit = [&](TemplateToken token) {
-    if (out) {
+    if (write) {
       // A direct child of the innermost open group, unless it closes it.
       if (token.kind != TemplateToken::Kind::Close && token.kind != TemplateToken::Kind::Hole) {
         if (depth > 0) ++out[open_at[depth - 1]].children;
@@ -78,36 +73,36 @@ constexpr std::size_t tokenize(std::string_view rust, TemplateToken* out) {
   std::size_t i = 0;
   auto word = [&](std::size_t from) {
     std::size_t end = from;
-    while (end < rust.size() && is_ident_continue(rust[end])) ++end;
+    while (end < rust.size() && chars::is_ascii_ident_continue(rust[end])) ++end;
     return rust.substr(from, end - from);
   };
   while (i < rust.size()) {
     char c = rust[i];
-    if (is_space(c)) {
+    if (chars::is_whitespace(static_cast<unsigned char>(c))) {
       ++i;
     } else if (c == 'r' && i + 2 < rust.size() && rust[i + 1] == '#' &&
-               is_ident_start(rust[i + 2])) {
+               chars::is_ascii_ident_start(rust[i + 2])) {
       std::string_view text = word(i + 2);
       emit({TemplateToken::Kind::RawIdent, '\0', Spacing::Alone, text});
       i += 2 + text.size();
-    } else if (is_ident_start(c)) {
+    } else if (chars::is_ascii_ident_start(c)) {
       std::string_view text = word(i);
       emit({TemplateToken::Kind::Ident, '\0', Spacing::Alone, text});
       i += text.size();
-    } else if (c == '\'' && i + 1 < rust.size() && is_ident_start(rust[i + 1])) {
+    } else if (c == '\'' && i + 1 < rust.size() && chars::is_ascii_ident_start(rust[i + 1])) {
       std::string_view text = word(i + 1);
       emit({TemplateToken::Kind::Punct, '\'', Spacing::Joint, {}});
       emit({TemplateToken::Kind::Ident, '\0', Spacing::Alone, text});
       i += 1 + text.size();
-    } else if (c == '#' && i + 1 < rust.size() && is_ident_start(rust[i + 1])) {
+    } else if (c == '#' && i + 1 < rust.size() && chars::is_ascii_ident_start(rust[i + 1])) {
       std::string_view name = word(i + 1);
       emit({TemplateToken::Kind::Hole, '\0', Spacing::Alone, name});
       i += 1 + name.size();
     } else if (c == '/' && i + 1 < rust.size() && (rust[i + 1] == '/' || rust[i + 1] == '*')) {
       throw std::logic_error("a token template holds no comments");
-    } else if (is_punct(c)) {
+    } else if (chars::is_punct_char(c)) {
       char next = i + 1 < rust.size() ? rust[i + 1] : '\0';
-      bool joint = is_punct(next) && next != '#';
+      bool joint = chars::is_punct_char(next) && next != '#';
       emit({TemplateToken::Kind::Punct, c, joint ? Spacing::Joint : Spacing::Alone, {}});
       ++i;
     } else if (c == '(' || c == '[' || c == '{') {
@@ -121,7 +116,7 @@ constexpr std::size_t tokenize(std::string_view rust, TemplateToken* out) {
         throw std::logic_error("unbalanced delimiter in a token template");
       }
       --depth;
-      if (out) out[open_at[depth]].close = static_cast<std::uint16_t>(count);
+      if (write) out[open_at[depth]].close = static_cast<std::uint16_t>(count);
       emit({TemplateToken::Kind::Close, open[depth], Spacing::Alone, {}});
       ++i;
     } else {
@@ -130,7 +125,7 @@ constexpr std::size_t tokenize(std::string_view rust, TemplateToken* out) {
   }
   if (depth != 0) throw std::logic_error("unclosed delimiter in a token template");
   if (count > UINT16_MAX) throw std::logic_error("token template too long");
-  if (out) {
+  if (write) {
     for (std::size_t a = 0; a < count; ++a) {
       if (out[a].kind != TemplateToken::Kind::Hole) continue;
       out[a].last_use = true;
@@ -192,13 +187,11 @@ template <std::size_t N>
 class Template {
  public:
   constexpr explicit Template(std::string_view rust) {
-    quote_detail::tokenize(rust, tokens_.data());
+    quote_detail::tokenize(rust, tokens_.data(), true);
     children_ = quote_detail::top_level_children(tokens_.data(), N);
     encoded_size_ = quote_detail::encoded_size(tokens_.data(), N);
   }
-  constexpr operator TemplateView() const {
-    return {tokens_.data(), N, children_, encoded_size_};
-  }
+  constexpr operator TemplateView() const { return {tokens_.data(), N, children_, encoded_size_}; }
 
  private:
   std::array<TemplateToken, N> tokens_{};
@@ -208,7 +201,7 @@ class Template {
 
 // Defines `name`, the template `rust` tokenized at compile time.
 #define QUENIX_TEMPLATE(name, rust) \
-  constexpr ::quenix::Template<::quenix::quote_detail::tokenize(rust, nullptr)> name(rust)
+  constexpr ::quenix::Template<::quenix::quote_detail::tokenize(rust, nullptr, false)> name(rust)
 
 // What fills a hole: generated tokens, a token stream, or one tree. What is
 // given as an lvalue is referred to (it must outlive the call, as the

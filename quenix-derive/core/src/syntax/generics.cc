@@ -4,7 +4,6 @@
 namespace quenix::syntax {
 namespace {
 
-
 // The default of a const parameter: a literal, a block, or a name
 // (`= 3`, `= { N + 1 }`, `= N`).
 Status parse_const_default(ParseStream& input) {

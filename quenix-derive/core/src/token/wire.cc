@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kMagic[] = {'Q', 'N', 'X'};
 
-
 // The characters that the compiler accepts as a `Punct`.
 constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
 
@@ -320,7 +319,8 @@ void write_literal(Tokens& out, const Literal& literal) {
     }
     case Literal::Kind::Integer: {
       std::uint32_t value = 0;
-      for (char digit : literal.text()) value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+      for (char digit : literal.text())
+        value = value * 10 + static_cast<std::uint32_t>(digit - '0');
       char record[9] = {static_cast<char>(kIntegerLiteralTag)};
       store_u32(record + 1, literal.span().id());
       store_u32(record + 5, value);
