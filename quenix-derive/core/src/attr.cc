@@ -100,7 +100,7 @@ Status record_marker(const Attribute*& slot, const Attribute& attribute,
 
 Status parse_display(Attrs& attrs, const Attribute& attribute, ParseStream& input) {
   auto format_string = syntax::parse_lit_str(input);
-  if (!format_string) return std::move(format_string).error();
+  if (!format_string) return format_string.take_error();
 
   // Nothing, or a lone trailing comma, leaves the arguments empty.
   TokenStream arguments;
@@ -110,11 +110,11 @@ Status parse_display(Attrs& attrs, const Attribute& attribute, ParseStream& inpu
     input = rest;
   } else {
     auto parsed = parse_token_expr(input, false);
-    if (!parsed) return std::move(parsed).error();
+    if (!parsed) return parsed.take_error();
     arguments = std::move(*parsed);
   }
 
-  if (attrs.display) return Error::spanned(attribute.tokens, std::string(kDuplicateDisplay));
+  if (attrs.display) return Error::spanned(attribute.tokens, kDuplicateDisplay);
   bool needs_formatting = !arguments.empty();
   attrs.display = Display{
       &attribute, std::move(*format_string), std::move(arguments), needs_formatting, false, {}};
@@ -123,9 +123,9 @@ Status parse_display(Attrs& attrs, const Attribute& attribute, ParseStream& inpu
 
 Status parse_transparent(Attrs& attrs, const Attribute& attribute, ParseStream& input) {
   auto keyword = input.parse_keyword("transparent");
-  if (!keyword) return std::move(keyword).error();
+  if (!keyword) return keyword.take_error();
   if (attrs.transparent) {
-    return Error::spanned(attribute.tokens, std::string(kDuplicateTransparent));
+    return Error::spanned(attribute.tokens, kDuplicateTransparent);
   }
   attrs.transparent = TransparentAttr{&attribute, keyword->span()};
   return {};
@@ -170,10 +170,10 @@ Result<Attrs> get(const std::vector<Attribute>& attributes) {
     } else if (attribute.path_is("from")) {
       // `#[from(...)]` and `#[from = ...]` belong to someone else.
       if (attribute.form != Attribute::Form::Path) continue;
-      if (attrs.from) return Error::spanned(attribute.tokens, std::string(kDuplicateFrom));
+      if (attrs.from) return Error::spanned(attribute.tokens, kDuplicateFrom);
       attrs.from = &attribute;
     }
-    if (!status) return std::move(status).error();
+    if (!status) return status.take_error();
   }
   return attrs;
 }
@@ -181,11 +181,9 @@ Result<Attrs> get(const std::vector<Attribute>& attributes) {
 Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
   switch (attribute.form) {
     case Attribute::Form::List: break;
-    case Attribute::Form::NameValue:
-      return Error(std::string(kErrorNotNameValue), attribute.eq->span());
+    case Attribute::Form::NameValue: return Error(kErrorNotNameValue, attribute.eq->span());
     case Attribute::Form::Path:
-    case Attribute::Form::Verbatim:
-      return Error::spanned(attribute.path.tokens, std::string(kErrorNeedsList));
+    case Attribute::Form::Verbatim: return Error::spanned(attribute.path.tokens, kErrorNeedsList);
   }
 
   syntax::TokenBuffer buffer(attribute.list->stream());
@@ -226,7 +224,7 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool expr_start) {
         Literal literal = *input.parse_literal();
         auto index = syntax::lit_int(literal);
         if (!index || !index->suffix.empty()) {
-          return Error(std::string(kExpectedUnsuffixed), literal.span());
+          return Error(kExpectedUnsuffixed, literal.span());
         }
         auto value = index->to_u32();
         if (!value) return Error(std::string(syntax::kNumberTooLarge), literal.span());

@@ -9,8 +9,8 @@ QUENIX_TEMPLATE(kCompileError, "::core::compile_error! #body");
 
 }  // namespace
 
-Error::Error(std::string message, Span start, Span end) {
-  messages_.push_back(Message{std::move(message), start, end});
+Error::Error(std::string_view message, Span start, Span end) {
+  messages_.push_back(Message{std::string(message), start, end});
 }
 
 Span first_span(const TokenStream& tokens) {
@@ -21,8 +21,8 @@ Span last_span(const TokenStream& tokens) {
   return tokens.empty() ? first_span(tokens) : tokens.back().span();
 }
 
-Error Error::spanned(const TokenStream& tokens, std::string message) {
-  return Error(std::move(message), first_span(tokens), last_span(tokens));
+Error Error::spanned(const TokenStream& tokens, std::string_view message) {
+  return Error(message, first_span(tokens), last_span(tokens));
 }
 
 TokenStream Error::to_compile_error() const {

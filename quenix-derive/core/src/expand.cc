@@ -367,8 +367,8 @@ wire::Tokens derive(const syntax::DeriveInput& input) {
 
 Result<wire::Tokens> try_expand(const syntax::DeriveInput& input) {
   auto model = ast::Input::from_syn(input);
-  if (!model) return std::move(model).error();
-  if (Status valid = model->validate(); !valid) return std::move(valid).error();
+  if (!model) return model.take_error();
+  if (Status valid = model->validate(); !valid) return valid.take_error();
   if (auto* s = std::get_if<ast::Struct>(&model->value)) return impl_struct(std::move(*s));
   return impl_enum(std::get<ast::Enum>(std::move(model->value)));
 }

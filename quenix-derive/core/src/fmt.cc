@@ -237,12 +237,12 @@ Result<FmtArguments> try_explicit_named_args(ParseStream& input) {
   FmtArguments args;
   std::optional<bool> full_grammar;  // probed when the first expression is reached
   while (!input.is_empty()) {
-    if (auto comma = input.parse_punct(","); !comma) return std::move(comma).error();
+    if (auto comma = input.parse_punct(","); !comma) return comma.take_error();
     if (input.is_empty()) break;  // a trailing comma
     if (input.peek(syntax::kAnyIdent) && input.peek2(kEq) && !input.peek2(kEqEq)) {
       Result<Ident> name = input.parse_any_ident();
-      if (!name) return std::move(name).error();
-      if (auto eq = input.parse_punct("="); !eq) return std::move(eq).error();
+      if (!name) return name.take_error();
+      if (auto eq = input.parse_punct("="); !eq) return eq.take_error();
       args.named.insert(name->to_string());
     }
     if (!full_grammar) full_grammar = is_full_grammar();
@@ -254,7 +254,7 @@ Result<FmtArguments> try_explicit_named_args(ParseStream& input) {
       }
     }
     if (Status scanned = scan_expr::scan_expr(input); !scanned) {
-      return std::move(scanned).error();
+      return scanned.take_error();
     }
   }
   return args;
@@ -265,13 +265,13 @@ Result<FmtArguments> fallback_explicit_named_args(ParseStream& input) {
   while (!input.is_empty()) {
     if (input.peek(kComma) && input.peek2(syntax::kAnyIdent) && input.peek3(kEq) &&
         !input.peek3(kEqEq)) {
-      if (auto comma = input.parse_punct(","); !comma) return std::move(comma).error();
+      if (auto comma = input.parse_punct(","); !comma) return comma.take_error();
       Result<Ident> name = input.parse_any_ident();
-      if (!name) return std::move(name).error();
-      if (auto eq = input.parse_punct("="); !eq) return std::move(eq).error();
+      if (!name) return name.take_error();
+      if (auto eq = input.parse_punct("="); !eq) return eq.take_error();
       args.named.insert(name->to_string());
     } else if (auto tree = input.parse_token_tree(); !tree) {
-      return std::move(tree).error();
+      return tree.take_error();
     }
   }
   return args;

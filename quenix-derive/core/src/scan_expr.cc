@@ -489,15 +489,15 @@ Result<bool> holds(const Condition& condition, ParseStream& input, std::size_t o
       break;
     case Kind::LiteralToken: rest = match_literal(cursor); break;
     case Kind::RequirePath:
-      if (auto path = syntax::parse_expr_path(input); !path) return std::move(path).error();
+      if (auto path = syntax::parse_expr_path(input); !path) return path.take_error();
       return true;
     case Kind::OptionalTurbofish:
       if (match_punct(cursor, "::")) {
-        if (auto args = syntax::parse_turbofish(input); !args) return std::move(args).error();
+        if (auto args = syntax::parse_turbofish(input); !args) return args.take_error();
       }
       return true;
     case Kind::RequireType:
-      if (auto ty = syntax::parse_type_without_plus(input); !ty) return std::move(ty).error();
+      if (auto ty = syntax::parse_type_without_plus(input); !ty) return ty.take_error();
       return true;
     case Kind::ExprStart: return starts_expr(cursor);
     case Kind::Always: return true;
@@ -521,7 +521,7 @@ Status scan_expr(ParseStream& input) {
     const Rule* taken = nullptr;
     for (const Rule* rule = rules.begin; rule != rules.end && !taken; ++rule) {
       Result<bool> held = holds(rule->condition, input, open_constructs);
-      if (!held) return std::move(held).error();
+      if (!held) return held.take_error();
       if (*held) taken = rule;
     }
     if (!taken) return input.error(kUnsupported);

@@ -58,7 +58,7 @@ Status check_transparent_shape(const attr::Attrs& attrs, const std::vector<Field
                                const TokenStream* variant_node) {
   if (!attrs.transparent) return {};
   if (fields.size() != 1) {
-    if (variant_node) return Error::spanned(*variant_node, std::string(kTransparentOneField));
+    if (variant_node) return Error::spanned(*variant_node, kTransparentOneField);
     return at_attribute(*attrs.transparent->attribute, kTransparentOneField);
   }
   if (const syntax::Attribute* source = fields.front().attrs.source) {
@@ -146,7 +146,7 @@ Status check_from_has_no_other_fields(const std::vector<Field>& fields, const Fi
 Status check_source_is_static(const FieldRoles& roles) {
   const Field* source = roles.source ? roles.source : roles.from;
   if (!source || !contains_non_static_lifetime(*source->ty)) return {};
-  return Error::spanned(source->ty->tokens, std::string(kNonStaticSource));
+  return Error::spanned(source->ty->tokens, kNonStaticSource);
 }
 
 }  // namespace

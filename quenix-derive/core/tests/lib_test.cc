@@ -121,8 +121,7 @@ TEST(LibTest, TooDeepInputIsTheNestingLimitsError) {
   Bytes input = wire::encode(tokens);
   Output out;
   ASSERT_EQ(quenix_v1_derive_error(input.data(), input.size(), &out.buffer), 0);
-  EXPECT_EQ(out.decoded(),
-            dump(Error(std::string(kTooDeep), Span(kMaxNesting + 1)).to_compile_error()));
+  EXPECT_EQ(out.decoded(), dump(Error(kTooDeep, Span(kMaxNesting + 1)).to_compile_error()));
 }
 
 TEST(LibTest, NoOutputPlaceIsRefused) {

@@ -75,32 +75,32 @@ constexpr syntax::TokenKind kImpl = syntax::TokenKind::keyword("impl");
 // `::core::compile_error! { "…" }`.
 Status read_compile_error(syntax::ParseStream& input) {
   auto path = syntax::parse_type_path(input);
-  if (!path) return std::move(path).error();
+  if (!path) return path.take_error();
   if (to_text(path->tokens) != kCompileErrorPath) {
-    return Error::spanned(path->tokens, std::string(kExpectedItem));
+    return Error::spanned(path->tokens, kExpectedItem);
   }
-  if (auto bang = input.parse_punct("!"); !bang) return std::move(bang).error();
+  if (auto bang = input.parse_punct("!"); !bang) return bang.take_error();
   auto body = input.parse_group(Delimiter::Brace);
-  if (!body) return std::move(body).error();
+  if (!body) return body.take_error();
   if (auto message = syntax::parse_lit_str(body->content); !message) {
-    return std::move(message).error();
+    return message.take_error();
   }
   return body->content.expect_empty();
 }
 
 // `impl<…> Path for Type where … { … }`, after its attributes.
 Status read_impl(syntax::ParseStream& input) {
-  if (auto word = input.parse_keyword("impl"); !word) return std::move(word).error();
+  if (auto word = input.parse_keyword("impl"); !word) return word.take_error();
   if (auto generics = syntax::parse_generics(input); !generics) {
-    return std::move(generics).error();
+    return generics.take_error();
   }
-  if (auto trait = syntax::parse_type_path(input); !trait) return std::move(trait).error();
-  if (auto word = input.parse_keyword("for"); !word) return std::move(word).error();
+  if (auto trait = syntax::parse_type_path(input); !trait) return trait.take_error();
+  if (auto word = input.parse_keyword("for"); !word) return word.take_error();
   if (auto self_type = syntax::parse_type(input); !self_type) {
-    return std::move(self_type).error();
+    return self_type.take_error();
   }
-  if (auto where = syntax::parse_where_clause(input); !where) return std::move(where).error();
-  if (auto body = input.parse_group(Delimiter::Brace); !body) return std::move(body).error();
+  if (auto where = syntax::parse_where_clause(input); !where) return where.take_error();
+  if (auto body = input.parse_group(Delimiter::Brace); !body) return body.take_error();
   return {};
 }
 
@@ -156,7 +156,7 @@ Status read_item_skeletons(const TokenStream& tokens) {
   syntax::ParseStream input(buffer.begin(), Span::call_site());
   while (!input.is_empty()) {
     auto attributes = syntax::parse_outer_attributes(input);
-    if (!attributes) return std::move(attributes).error();
+    if (!attributes) return attributes.take_error();
     // Only an impl block carries attributes.
     Status item =
         !attributes->empty() || input.peek(kImpl) ? read_impl(input) : read_compile_error(input);

@@ -30,12 +30,12 @@ class Error {
   };
 
   // An error at one span.
-  Error(std::string message, Span span) : Error(std::move(message), span, span) {}
+  Error(std::string_view message, Span span) : Error(message, span, span) {}
   // An error from `start` to `end`: the compiler underlines the range.
-  Error(std::string message, Span start, Span end);
+  Error(std::string_view message, Span start, Span end);
   // An error over a piece of syntax: from its first token to its last; the
   // call site when it has no tokens.
-  static Error spanned(const TokenStream& tokens, std::string message);
+  static Error spanned(const TokenStream& tokens, std::string_view message);
 
   const std::vector<Message>& messages() const { return messages_; }
   const std::string& message() const { return messages_.front().text; }
@@ -72,7 +72,8 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &std::get<0>(v_); }
 
   const E& error() const& { return std::get<1>(v_); }
-  E&& error() && { return std::get<1>(std::move(v_)); }
+  // The error, moved out: how a caller passes it up (`return r.take_error();`).
+  E take_error() { return std::get<1>(std::move(v_)); }
 
  private:
   std::variant<T, E> v_;
@@ -88,7 +89,7 @@ class [[nodiscard]] Result<void, E> {
   explicit operator bool() const { return ok(); }
 
   const E& error() const& { return *error_; }
-  E&& error() && { return std::move(*error_); }
+  E take_error() { return std::move(*error_); }
 
  private:
   std::optional<E> error_;

@@ -25,7 +25,7 @@ Result<Path> parse_mod_path(ParseStream& input) {
   while (true) {
     Cursor segment_start = input.cursor();
     auto ident = input.parse_any_ident();
-    if (!ident) return ident.error();
+    if (!ident) return ident.take_error();
     PathSegment segment{std::move(*ident), {}, input.tokens_since(segment_start)};
     if (!input.peek(kColon2) || !input.peek3(kAnyIdent)) {
       path.segments.pairs.push_back({std::move(segment), std::nullopt});
@@ -50,7 +50,7 @@ TokenStream take_rest(ParseStream& input) {
 // a value.
 Status parse_meta(ParseStream& content, Attribute& attr) {
   auto path = parse_mod_path(content);
-  if (!path) return path.error();
+  if (!path) return path.take_error();
   attr.path = std::move(*path);
   if (content.is_empty()) {
     attr.form = Attribute::Form::Path;
@@ -87,8 +87,8 @@ Result<Attribute> parse_outer_attribute(ParseStream& input) {
   Attribute attr;
   take_punct(input);
   auto group = input.parse_group(Delimiter::Bracket);
-  if (!group) return group.error();
-  if (Status meta = parse_meta(group->content, attr); !meta) return meta.error();
+  if (!group) return group.take_error();
+  if (Status meta = parse_meta(group->content, attr); !meta) return meta.take_error();
   attr.tokens = input.tokens_since(start);
   return attr;
 }
@@ -112,18 +112,18 @@ bool peek_restriction(const ParseStream& input) {
 Status Attribute::require_path_only() const {
   switch (form) {
     case Form::Path: return {};
-    case Form::List: return Error(std::string(kUnexpectedInAttribute), list->span_open());
-    case Form::NameValue: return Error(std::string(kUnexpectedInAttribute), eq->span());
+    case Form::List: return Error(kUnexpectedInAttribute, list->span_open());
+    case Form::NameValue: return Error(kUnexpectedInAttribute, eq->span());
     case Form::Verbatim: break;
   }
-  return Error(std::string(kUnexpectedInAttribute), first_span(value));
+  return Error(kUnexpectedInAttribute, first_span(value));
 }
 
 Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& input) {
   std::vector<Attribute> attrs;
   while (input.peek(kPound)) {
     auto attr = parse_outer_attribute(input);
-    if (!attr) return attr.error();
+    if (!attr) return attr.take_error();
     attrs.push_back(std::move(*attr));
   }
   return attrs;
@@ -137,16 +137,16 @@ Result<Visibility> parse_visibility(ParseStream& input) {
     vis.kind = Visibility::Kind::Public;
     if (peek_restriction(input)) {
       auto group = input.parse_group(Delimiter::Parenthesis);
-      if (!group) return group.error();
+      if (!group) return group.take_error();
       ParseStream content = group->content;
       if (content.peek(kIn)) {
         take_ident(content);
         auto path = parse_mod_path(content);
-        if (!path) return path.error();
+        if (!path) return path.take_error();
       } else {
         take_ident(content);
       }
-      if (Status rest = content.expect_empty(); !rest) return rest.error();
+      if (Status rest = content.expect_empty(); !rest) return rest.take_error();
       vis.kind = Visibility::Kind::Restricted;
     }
   } else if (peek_empty_none_group(input)) {

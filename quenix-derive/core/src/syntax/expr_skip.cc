@@ -45,7 +45,7 @@ bool operand_may_follow(const TokenTree& tree) {
 
 Status skip_type(ParseStream& input, bool allow_plus) {
   auto ty = allow_plus ? parse_type(input) : parse_type_without_plus(input);
-  if (!ty) return ty.error();
+  if (!ty) return ty.take_error();
   return {};
 }
 
@@ -63,12 +63,12 @@ Status skip_closure_head(ParseStream& input) {
         return lookahead.error();
       }
       if (peek_turbofish(input)) {
-        if (auto args = parse_turbofish(input); !args) return args.error();
+        if (auto args = parse_turbofish(input); !args) return args.take_error();
       } else if (peek_lone_colon(input)) {
         take_punct(input);
         if (Status ty = skip_type(input, true); !ty) return ty;
       } else if (auto tree = input.parse_token_tree(); !tree) {
-        return tree.error();
+        return tree.take_error();
       }
     }
     take_punct(input);
@@ -85,7 +85,7 @@ Status skip_step(ParseStream& input, bool& operand) {
   if (peek_turbofish(input)) {
     operand = false;
     auto args = parse_turbofish(input);
-    if (!args) return args.error();
+    if (!args) return args.take_error();
     return {};
   }
   if (input.peek(kAs)) {
@@ -97,13 +97,13 @@ Status skip_step(ParseStream& input, bool& operand) {
     // A closure's binder: `for<'a> |x: &'a u8| …`.
     take_ident(input);
     auto binder = parse_generics(input);
-    if (!binder) return binder.error();
+    if (!binder) return binder.take_error();
     return {};
   }
   if (operand && input.peek(kLt)) {
     operand = false;
     auto path = parse_expr_path(input);
-    if (!path) return path.error();
+    if (!path) return path.take_error();
     return {};
   }
   if (operand && input.peek(kOr)) return skip_closure_head(input);
@@ -117,11 +117,11 @@ Status skip_step(ParseStream& input, bool& operand) {
     // An attribute on the operand that follows.
     take_punct(input);
     auto attr = input.parse_token_tree();
-    if (!attr) return attr.error();
+    if (!attr) return attr.take_error();
     return {};
   }
   auto tree = input.parse_token_tree();
-  if (!tree) return tree.error();
+  if (!tree) return tree.take_error();
   operand = operand_may_follow(*tree);
   return {};
 }

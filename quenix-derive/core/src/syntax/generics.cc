@@ -9,7 +9,7 @@ namespace {
 Status parse_const_default(ParseStream& input) {
   if (peek_const_argument(input)) return parse_const_argument(input);
   auto ty = parse_type(input);
-  if (!ty) return ty.error();
+  if (!ty) return ty.take_error();
   return {};
 }
 
@@ -17,7 +17,7 @@ Result<GenericParam> parse_generic_param(ParseStream& input) {
   Cursor start = input.cursor();
   GenericParam param;
   auto attrs = parse_outer_attributes(input);
-  if (!attrs) return attrs.error();
+  if (!attrs) return attrs.take_error();
   param.attrs = std::move(*attrs);
   Lookahead1 lookahead(input);
   if (lookahead.peek(kLifetime)) {
@@ -26,23 +26,23 @@ Result<GenericParam> parse_generic_param(ParseStream& input) {
     if (peek_lone_colon(input)) {
       param.colon = take_punct(input);
       auto bounds = parse_lifetime_bounds(input);
-      if (!bounds) return bounds.error();
+      if (!bounds) return bounds.take_error();
       param.bounds = std::move(*bounds);
     }
   } else if (lookahead.peek(kConst)) {
     param.kind = GenericParam::Kind::Const;
     take_ident(input);
     auto name = parse_name(input);
-    if (!name) return name.error();
+    if (!name) return name.take_error();
     param.ident = std::move(*name);
-    if (auto colon = input.parse_punct(":"); !colon) return colon.error();
+    if (auto colon = input.parse_punct(":"); !colon) return colon.take_error();
     auto ty = parse_type(input);
-    if (!ty) return ty.error();
+    if (!ty) return ty.take_error();
     param.const_ty = std::move(*ty);
     if (peek_lone_eq(input)) {
       Cursor default_start = input.cursor();
       take_punct(input);
-      if (Status value = parse_const_default(input); !value) return value.error();
+      if (Status value = parse_const_default(input); !value) return value.take_error();
       param.default_value = input.tokens_since(default_start);
     }
   } else if (peek_name(input) || lookahead.peek(kIdent)) {
@@ -51,14 +51,14 @@ Result<GenericParam> parse_generic_param(ParseStream& input) {
     if (peek_lone_colon(input)) {
       param.colon = take_punct(input);
       auto bounds = parse_bounds(input, true);
-      if (!bounds) return bounds.error();
+      if (!bounds) return bounds.take_error();
       param.bounds = std::move(*bounds);
     }
     if (peek_lone_eq(input)) {
       Cursor default_start = input.cursor();
       take_punct(input);
       auto value = parse_type(input);
-      if (!value) return value.error();
+      if (!value) return value.take_error();
       param.default_value = input.tokens_since(default_start);
     }
   } else {
@@ -149,7 +149,7 @@ Result<Generics> parse_generics(ParseStream& input) {
   generics.lt = take_punct(input);
   while (!input.peek(kGt)) {
     auto param = parse_generic_param(input);
-    if (!param) return param.error();
+    if (!param) return param.take_error();
     if (input.peek(kGt)) {
       generics.params.pairs.push_back({std::move(*param), std::nullopt});
       break;
@@ -172,7 +172,7 @@ Result<std::optional<WhereClause>> parse_where_clause(ParseStream& input) {
   // The clause ends where the item's body (or its `;`) begins.
   while (!input.is_empty() && !input.peek(kBrace) && !input.peek(kSemi) && !peek_lone_eq(input)) {
     auto predicate = parse_where_predicate(input);
-    if (!predicate) return predicate.error();
+    if (!predicate) return predicate.take_error();
     if (!input.peek(kComma)) {
       clause.predicates.pairs.push_back({std::move(*predicate), std::nullopt});
       break;
@@ -188,29 +188,29 @@ Result<WherePredicate> parse_where_predicate(ParseStream& input) {
   if (input.peek(kLifetime)) {
     predicate.kind = WherePredicate::Kind::Lifetime;
     predicate.lifetime = *input.parse_lifetime();
-    if (auto colon = input.parse_punct(":"); !colon) return colon.error();
+    if (auto colon = input.parse_punct(":"); !colon) return colon.take_error();
     auto bounds = parse_lifetime_bounds(input);
-    if (!bounds) return bounds.error();
+    if (!bounds) return bounds.take_error();
     predicate.bounds = std::move(*bounds);
   } else {
     predicate.kind = WherePredicate::Kind::Type;
     if (input.peek(kFor) && input.peek2(kLt)) {
       take_ident(input);
       auto binder = parse_generics(input);
-      if (!binder) return binder.error();
+      if (!binder) return binder.take_error();
     }
     auto ty = parse_type(input);
-    if (!ty) return ty.error();
+    if (!ty) return ty.take_error();
     predicate.bounded_ty = std::move(*ty);
     if (peek_lone_eq(input)) {
       // `T::Item = U`: the parser takes it, the compiler rejects it later.
       take_punct(input);
       auto rhs = parse_type(input);
-      if (!rhs) return rhs.error();
+      if (!rhs) return rhs.take_error();
     } else {
-      if (auto colon = input.parse_punct(":"); !colon) return colon.error();
+      if (auto colon = input.parse_punct(":"); !colon) return colon.take_error();
       auto bounds = parse_bounds(input, true);
-      if (!bounds) return bounds.error();
+      if (!bounds) return bounds.take_error();
       predicate.bounds = std::move(*bounds);
     }
   }
@@ -223,7 +223,7 @@ Result<WherePredicate> parse_where_predicate(const TokenStream& tokens) {
   ParseStream input(buffer.begin(), Span::call_site());
   auto predicate = parse_where_predicate(input);
   if (!predicate) return predicate;
-  if (Status rest = input.expect_empty(); !rest) return rest.error();
+  if (Status rest = input.expect_empty(); !rest) return rest.take_error();
   return predicate;
 }
 

@@ -95,7 +95,7 @@ Status skip_expression(ParseStream& input);
 // Runs `parse(input)` one nesting level deeper, or fails with kTooDeep.
 template <class Parse>
 auto nested(ParseStream& input, Parse&& parse) -> decltype(parse(input)) {
-  if (Status entered = input.enter(); !entered) return entered.error();
+  if (Status entered = input.enter(); !entered) return entered.take_error();
   auto result = parse(input);
   input.leave();
   return result;

@@ -13,7 +13,7 @@ inline constexpr TokenKind kUnion = TokenKind::keyword("union");
 Result<TokenStream> parse_eq_expression(ParseStream& input) {
   Cursor start = input.cursor();
   take_punct(input);
-  if (Status expr = skip_expression(input); !expr) return expr.error();
+  if (Status expr = skip_expression(input); !expr) return expr.take_error();
   return input.tokens_since(start);
 }
 
@@ -23,23 +23,23 @@ Result<Field> parse_field(ParseStream& input, bool named) {
   Cursor start = input.cursor();
   Field field;
   auto attrs = parse_outer_attributes(input);
-  if (!attrs) return attrs.error();
+  if (!attrs) return attrs.take_error();
   field.attrs = std::move(*attrs);
   auto vis = parse_visibility(input);
-  if (!vis) return vis.error();
+  if (!vis) return vis.take_error();
   field.vis = std::move(*vis);
   if (named) {
     if (input.peek(kUnsafe)) take_ident(input);
     auto name = parse_name(input);
-    if (!name) return name.error();
+    if (!name) return name.take_error();
     field.ident = std::move(*name);
-    if (auto colon = input.parse_punct(":"); !colon) return colon.error();
+    if (auto colon = input.parse_punct(":"); !colon) return colon.take_error();
   }
   auto ty = parse_type(input);
-  if (!ty) return ty.error();
+  if (!ty) return ty.take_error();
   field.ty = std::move(*ty);
   if (peek_lone_eq(input)) {
-    if (auto value = parse_eq_expression(input); !value) return value.error();
+    if (auto value = parse_eq_expression(input); !value) return value.take_error();
   }
   field.tokens = input.tokens_since(start);
   return field;
@@ -50,16 +50,16 @@ Result<Field> parse_field(ParseStream& input, bool named) {
 Result<Fields> parse_fields(ParseStream& input, Fields::Kind kind) {
   bool named = kind == Fields::Kind::Named;
   auto group = input.parse_group(named ? Delimiter::Brace : Delimiter::Parenthesis);
-  if (!group) return group.error();
+  if (!group) return group.take_error();
   ParseStream content = group->content;
   Fields fields;
   fields.kind = kind;
   while (!content.is_empty()) {
     auto field = parse_field(content, named);
-    if (!field) return field.error();
+    if (!field) return field.take_error();
     fields.fields.push_back(std::move(*field));
     if (content.is_empty()) break;
-    if (auto comma = content.parse_punct(","); !comma) return comma.error();
+    if (auto comma = content.parse_punct(","); !comma) return comma.take_error();
   }
   return fields;
 }
@@ -68,22 +68,22 @@ Result<Variant> parse_variant(ParseStream& input) {
   Cursor start = input.cursor();
   Variant variant;
   auto attrs = parse_outer_attributes(input);
-  if (!attrs) return attrs.error();
+  if (!attrs) return attrs.take_error();
   variant.attrs = std::move(*attrs);
   // The parser takes a visibility here; the compiler rejects it later.
-  if (auto vis = parse_visibility(input); !vis) return vis.error();
+  if (auto vis = parse_visibility(input); !vis) return vis.take_error();
   auto name = parse_name(input);
-  if (!name) return name.error();
+  if (!name) return name.take_error();
   variant.ident = std::move(*name);
   if (input.peek(kBrace) || input.peek(kParen)) {
     auto fields =
         parse_fields(input, input.peek(kBrace) ? Fields::Kind::Named : Fields::Kind::Unnamed);
-    if (!fields) return fields.error();
+    if (!fields) return fields.take_error();
     variant.fields = std::move(*fields);
   }
   if (peek_lone_eq(input)) {
     auto discriminant = parse_eq_expression(input);
-    if (!discriminant) return discriminant.error();
+    if (!discriminant) return discriminant.take_error();
     variant.discriminant = std::move(*discriminant);
   }
   variant.tokens = input.tokens_since(start);
@@ -92,7 +92,7 @@ Result<Variant> parse_variant(ParseStream& input) {
 
 Status parse_where_into(ParseStream& input, Generics& generics) {
   auto clause = parse_where_clause(input);
-  if (!clause) return clause.error();
+  if (!clause) return clause.take_error();
   generics.where_clause = std::move(*clause);
   return {};
 }
@@ -106,7 +106,7 @@ Status parse_struct_body(ParseStream& input, DeriveInput& item) {
     Lookahead1 after_where(input);
     if (after_where.peek(kBrace)) {
       auto fields = parse_fields(input, Fields::Kind::Named);
-      if (!fields) return fields.error();
+      if (!fields) return fields.take_error();
       item.fields = std::move(*fields);
       return {};
     }
@@ -118,15 +118,15 @@ Status parse_struct_body(ParseStream& input, DeriveInput& item) {
   }
   if (lookahead.peek(kParen)) {
     auto fields = parse_fields(input, Fields::Kind::Unnamed);
-    if (!fields) return fields.error();
+    if (!fields) return fields.take_error();
     item.fields = std::move(*fields);
     if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
-    if (auto semi = input.parse_punct(";"); !semi) return semi.error();
+    if (auto semi = input.parse_punct(";"); !semi) return semi.take_error();
     return {};
   }
   if (lookahead.peek(kBrace)) {
     auto fields = parse_fields(input, Fields::Kind::Named);
-    if (!fields) return fields.error();
+    if (!fields) return fields.take_error();
     item.fields = std::move(*fields);
     return {};
   }
@@ -141,14 +141,14 @@ Status parse_struct_body(ParseStream& input, DeriveInput& item) {
 Status parse_enum_body(ParseStream& input, DeriveInput& item) {
   if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
   auto group = input.parse_group(Delimiter::Brace);
-  if (!group) return group.error();
+  if (!group) return group.take_error();
   ParseStream content = group->content;
   while (!content.is_empty()) {
     auto variant = parse_variant(content);
-    if (!variant) return variant.error();
+    if (!variant) return variant.take_error();
     item.variants.push_back(std::move(*variant));
     if (content.is_empty()) break;
-    if (auto comma = content.parse_punct(","); !comma) return comma.error();
+    if (auto comma = content.parse_punct(","); !comma) return comma.take_error();
   }
   return {};
 }
@@ -157,7 +157,7 @@ Status parse_enum_body(ParseStream& input, DeriveInput& item) {
 Status parse_union_body(ParseStream& input, DeriveInput& item) {
   if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
   auto fields = parse_fields(input, Fields::Kind::Named);
-  if (!fields) return fields.error();
+  if (!fields) return fields.take_error();
   item.fields = std::move(*fields);
   return {};
 }
@@ -166,10 +166,10 @@ Result<DeriveInput> parse_item(ParseStream& input) {
   Cursor start = input.cursor();
   DeriveInput item;
   auto attrs = parse_outer_attributes(input);
-  if (!attrs) return attrs.error();
+  if (!attrs) return attrs.take_error();
   item.attrs = std::move(*attrs);
   auto vis = parse_visibility(input);
-  if (!vis) return vis.error();
+  if (!vis) return vis.take_error();
   item.vis = std::move(*vis);
 
   Lookahead1 lookahead(input);
@@ -184,16 +184,16 @@ Result<DeriveInput> parse_item(ParseStream& input) {
   }
   take_ident(input);
   auto name = parse_name(input);
-  if (!name) return name.error();
+  if (!name) return name.take_error();
   item.ident = std::move(*name);
   auto generics = parse_generics(input);
-  if (!generics) return generics.error();
+  if (!generics) return generics.take_error();
   item.generics = std::move(*generics);
 
   Status body = item.kind == DeriveInput::Kind::Struct ? parse_struct_body(input, item)
                 : item.kind == DeriveInput::Kind::Enum ? parse_enum_body(input, item)
                                                        : parse_union_body(input, item);
-  if (!body) return body.error();
+  if (!body) return body.take_error();
   item.tokens = input.tokens_since(start);
   return item;
 }
@@ -205,7 +205,7 @@ Result<DeriveInput> parse_derive_input(const TokenStream& tokens) {
   ParseStream input(buffer.begin(), Span::call_site());
   auto item = parse_item(input);
   if (!item) return item;
-  if (Status rest = input.expect_empty(); !rest) return rest.error();
+  if (Status rest = input.expect_empty(); !rest) return rest.take_error();
   return item;
 }
 

@@ -173,7 +173,7 @@ Status ParseStream::expect_empty() const {
 }
 
 Status ParseStream::enter() {
-  if (depth_ >= kMaxNesting) return Error(std::string(kTooDeep), span());
+  if (depth_ >= kMaxNesting) return Error(kTooDeep, span());
   ++depth_;
   return {};
 }

@@ -45,19 +45,19 @@ Result<GenericArgument> parse_generic_argument(ParseStream& input) {
     arg.lifetime = *input.parse_lifetime();
   } else if (peek_const_argument(input)) {
     arg.kind = GenericArgument::Kind::Const;
-    if (Status value = parse_const_argument(input); !value) return value.error();
+    if (Status value = parse_const_argument(input); !value) return value.take_error();
   } else {
     auto ty = parse_type(input);
-    if (!ty) return ty.error();
+    if (!ty) return ty.take_error();
     if (is_single_segment(*ty) && peek_lone_eq(input)) {
       arg.ident = ty->path.last().ident;
       take_punct(input);
       if (peek_const_argument(input)) {
         arg.kind = GenericArgument::Kind::AssocConst;
-        if (Status value = parse_const_argument(input); !value) return value.error();
+        if (Status value = parse_const_argument(input); !value) return value.take_error();
       } else {
         auto value = parse_type(input);
-        if (!value) return value.error();
+        if (!value) return value.take_error();
         arg.kind = GenericArgument::Kind::AssocType;
         arg.type = Box<Type>(std::move(*value));
       }
@@ -66,7 +66,7 @@ Result<GenericArgument> parse_generic_argument(ParseStream& input) {
       arg.ident = ty->path.last().ident;
       take_punct(input);
       auto bounds = parse_bounds(input, true);
-      if (!bounds) return bounds.error();
+      if (!bounds) return bounds.take_error();
     } else {
       arg.kind = GenericArgument::Kind::Type;
       arg.type = Box<Type>(std::move(*ty));
@@ -83,7 +83,7 @@ Result<PathArguments> parse_parenthesized(ParseStream& input, Cursor start) {
     PathArguments args;
     args.kind = PathArguments::Kind::Parenthesized;
     auto group = in.parse_group(Delimiter::Parenthesis);
-    if (!group) return group.error();
+    if (!group) return group.take_error();
     ParseStream content = group->content;
     ParseStream dots = content.fork();
     if (dots.parse_punct("..") && dots.is_empty()) {
@@ -91,16 +91,16 @@ Result<PathArguments> parse_parenthesized(ParseStream& input, Cursor start) {
     }
     while (!content.is_empty()) {
       auto ty = parse_type(content);
-      if (!ty) return ty.error();
+      if (!ty) return ty.take_error();
       args.inputs.push_back(std::move(*ty));
       if (content.is_empty()) break;
-      if (auto comma = content.parse_punct(","); !comma) return comma.error();
+      if (auto comma = content.parse_punct(","); !comma) return comma.take_error();
     }
     if (in.peek(kArrow)) {
       take_punct(in);
       take_punct(in);
       auto output = parse_type_without_plus(in);
-      if (!output) return output.error();
+      if (!output) return output.take_error();
       args.output = Box<Type>(std::move(*output));
     }
     args.tokens = in.tokens_since(start);
@@ -112,7 +112,7 @@ Result<PathArguments> parse_parenthesized(ParseStream& input, Cursor start) {
 Result<PathSegment> parse_type_segment(ParseStream& input) {
   Cursor start = input.cursor();
   auto ident = parse_segment_ident(input);
-  if (!ident) return ident.error();
+  if (!ident) return ident.take_error();
   PathSegment segment{std::move(*ident), {}, {}};
   Cursor args_start = input.cursor();
   bool turbofish = false;
@@ -122,11 +122,11 @@ Result<PathSegment> parse_type_segment(ParseStream& input) {
   }
   if (input.peek(kLt)) {
     auto args = parse_angle_bracketed(input, turbofish, args_start);
-    if (!args) return args.error();
+    if (!args) return args.take_error();
     segment.arguments = std::move(*args);
   } else if (input.peek(kParen)) {
     auto args = parse_parenthesized(input, args_start);
-    if (!args) return args.error();
+    if (!args) return args.take_error();
     segment.arguments = std::move(*args);
   }
   segment.tokens = input.tokens_since(start);
@@ -137,13 +137,13 @@ Result<PathSegment> parse_type_segment(ParseStream& input) {
 Result<PathSegment> parse_expr_segment(ParseStream& input) {
   Cursor start = input.cursor();
   auto ident = parse_segment_ident(input);
-  if (!ident) return ident.error();
+  if (!ident) return ident.take_error();
   PathSegment segment{std::move(*ident), {}, {}};
   if (peek_turbofish(input)) {
     Cursor args_start = input.cursor();
     take_colon2(input);
     auto args = parse_angle_bracketed(input, true, args_start);
-    if (!args) return args.error();
+    if (!args) return args.take_error();
     segment.arguments = std::move(*args);
   }
   segment.tokens = input.tokens_since(start);
@@ -154,7 +154,7 @@ Result<PathSegment> parse_expr_segment(ParseStream& input) {
 Status parse_segments(ParseStream& input, bool expr_style, Path& path) {
   while (true) {
     auto segment = expr_style ? parse_expr_segment(input) : parse_type_segment(input);
-    if (!segment) return segment.error();
+    if (!segment) return segment.take_error();
     if (!peek_next_segment(input)) {
       path.segments.pairs.push_back({std::move(*segment), std::nullopt});
       return {};
@@ -172,7 +172,7 @@ Result<Path> parse_plain_path(ParseStream& input, bool expr_style) {
     path.leading_colon = true;
   }
   if (Status segments = parse_segments(input, expr_style, path); !segments) {
-    return segments.error();
+    return segments.take_error();
   }
   path.tokens = input.tokens_since(start);
   return path;
@@ -194,7 +194,7 @@ Status parse_const_argument(ParseStream& input) {
   if (input.peek(kBrace)) {
     // A block: its content is an expression, kept as tokens.
     auto block = input.parse_group(Delimiter::Brace);
-    if (!block) return block.error();
+    if (!block) return block.take_error();
     return {};
   }
   if (input.peek(kTrue) || input.peek(kFalse)) {
@@ -203,7 +203,7 @@ Status parse_const_argument(ParseStream& input) {
   }
   if (input.peek(kMinus)) take_punct(input);
   auto literal = input.parse_literal();
-  if (!literal) return literal.error();
+  if (!literal) return literal.take_error();
   return {};
 }
 
@@ -212,10 +212,10 @@ Result<PathArguments> parse_angle_bracketed(ParseStream& input, bool turbofish, 
     PathArguments args;
     args.kind = PathArguments::Kind::AngleBracketed;
     args.turbofish = turbofish;
-    if (auto lt = in.parse_punct("<"); !lt) return lt.error();
+    if (auto lt = in.parse_punct("<"); !lt) return lt.take_error();
     while (!in.peek(kGt)) {
       auto arg = parse_generic_argument(in);
-      if (!arg) return arg.error();
+      if (!arg) return arg.take_error();
       if (in.peek(kGt)) {
         args.args.pairs.push_back({std::move(*arg), std::nullopt});
         break;
@@ -234,25 +234,25 @@ Result<PathArguments> parse_angle_bracketed(ParseStream& input, bool turbofish, 
 }
 
 Result<QualifiedPath> parse_qualified_path(ParseStream& input, bool expr_style) {
-  if (auto lt = input.parse_punct("<"); !lt) return lt.error();
+  if (auto lt = input.parse_punct("<"); !lt) return lt.take_error();
   auto self_ty = parse_type(input);
-  if (!self_ty) return self_ty.error();
+  if (!self_ty) return self_ty.take_error();
   QualifiedPath out{QSelf{Box<Type>(std::move(*self_ty)), 0}, Path{}};
   if (input.peek(kAs)) {
     take_ident(input);
     auto trait = parse_plain_path(input, false);
-    if (!trait) return trait.error();
+    if (!trait) return trait.take_error();
     out.qself.position = trait->segments.size();
     out.path.leading_colon = trait->leading_colon;
     out.path.segments = std::move(trait->segments);
   }
-  if (auto gt = input.parse_punct(">"); !gt) return gt.error();
+  if (auto gt = input.parse_punct(">"); !gt) return gt.take_error();
   auto colon2 = input.parse_punct("::");
-  if (!colon2) return colon2.error();
+  if (!colon2) return colon2.take_error();
   if (!out.path.segments.empty()) {
     out.path.segments.pairs.back().punct = *(*colon2).back().punct();
   }
-  if (Status rest = parse_segments(input, expr_style, out.path); !rest) return rest.error();
+  if (Status rest = parse_segments(input, expr_style, out.path); !rest) return rest.take_error();
   return out;
 }
 
@@ -263,13 +263,13 @@ Result<ExprPath> parse_expr_path(ParseStream& input) {
   ExprPath out;
   if (input.peek(kLt)) {
     auto qualified = parse_qualified_path(input, true);
-    if (!qualified) return qualified.error();
+    if (!qualified) return qualified.take_error();
     out.qself = std::move(qualified->qself);
     out.path = std::move(qualified->path);
     out.path.tokens = input.tokens_since(start);
   } else {
     auto path = parse_plain_path(input, true);
-    if (!path) return path.error();
+    if (!path) return path.take_error();
     out.path = std::move(*path);
   }
   out.tokens = input.tokens_since(start);
@@ -278,7 +278,7 @@ Result<ExprPath> parse_expr_path(ParseStream& input) {
 
 Result<PathArguments> parse_turbofish(ParseStream& input) {
   Cursor start = input.cursor();
-  if (auto colon2 = input.parse_punct("::"); !colon2) return colon2.error();
+  if (auto colon2 = input.parse_punct("::"); !colon2) return colon2.take_error();
   return parse_angle_bracketed(input, true, start);
 }
 

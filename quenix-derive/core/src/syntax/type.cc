@@ -20,11 +20,11 @@ inline constexpr std::string_view kExpectedBound = "expected trait or lifetime b
 // `for<'a, …>`: the binder of a higher-ranked bound, fn pointer or where
 // predicate.
 Status parse_for_binder(ParseStream& input) {
-  if (auto word = input.parse_keyword("for"); !word) return word.error();
+  if (auto word = input.parse_keyword("for"); !word) return word.take_error();
   Lookahead1 lookahead(input);
   if (!lookahead.peek(kLt)) return lookahead.error();
   auto binder = parse_generics(input);
-  if (!binder) return binder.error();
+  if (!binder) return binder.take_error();
   return {};
 }
 
@@ -42,9 +42,9 @@ Status parse_precise_capture(ParseStream& input) {
   take_punct(input);
   while (!input.peek(kGt)) {
     if (input.peek(kLifetime)) {
-      if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.error();
+      if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.take_error();
     } else if (auto name = parse_segment_ident(input); !name) {
-      return name.error();
+      return name.take_error();
     }
     if (input.peek(kGt)) break;
     Lookahead1 lookahead(input);
@@ -68,13 +68,13 @@ Status parse_trait_bound(ParseStream& input, TypeParamBound& bound) {
   }
   if (input.peek(kTilde)) {
     take_punct(input);
-    if (auto word = input.parse_keyword("const"); !word) return word.error();
+    if (auto word = input.parse_keyword("const"); !word) return word.take_error();
     verbatim = true;
   } else if (input.peek(kConst)) {
     take_ident(input);
     verbatim = true;
   } else if (peek_bracket_const(input.cursor())) {
-    if (auto group = input.parse_group(Delimiter::Bracket); !group) return group.error();
+    if (auto group = input.parse_group(Delimiter::Bracket); !group) return group.take_error();
     verbatim = true;
   }
   if (input.peek(kAsync) && !input.peek2(kColon2)) {
@@ -88,7 +88,7 @@ Status parse_trait_bound(ParseStream& input, TypeParamBound& bound) {
     verbatim = true;
   }
   auto path = parse_type_path(input);
-  if (!path) return path.error();
+  if (!path) return path.take_error();
   bound.kind = verbatim ? TypeParamBound::Kind::Verbatim : TypeParamBound::Kind::Trait;
   bound.path = std::move(*path);
   return {};
@@ -100,20 +100,20 @@ Result<TypeParamBound> parse_bound_unguarded(ParseStream& input) {
   TypeParamBound bound;
   if (input.peek(kParen)) {
     auto group = input.parse_group(Delimiter::Parenthesis);
-    if (!group) return group.error();
+    if (!group) return group.take_error();
     ParseStream content = group->content;
     auto inner = parse_type_param_bound(content);
-    if (!inner) return inner.error();
-    if (Status rest = content.expect_empty(); !rest) return rest.error();
+    if (!inner) return inner.take_error();
+    if (Status rest = content.expect_empty(); !rest) return rest.take_error();
     bound = std::move(*inner);
   } else if (input.peek(kLifetime)) {
-    if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.error();
+    if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.take_error();
     bound.kind = TypeParamBound::Kind::Lifetime;
   } else if (input.peek(kUse) && input.peek2(kLt)) {
-    if (Status capture = parse_precise_capture(input); !capture) return capture.error();
+    if (Status capture = parse_precise_capture(input); !capture) return capture.take_error();
     bound.kind = TypeParamBound::Kind::PreciseCapture;
   } else if (Status trait = parse_trait_bound(input, bound); !trait) {
-    return trait.error();
+    return trait.take_error();
   }
   bound.tokens = input.tokens_since(start);
   return bound;
@@ -130,7 +130,7 @@ Result<Type> parse_type_guarded(ParseStream& input, bool allow_plus) {
 // `allow_plus` the ones after it.
 Status parse_object_bounds(ParseStream& input, bool allow_plus, Type& ty) {
   auto first = parse_type_param_bound(input);
-  if (!first) return first.error();
+  if (!first) return first.take_error();
   ty.bounds.pairs.push_back({std::move(*first), std::nullopt});
   if (!allow_plus) return {};
   return parse_more_bounds(input, ty.bounds);
@@ -141,12 +141,12 @@ Status parse_object_bounds(ParseStream& input, bool allow_plus, Type& ty) {
 Status parse_paren_type(ParseStream& input, bool allow_plus, Type& ty) {
   Cursor start = input.cursor();
   auto group = input.parse_group(Delimiter::Parenthesis);
-  if (!group) return group.error();
+  if (!group) return group.take_error();
   ParseStream content = group->content;
   ty.kind = Type::Kind::Tuple;
   if (content.is_empty()) return {};
   auto first = parse_type(content);
-  if (!first) return first.error();
+  if (!first) return first.take_error();
   if (content.is_empty()) {
     bool bound_in_parens = first->kind == Type::Kind::Path && !first->qself;
     if (allow_plus && bound_in_parens && input.peek(kPlus)) {
@@ -163,10 +163,10 @@ Status parse_paren_type(ParseStream& input, bool allow_plus, Type& ty) {
   }
   ty.elems.push_back(std::move(*first));
   while (true) {
-    if (auto comma = content.parse_punct(","); !comma) return comma.error();
+    if (auto comma = content.parse_punct(","); !comma) return comma.take_error();
     if (content.is_empty()) return {};
     auto elem = parse_type(content);
-    if (!elem) return elem.error();
+    if (!elem) return elem.take_error();
     ty.elems.push_back(std::move(*elem));
     if (content.is_empty()) return {};
   }
@@ -175,19 +175,19 @@ Status parse_paren_type(ParseStream& input, bool allow_plus, Type& ty) {
 // `[T]` or `[T; N]` (the length is an expression, kept as tokens).
 Status parse_bracket_type(ParseStream& input, Type& ty) {
   auto group = input.parse_group(Delimiter::Bracket);
-  if (!group) return group.error();
+  if (!group) return group.take_error();
   ParseStream content = group->content;
   auto elem = parse_type(content);
-  if (!elem) return elem.error();
+  if (!elem) return elem.take_error();
   ty.elems.push_back(std::move(*elem));
   if (content.is_empty()) {
     ty.kind = Type::Kind::Slice;
     return {};
   }
-  if (auto semi = content.parse_punct(";"); !semi) return semi.error();
+  if (auto semi = content.parse_punct(";"); !semi) return semi.take_error();
   if (content.is_empty()) return content.error(kExpectedExpression);
   while (!content.is_empty()) {
-    if (auto tree = content.parse_token_tree(); !tree) return tree.error();
+    if (auto tree = content.parse_token_tree(); !tree) return tree.take_error();
   }
   ty.kind = Type::Kind::Array;
   return {};
@@ -199,7 +199,7 @@ Status parse_reference(ParseStream& input, Type& ty) {
   if (input.peek(kLifetime)) ty.lifetime = *input.parse_lifetime();
   if (input.peek(kMut)) take_ident(input);
   auto elem = parse_type_without_plus(input);
-  if (!elem) return elem.error();
+  if (!elem) return elem.take_error();
   ty.kind = Type::Kind::Reference;
   ty.elems.push_back(std::move(*elem));
   return {};
@@ -212,7 +212,7 @@ Status parse_pointer(ParseStream& input, Type& ty) {
   if (!lookahead.peek(kConst) && !lookahead.peek(kMut)) return lookahead.error();
   take_ident(input);
   auto elem = parse_type_without_plus(input);
-  if (!elem) return elem.error();
+  if (!elem) return elem.take_error();
   ty.kind = Type::Kind::Ptr;
   ty.elems.push_back(std::move(*elem));
   return {};
@@ -256,30 +256,30 @@ Status parse_bare_fn(ParseStream& input, Type& ty) {
   if (input.peek(kExtern)) {
     take_ident(input);
     if (input.peek(kLitStr)) {
-      if (auto abi = input.parse_literal(); !abi) return abi.error();
+      if (auto abi = input.parse_literal(); !abi) return abi.take_error();
     }
   }
-  if (auto word = input.parse_keyword("fn"); !word) return word.error();
+  if (auto word = input.parse_keyword("fn"); !word) return word.take_error();
   auto group = input.parse_group(Delimiter::Parenthesis);
-  if (!group) return group.error();
+  if (!group) return group.take_error();
   ParseStream params = group->content;
   while (!params.is_empty()) {
     auto attrs = parse_outer_attributes(params);
-    if (!attrs) return attrs.error();
+    if (!attrs) return attrs.take_error();
     skip_param_name(params);
     if (params.peek(kDot3)) {
       for (int i = 0; i < 3; ++i) take_punct(params);
     } else if (auto param = parse_type(params); !param) {
-      return param.error();
+      return param.take_error();
     }
     if (params.is_empty()) break;
-    if (auto comma = params.parse_punct(","); !comma) return comma.error();
+    if (auto comma = params.parse_punct(","); !comma) return comma.take_error();
   }
   if (input.peek(kArrow)) {
     take_punct(input);
     take_punct(input);
     auto output = parse_type_without_plus(input);
-    if (!output) return output.error();
+    if (!output) return output.take_error();
   }
   ty.kind = Type::Kind::BareFn;
   return {};
@@ -289,10 +289,10 @@ Status parse_bare_fn(ParseStream& input, Type& ty) {
 // object `Trait + Send`.
 Status parse_path_type(ParseStream& input, bool allow_plus, Type& ty) {
   auto path = parse_type_path(input);
-  if (!path) return path.error();
+  if (!path) return path.take_error();
   if (input.peek(kBang) && (input.peek2(kParen) || input.peek2(kBracket) || input.peek2(kBrace))) {
     take_punct(input);
-    if (auto body = input.parse_token_tree(); !body) return body.error();
+    if (auto body = input.parse_token_tree(); !body) return body.take_error();
     ty.kind = Type::Kind::Macro;
     ty.path = std::move(*path);
     return {};
@@ -313,7 +313,7 @@ Status parse_path_type(ParseStream& input, bool allow_plus, Type& ty) {
 // `<T as Trait>::Assoc`, `<T>::Assoc`.
 Status parse_qualified_type(ParseStream& input, Cursor start, Type& ty) {
   auto qualified = parse_qualified_path(input, false);
-  if (!qualified) return qualified.error();
+  if (!qualified) return qualified.take_error();
   ty.kind = Type::Kind::Path;
   ty.qself = std::move(qualified->qself);
   ty.path = std::move(qualified->path);
@@ -333,9 +333,9 @@ Status parse_word_type(ParseStream& input, const Ident& word, bool allow_plus, T
     // An unsafe binder: `unsafe<'a> &'a T`.
     take_ident(input);
     auto binder = parse_generics(input);
-    if (!binder) return binder.error();
+    if (!binder) return binder.take_error();
     auto inner = allow_plus ? parse_type(input) : parse_type_without_plus(input);
-    if (!inner) return inner.error();
+    if (!inner) return inner.take_error();
     ty.kind = Type::Kind::Verbatim;
     return {};
   }
@@ -360,7 +360,7 @@ Status parse_word_type(ParseStream& input, const Ident& word, bool allow_plus, T
   }
   if (word == "typeof" && input.peek2(kParen)) {
     take_ident(input);
-    if (auto operand = input.parse_token_tree(); !operand) return operand.error();
+    if (auto operand = input.parse_token_tree(); !operand) return operand.take_error();
     ty.kind = Type::Kind::Verbatim;
     return {};
   }
@@ -405,11 +405,11 @@ Status parse_type_body(ParseStream& input, bool allow_plus, Cursor start, Type& 
 Result<Type> parse_group_type(ParseStream& input) {
   Cursor start = input.cursor();
   auto group = input.parse_any_group();
-  if (!group) return group.error();
+  if (!group) return group.take_error();
   ParseStream content = group->content;
   auto inner = parse_type(content);
-  if (!inner) return inner.error();
-  if (Status rest = content.expect_empty(); !rest) return rest.error();
+  if (!inner) return inner.take_error();
+  if (Status rest = content.expect_empty(); !rest) return rest.take_error();
   Type ty;
   ty.kind = Type::Kind::Group;
   ty.elems.push_back(std::move(*inner));
@@ -422,7 +422,7 @@ Result<Type> parse_type_unguarded(ParseStream& input, bool allow_plus) {
   if (peek_none_group(input) && !peek_empty_none_group(input)) return parse_group_type(input);
   Cursor start = input.cursor();
   Type ty;
-  if (Status body = parse_type_body(input, allow_plus, start, ty); !body) return body.error();
+  if (Status body = parse_type_body(input, allow_plus, start, ty); !body) return body.take_error();
   ty.tokens = input.tokens_since(start);
   return ty;
 }
@@ -444,10 +444,10 @@ Result<Punctuated<TypeParamBound>> parse_bounds(ParseStream& input, bool allow_p
   Punctuated<TypeParamBound> bounds;
   if (!peek_bound_start(input.cursor())) return bounds;
   auto first = parse_type_param_bound(input);
-  if (!first) return first.error();
+  if (!first) return first.take_error();
   bounds.pairs.push_back({std::move(*first), std::nullopt});
   if (allow_plus) {
-    if (Status more = parse_more_bounds(input, bounds); !more) return more.error();
+    if (Status more = parse_more_bounds(input, bounds); !more) return more.take_error();
   }
   return bounds;
 }
@@ -457,7 +457,7 @@ Status parse_more_bounds(ParseStream& input, Punctuated<TypeParamBound>& bounds)
     bounds.pairs.back().punct = take_punct(input);
     if (!peek_bound_start(input.cursor())) break;
     auto bound = parse_type_param_bound(input);
-    if (!bound) return bound.error();
+    if (!bound) return bound.take_error();
     bounds.pairs.push_back({std::move(*bound), std::nullopt});
   }
   return {};
@@ -467,7 +467,7 @@ Result<Punctuated<TypeParamBound>> parse_lifetime_bounds(ParseStream& input) {
   Punctuated<TypeParamBound> bounds;
   while (input.peek(kLifetime)) {
     Cursor start = input.cursor();
-    if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.error();
+    if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.take_error();
     TypeParamBound bound;
     bound.kind = TypeParamBound::Kind::Lifetime;
     bound.tokens = input.tokens_since(start);

@@ -406,8 +406,8 @@ class Lexer {
 
   using Failure = std::optional<LexError>;
 
-  Failure fail(std::string message, SourcePos pos) const {
-    return LexError{std::move(message), pos};
+  Failure fail(std::string_view message, SourcePos pos) const {
+    return LexError{std::string(message), pos};
   }
 
   // A fresh span id for a token starting at `pos`; nothing when the ids run
@@ -462,21 +462,21 @@ class Lexer {
 
   Failure push_ident(std::string text, bool raw, SourcePos pos) {
     auto span = new_span(pos);
-    if (!span) return fail(std::string(kTooManyTokens), pos);
+    if (!span) return fail(kTooManyTokens, pos);
     out().push(Ident(Text(text), *span, raw));
     return std::nullopt;
   }
 
   Failure push_punct(char ch, Spacing spacing, SourcePos pos) {
     auto span = new_span(pos);
-    if (!span) return fail(std::string(kTooManyTokens), pos);
+    if (!span) return fail(kTooManyTokens, pos);
     out().push(Punct(ch, spacing, *span));
     return std::nullopt;
   }
 
   Failure push_literal(std::string repr, SourcePos pos) {
     auto span = new_span(pos);
-    if (!span) return fail(std::string(kTooManyTokens), pos);
+    if (!span) return fail(kTooManyTokens, pos);
     out().push(Literal(Text(repr), *span));
     return std::nullopt;
   }
@@ -534,7 +534,7 @@ class Lexer {
       std::size_t name_start = reader_.offset();
       reader_.eat_while(is_id_continue);
       std::string name(reader_.since(name_start));
-      if (reader_.peek() == '\'') return fail(std::string(kCharTooLong), pos);
+      if (reader_.peek() == '\'') return fail(kCharTooLong, pos);
       if (!is_valid_ident(name, true)) return fail("`" + name + std::string(kNotRawLifetime), pos);
       return push_lifetime(std::move(name), true, pos, ident_pos);
     }
@@ -550,7 +550,7 @@ class Lexer {
     if (reader_.peek() == '#' && !starts_with_number) {
       return fail(std::string(kUnknownPrefix) + "'" + name + std::string(kUnknownPrefixEnd), pos);
     }
-    if (starts_with_number) return fail(std::string(kLifetimeNumber), pos);
+    if (starts_with_number) return fail(kLifetimeNumber, pos);
     return push_lifetime(std::move(name), false, pos, ident_pos);
   }
 
@@ -623,15 +623,15 @@ class Lexer {
       ++hashes;
       reader_.bump();
     }
-    if (hashes > kMaxRawStringHashes) return fail(std::string(kRawStrTooManyHashes), pos);
-    if (reader_.eof()) return fail(std::string(kUnterminatedRawStr), pos);
+    if (hashes > kMaxRawStringHashes) return fail(kRawStrTooManyHashes, pos);
+    if (reader_.eof()) return fail(kUnterminatedRawStr, pos);
     if (reader_.peek() != '"')
       return fail(std::string(kRawStrBadStart) + describe(reader_.peek()), pos);
     reader_.bump();
     std::size_t content_start = reader_.offset();
     while (true) {
       reader_.eat_while([](char32_t c) { return c != '"'; });
-      if (reader_.eof()) return fail(std::string(kUnterminatedRawStr), pos);
+      if (reader_.eof()) return fail(kUnterminatedRawStr, pos);
       std::size_t content_end = reader_.offset();
       reader_.bump();
       std::size_t closing = 0;
@@ -720,8 +720,8 @@ class Lexer {
     eat_suffix();
     std::string repr(reader_.since(start));
 
-    if (empty_int) return fail(std::string(kNoDigits), pos);
-    if (empty_exponent) return fail(std::string(kEmptyExponent), pos);
+    if (empty_int) return fail(kNoDigits, pos);
+    if (empty_exponent) return fail(kEmptyExponent, pos);
     if (is_float && base != 10) {
       std::string_view name = base == 2 ? "binary" : base == 8 ? "octal" : "hexadecimal";
       return fail(std::string(name) + std::string(kFloatBase), pos);
@@ -782,8 +782,8 @@ class Lexer {
   // r"…"]`, or `#![doc = r"…"]` for an inner one, every token at the
   // comment's position. As in rustc, no punct of it is Joint.
   Failure doc_comment(std::string_view content, bool inner, SourcePos pos) {
-    if (content.find('\r') != std::string_view::npos) return fail(std::string(kBareCrDoc), pos);
-    if (groups_.size() > kMaxNesting) return fail(std::string(kTooDeep), pos);
+    if (content.find('\r') != std::string_view::npos) return fail(kBareCrDoc, pos);
+    if (groups_.size() > kMaxNesting) return fail(kTooDeep, pos);
     // Enough `#`s that no `"` followed by them ends the string early.
     std::size_t hashes = 0;
     std::size_t run = 0;
@@ -805,7 +805,7 @@ class Lexer {
     auto eq = new_span(pos);
     auto lit = new_span(pos);
     if (!whole || !open || !close || !doc || !eq || !lit) {
-      return fail(std::string(kTooManyTokens), pos);
+      return fail(kTooManyTokens, pos);
     }
     TokenStream body{Ident("doc", *doc), Punct('=', Spacing::Alone, *eq),
                      Literal(Text(repr), *lit)};
@@ -817,11 +817,11 @@ class Lexer {
 
   Failure open_group(Delimiter delimiter, char32_t open_char, char32_t close_char, SourcePos pos) {
     // groups_ holds the top level and every open group.
-    if (groups_.size() > kMaxNesting) return fail(std::string(kTooDeep), pos);
+    if (groups_.size() > kMaxNesting) return fail(kTooDeep, pos);
     auto whole = new_span(pos);
     auto open = new_span(pos);
     auto close = new_span(SourcePos{});  // its position is known at the close
-    if (!whole || !open || !close) return fail(std::string(kTooManyTokens), pos);
+    if (!whole || !open || !close) return fail(kTooManyTokens, pos);
     reader_.bump();
     groups_.push_back(OpenGroup{delimiter, open_char, close_char, pos, *whole, *open, *close, {}});
     return std::nullopt;

@@ -492,7 +492,7 @@ Result<TokenStream> decode(const std::uint8_t* data, std::size_t size) {
   if (!version) return fail(kTruncated);
   if (*version != kVersion) return fail_number("unsupported wire version", *version);
   auto idents = read_idents(in);
-  if (!idents) return std::move(idents).error();
+  if (!idents) return idents.take_error();
 
   // A stream being decoded: the trees so far; for a group's content also the
   // group's delimiter and spans. stack[0] is the top-level stream.
@@ -515,7 +515,7 @@ Result<TokenStream> decode(const std::uint8_t* data, std::size_t size) {
     }
     if (*tag != kGroupTag) {
       auto leaf = read_leaf(in, *tag, *idents);
-      if (!leaf) return std::move(leaf).error();
+      if (!leaf) return leaf.take_error();
       stack.back().tokens.push(std::move(*leaf));
       continue;
     }
@@ -527,7 +527,7 @@ Result<TokenStream> decode(const std::uint8_t* data, std::size_t size) {
     if (*delimiter > static_cast<std::uint8_t>(Delimiter::None)) {
       return fail_number("bad delimiter", *delimiter);
     }
-    if (stack.size() > kMaxNesting) return Error(std::string(kTooDeep), *span);
+    if (stack.size() > kMaxNesting) return Error(kTooDeep, *span);
     Frame inner;
     inner.delimiter = static_cast<Delimiter>(*delimiter);
     inner.span = *span;
