@@ -391,7 +391,13 @@
 ///   error types build on stable Rust 1.76 and later.
 /// - **A C++17 compiler at build time.** The derive's logic is C++, compiled
 ///   by the build script of `quenix-derive`: `c++`, `g++` or `clang++` from
-///   `PATH`, or the compiler `CXX` names.
+///   `PATH`, or the compiler named by `CXX_<target>`, `HOST_CXX` or `CXX`,
+///   read in that order as other C and C++ build scripts read them
+///   (`CXXFLAGS`, `AR` likewise). `CXX="ccache g++"` or `CXX="sccache g++"`
+///   puts a compiler cache in front of it.
+/// - **At most 256 levels of nesting** in the derived item: groups, generic
+///   argument and parameter lists, and the types behind `&`, `*` and `->`
+///   each count one. Deeper input is a compile error that says so.
 /// - **Platforms.** Supported and tested: Linux, with g++ and with clang.
 ///   Not yet supported: Windows with MSVC. Others with a C++17 compiler and a
 ///   `CXX` that accepts GCC-style flags may work, untested.

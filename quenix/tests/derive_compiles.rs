@@ -27,6 +27,55 @@ macro_rules! wrapper {
 }
 wrapper!(Wrapped, Unit);
 
+// The derive reads as deep as its limit: the parentheses and 255 levels of
+// generic arguments inside them. (Debug by hand: deriving it would pass the
+// compiler's own recursion limit.)
+#[derive(quenix::Error)]
+#[error("deep")]
+pub struct Deep(
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
+    u8
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+    >>>>>>>>>>>>>>>
+);
+
+impl fmt::Debug for Deep {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.write_str("Deep")
+    }
+}
+
 #[test]
 fn derived_types_compile_and_run() {
     assert_eq!(Unit.to_string(), "unit");
@@ -50,4 +99,8 @@ fn derived_types_compile_and_run() {
         Some("unit")
     );
     assert_eq!(wrapped.1.len(), 1);
+
+    // Too deep for the compiler to build a value of; that it is an error
+    // type is the point.
+    let _: fn(&Deep) -> Option<&(dyn std::error::Error + 'static)> = Deep::source;
 }

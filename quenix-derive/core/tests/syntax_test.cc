@@ -312,9 +312,10 @@ TEST(SyntaxItem, MembersAndDiscriminantTokens) {
 }
 
 TEST(SyntaxItem, Errors) {
-  // 300 references in a row: the 257th level is one too deep.
+  // 300 references in a row: the parentheses are the first level, so the
+  // 256th `&` is the 257th, one too deep.
   const std::string deep = "struct S(" + std::string(300, '&') + "u8);";
-  const std::string too_deep = std::string(kTooDeep) + " @ 1:266";
+  const std::string too_deep = std::string(kTooDeep) + " @ 1:265";
   const Row rows[] = {
       {__LINE__, deep, too_deep},
       {__LINE__, "",
@@ -609,6 +610,46 @@ TEST(SyntaxNesting, DeepInputsAreRejected) {
     auto parsed = parse_derive_input(lexed.stream);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().message(), kTooDeep);
+  }
+}
+
+// Each level counts once, whatever the construct: the field list and 255
+// levels inside it are read, one more is refused.
+TEST(SyntaxNesting, TheLimitCountsLevels) {
+  struct LevelRow {
+    int line;
+    std::string open;
+    std::string close;
+  };
+  const LevelRow rows[] = {
+      {__LINE__, "Option<", ">"},     {__LINE__, "&", ""},
+      {__LINE__, "[", "; 1]"},        {__LINE__, "(", ",)"},
+      {__LINE__, "for<'a> fn(", ")"}, {__LINE__, "dyn Fn(", ")"},
+      {__LINE__, "<", " as T>::X"},
+  };
+  for (const LevelRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.open);
+    for (std::uint32_t levels : {kMaxNesting - 1, kMaxNesting}) {
+      std::string source = "struct S(";
+      for (std::uint32_t i = 0; i < levels; ++i) source += row.open;
+      source += "u8";
+      for (std::uint32_t i = 0; i < levels; ++i) source += row.close;
+      source += ");";
+      // Groups alone are refused by the lexer already.
+      auto lexed = lex(source);
+      if (!lexed) {
+        EXPECT_EQ(levels, kMaxNesting);
+        EXPECT_EQ(lexed.error().message, kTooDeep);
+        continue;
+      }
+      auto parsed = parse_derive_input(lexed->stream);
+      if (levels < kMaxNesting) {
+        EXPECT_TRUE(parsed) << parsed.error().message();
+      } else {
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().message(), kTooDeep);
+      }
+    }
   }
 }
 

@@ -75,6 +75,27 @@ Punct separator(const Punctuated<GenericParam>::Pair& pair) {
   return Punct(',', Spacing::Alone, pair.punct ? pair.punct->span() : Span::call_site());
 }
 
+Result<Generics> parse_generic_params(ParseStream& input) {
+  Generics generics;
+  generics.lt = take_punct(input);
+  while (!input.peek(kGt)) {
+    auto param = parse_generic_param(input);
+    if (!param) return param.take_error();
+    if (input.peek(kGt)) {
+      generics.params.pairs.push_back({std::move(*param), std::nullopt});
+      break;
+    }
+    Lookahead1 lookahead(input);
+    if (!lookahead.peek(kComma)) {
+      lookahead.peek(kGt);
+      return lookahead.error();
+    }
+    generics.params.pairs.push_back({std::move(*param), take_punct(input)});
+  }
+  generics.gt = take_punct(input);
+  return generics;
+}
+
 }  // namespace
 
 TokenStream GenericParam::without_default() const {
@@ -144,25 +165,10 @@ Generics::Split Generics::split_for_impl() const {
 }
 
 Result<Generics> parse_generics(ParseStream& input) {
-  Generics generics;
-  if (!input.peek(kLt)) return generics;
-  generics.lt = take_punct(input);
-  while (!input.peek(kGt)) {
-    auto param = parse_generic_param(input);
-    if (!param) return param.take_error();
-    if (input.peek(kGt)) {
-      generics.params.pairs.push_back({std::move(*param), std::nullopt});
-      break;
-    }
-    Lookahead1 lookahead(input);
-    if (!lookahead.peek(kComma)) {
-      lookahead.peek(kGt);
-      return lookahead.error();
-    }
-    generics.params.pairs.push_back({std::move(*param), take_punct(input)});
-  }
-  generics.gt = take_punct(input);
-  return generics;
+  if (!input.peek(kLt)) return Generics();
+  // A parameter list is one level of nesting: binders such as
+  // `for<T: for<U: …>>` nest without a type between them.
+  return nested(input, parse_generic_params);
 }
 
 Result<std::optional<WhereClause>> parse_where_clause(ParseStream& input) {

@@ -156,15 +156,20 @@ Result<Delimited> ParseStream::parse_group(Delimiter delimiter) {
       case Delimiter::None: return error("expected invisible group");
     }
   }
-  cursor_ = step->rest;
-  return Delimited{step->group, ParseStream(step->content, step->group.span_close(), depth_)};
+  return enter_group(*step);
 }
 
 Result<Delimited> ParseStream::parse_any_group() {
   auto step = cursor_.any_group();
   if (!step) return error("expected group");
-  cursor_ = step->rest;
-  return Delimited{step->group, ParseStream(step->content, step->group.span_close(), depth_)};
+  return enter_group(*step);
+}
+
+// A group's content is one level of nesting deeper than the group.
+Result<Delimited> ParseStream::enter_group(const GroupStep& step) {
+  if (depth_ >= kMaxNesting) return Error(kTooDeep, step.group.span_open());
+  cursor_ = step.rest;
+  return Delimited{step.group, ParseStream(step.content, step.group.span_close(), depth_ + 1)};
 }
 
 Status ParseStream::expect_empty() const {

@@ -79,33 +79,31 @@ Result<GenericArgument> parse_generic_argument(ParseStream& input) {
 // `(A, B) -> C` after a path segment (`Fn(A, B) -> C`), or the `(..)` of
 // return type notation (`T::method(..): Send`).
 Result<PathArguments> parse_parenthesized(ParseStream& input, Cursor start) {
-  return nested(input, [start](ParseStream& in) -> Result<PathArguments> {
-    PathArguments args;
-    args.kind = PathArguments::Kind::Parenthesized;
-    auto group = in.parse_group(Delimiter::Parenthesis);
-    if (!group) return group.take_error();
-    ParseStream content = group->content;
-    ParseStream dots = content.fork();
-    if (dots.parse_punct("..") && dots.is_empty()) {
-      content = dots;
-    }
-    while (!content.is_empty()) {
-      auto ty = parse_type(content);
-      if (!ty) return ty.take_error();
-      args.inputs.push_back(std::move(*ty));
-      if (content.is_empty()) break;
-      if (auto comma = content.parse_punct(","); !comma) return comma.take_error();
-    }
-    if (in.peek(kArrow)) {
-      take_punct(in);
-      take_punct(in);
-      auto output = parse_type_without_plus(in);
-      if (!output) return output.take_error();
-      args.output = Box<Type>(std::move(*output));
-    }
-    args.tokens = in.tokens_since(start);
-    return args;
-  });
+  PathArguments args;
+  args.kind = PathArguments::Kind::Parenthesized;
+  auto group = input.parse_group(Delimiter::Parenthesis);
+  if (!group) return group.take_error();
+  ParseStream content = group->content;
+  ParseStream dots = content.fork();
+  if (dots.parse_punct("..") && dots.is_empty()) {
+    content = dots;
+  }
+  while (!content.is_empty()) {
+    auto ty = parse_type(content);
+    if (!ty) return ty.take_error();
+    args.inputs.push_back(std::move(*ty));
+    if (content.is_empty()) break;
+    if (auto comma = content.parse_punct(","); !comma) return comma.take_error();
+  }
+  if (input.peek(kArrow)) {
+    take_punct(input);
+    take_punct(input);
+    auto output = nested(input, parse_type_without_plus);
+    if (!output) return output.take_error();
+    args.output = Box<Type>(std::move(*output));
+  }
+  args.tokens = input.tokens_since(start);
+  return args;
 }
 
 // One segment of a type path: `Vec<T>`, `Vec::<T>`, `Fn(A) -> B`.
@@ -233,8 +231,10 @@ Result<PathArguments> parse_angle_bracketed(ParseStream& input, bool turbofish, 
   });
 }
 
-Result<QualifiedPath> parse_qualified_path(ParseStream& input, bool expr_style) {
-  if (auto lt = input.parse_punct("<"); !lt) return lt.take_error();
+namespace {
+
+// `T as Trait` between the `<` and `>` of a qualified path.
+Result<QualifiedPath> parse_qself(ParseStream& input) {
   auto self_ty = parse_type(input);
   if (!self_ty) return self_ty.take_error();
   QualifiedPath out{QSelf{Box<Type>(std::move(*self_ty)), 0}, Path{}};
@@ -246,6 +246,16 @@ Result<QualifiedPath> parse_qualified_path(ParseStream& input, bool expr_style) 
     out.path.leading_colon = trait->leading_colon;
     out.path.segments = std::move(trait->segments);
   }
+  return out;
+}
+
+}  // namespace
+
+Result<QualifiedPath> parse_qualified_path(ParseStream& input, bool expr_style) {
+  if (auto lt = input.parse_punct("<"); !lt) return lt.take_error();
+  auto qualified = nested(input, parse_qself);
+  if (!qualified) return qualified.take_error();
+  QualifiedPath out = std::move(*qualified);
   if (auto gt = input.parse_punct(">"); !gt) return gt.take_error();
   auto colon2 = input.parse_punct("::");
   if (!colon2) return colon2.take_error();

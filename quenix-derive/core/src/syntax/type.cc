@@ -94,7 +94,7 @@ Status parse_trait_bound(ParseStream& input, TypeParamBound& bound) {
   return {};
 }
 
-Result<TypeParamBound> parse_bound_unguarded(ParseStream& input) {
+Result<TypeParamBound> parse_bound(ParseStream& input) {
   Cursor start = input.cursor();
   if (!peek_bound_start(start)) return input.error(kExpectedBound);
   TypeParamBound bound;
@@ -102,7 +102,7 @@ Result<TypeParamBound> parse_bound_unguarded(ParseStream& input) {
     auto group = input.parse_group(Delimiter::Parenthesis);
     if (!group) return group.take_error();
     ParseStream content = group->content;
-    auto inner = parse_type_param_bound(content);
+    auto inner = parse_bound(content);
     if (!inner) return inner.take_error();
     if (Status rest = content.expect_empty(); !rest) return rest.take_error();
     bound = std::move(*inner);
@@ -119,11 +119,13 @@ Result<TypeParamBound> parse_bound_unguarded(ParseStream& input) {
   return bound;
 }
 
-Result<Type> parse_type_unguarded(ParseStream& input, bool allow_plus);
+Result<Type> parse_type_with(ParseStream& input, bool allow_plus);
 
-Result<Type> parse_type_guarded(ParseStream& input, bool allow_plus) {
-  return nested(input,
-                [allow_plus](ParseStream& in) { return parse_type_unguarded(in, allow_plus); });
+// Runs `parse(input, ty)` one level of nesting deeper: for the types that
+// hold a type outside of any group, so that `&&…u8` counts like `((…u8))`.
+template <class Parse>
+Status deeper(ParseStream& input, Type& ty, Parse parse) {
+  return nested(input, [&](ParseStream& in) { return parse(in, ty); });
 }
 
 // The first bound of `impl …`, `dyn …` or a bare trait object, and with
@@ -278,7 +280,7 @@ Status parse_bare_fn(ParseStream& input, Type& ty) {
   if (input.peek(kArrow)) {
     take_punct(input);
     take_punct(input);
-    auto output = parse_type_without_plus(input);
+    auto output = nested(input, parse_type_without_plus);
     if (!output) return output.take_error();
   }
   ty.kind = Type::Kind::BareFn;
@@ -334,10 +336,12 @@ Status parse_word_type(ParseStream& input, const Ident& word, bool allow_plus, T
     take_ident(input);
     auto binder = parse_generics(input);
     if (!binder) return binder.take_error();
-    auto inner = allow_plus ? parse_type(input) : parse_type_without_plus(input);
-    if (!inner) return inner.take_error();
     ty.kind = Type::Kind::Verbatim;
-    return {};
+    return deeper(input, ty, [allow_plus](ParseStream& in, Type&) -> Status {
+      auto inner = parse_type_with(in, allow_plus);
+      if (!inner) return inner.take_error();
+      return {};
+    });
   }
   bool fn_start =
       word == "fn" || word == "unsafe" || word == "extern" || word == "safe" || word == "for";
@@ -370,8 +374,8 @@ Status parse_word_type(ParseStream& input, const Ident& word, bool allow_plus, T
 // Types that begin with punctuation.
 Status parse_punct_type(ParseStream& input, char first, bool allow_plus, Cursor start, Type& ty) {
   switch (first) {
-    case '&': return parse_reference(input, ty);
-    case '*': return parse_pointer(input, ty);
+    case '&': return deeper(input, ty, parse_reference);
+    case '*': return deeper(input, ty, parse_pointer);
     case '<': return parse_qualified_type(input, start, ty);
     case '!':
       take_punct(input);
@@ -402,27 +406,26 @@ Status parse_type_body(ParseStream& input, bool allow_plus, Cursor start, Type& 
 }
 
 // `$t` of a macro: an invisible group around a whole type.
-Result<Type> parse_group_type(ParseStream& input) {
-  Cursor start = input.cursor();
+Status parse_group_type(ParseStream& input, Type& ty) {
   auto group = input.parse_any_group();
   if (!group) return group.take_error();
   ParseStream content = group->content;
   auto inner = parse_type(content);
   if (!inner) return inner.take_error();
   if (Status rest = content.expect_empty(); !rest) return rest.take_error();
-  Type ty;
   ty.kind = Type::Kind::Group;
   ty.elems.push_back(std::move(*inner));
-  ty.tokens = input.tokens_since(start);
-  return ty;
+  return {};
 }
 
-Result<Type> parse_type_unguarded(ParseStream& input, bool allow_plus) {
-  // An empty one (an empty `$vis`, say) is read through.
-  if (peek_none_group(input) && !peek_empty_none_group(input)) return parse_group_type(input);
+Result<Type> parse_type_with(ParseStream& input, bool allow_plus) {
   Cursor start = input.cursor();
   Type ty;
-  if (Status body = parse_type_body(input, allow_plus, start, ty); !body) return body.take_error();
+  // An empty one (an empty `$vis`, say) is read through.
+  Status body = peek_none_group(input) && !peek_empty_none_group(input)
+                    ? parse_group_type(input, ty)
+                    : parse_type_body(input, allow_plus, start, ty);
+  if (!body) return body.take_error();
   ty.tokens = input.tokens_since(start);
   return ty;
 }
@@ -436,9 +439,7 @@ bool peek_bound_start(Cursor cursor) {
          kColon2.matches(cursor) || peek_bracket_const(cursor) || peek_segment_ident(cursor);
 }
 
-Result<TypeParamBound> parse_type_param_bound(ParseStream& input) {
-  return nested(input, parse_bound_unguarded);
-}
+Result<TypeParamBound> parse_type_param_bound(ParseStream& input) { return parse_bound(input); }
 
 Result<Punctuated<TypeParamBound>> parse_bounds(ParseStream& input, bool allow_plus) {
   Punctuated<TypeParamBound> bounds;
@@ -478,10 +479,8 @@ Result<Punctuated<TypeParamBound>> parse_lifetime_bounds(ParseStream& input) {
   return bounds;
 }
 
-Result<Type> parse_type(ParseStream& input) { return parse_type_guarded(input, true); }
+Result<Type> parse_type(ParseStream& input) { return parse_type_with(input, true); }
 
-Result<Type> parse_type_without_plus(ParseStream& input) {
-  return parse_type_guarded(input, false);
-}
+Result<Type> parse_type_without_plus(ParseStream& input) { return parse_type_with(input, false); }
 
 }  // namespace quenix::syntax

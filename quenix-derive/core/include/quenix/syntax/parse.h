@@ -125,13 +125,16 @@ class ParseStream {
   // The tokens consumed since `start` (an earlier cursor of this stream).
   TokenStream tokens_since(Cursor start) const { return start.tokens_until(cursor_); }
 
-  // Nesting guard: call enter() before a nested parse (a type inside a type,
-  // a group's content) and leave() after it; enter() fails past kMaxNesting.
+  // Nesting guard. A group's content is one level deeper by itself; call
+  // enter() before the other levels (a `<…>` list, the type behind `&`, `*`
+  // or `->`) and leave() after it. Both fail past kMaxNesting levels.
   Status enter();
   void leave() { --depth_; }
   std::uint32_t depth() const { return depth_; }
 
  private:
+  Result<Delimited> enter_group(const GroupStep& step);
+
   Cursor cursor_;
   Span scope_end_;
   std::uint32_t depth_;
