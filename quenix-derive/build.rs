@@ -45,7 +45,7 @@ mod plan;
 use plan::{Setting, Tool};
 
 /// Sources (below `core/src`) that only tests, fuzzers and tools use.
-const EXCLUDED_SOURCES: &[&str] = &["token/lex.cc"];
+const EXCLUDED_SOURCES: &[&str] = &["lex.cc"];
 
 const TOOL_VARS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 const DEFAULT_COMPILERS: &[&str] = &["c++", "g++", "clang++"];
