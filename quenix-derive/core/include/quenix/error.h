@@ -59,6 +59,8 @@ Span last_span(const TokenStream& tokens);
 template <class T, class E = Error>
 class [[nodiscard]] Result {
  public:
+  using value_type = T;
+
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
   Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
 

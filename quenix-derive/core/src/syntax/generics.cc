@@ -78,20 +78,9 @@ Punct separator(const Punctuated<GenericParam>::Pair& pair) {
 Result<Generics> parse_generic_params(ParseStream& input) {
   Generics generics;
   generics.lt = take_punct(input);
-  while (!input.peek(kGt)) {
-    auto param = parse_generic_param(input);
-    if (!param) return param.take_error();
-    if (input.peek(kGt)) {
-      generics.params.pairs.push_back({std::move(*param), std::nullopt});
-      break;
-    }
-    Lookahead1 lookahead(input);
-    if (!lookahead.peek(kComma)) {
-      lookahead.peek(kGt);
-      return lookahead.error();
-    }
-    generics.params.pairs.push_back({std::move(*param), take_punct(input)});
-  }
+  auto params = parse_terminated(input, parse_generic_param, kGt);
+  if (!params) return params.take_error();
+  generics.params = std::move(*params);
   generics.gt = take_punct(input);
   return generics;
 }
@@ -176,15 +165,13 @@ Result<std::optional<WhereClause>> parse_where_clause(ParseStream& input) {
   WhereClause clause;
   clause.where_token = take_ident(input);
   // The clause ends where the item's body (or its `;`) begins.
-  while (!input.is_empty() && !input.peek(kBrace) && !input.peek(kSemi) && !peek_lone_eq(input)) {
-    auto predicate = parse_where_predicate(input);
-    if (!predicate) return predicate.take_error();
-    if (!input.peek(kComma)) {
-      clause.predicates.pairs.push_back({std::move(*predicate), std::nullopt});
-      break;
-    }
-    clause.predicates.pairs.push_back({std::move(*predicate), take_punct(input)});
-  }
+  auto predicate_begins = [](const ParseStream& in) {
+    return !in.is_empty() && !in.peek(kBrace) && !in.peek(kSemi) && !peek_lone_eq(in);
+  };
+  auto predicates = parse_separated(input, kComma, predicate_begins,
+                                    [](ParseStream& in) { return parse_where_predicate(in); });
+  if (!predicates) return predicates.take_error();
+  clause.predicates = std::move(*predicates);
   return std::optional<WhereClause>(std::move(clause));
 }
 

@@ -2,7 +2,9 @@
 // token tests, names, bound lists and nesting guards. Private to src/syntax/.
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "quenix/error.h"
 #include "quenix/syntax/parse.h"
@@ -91,6 +93,70 @@ Result<QualifiedPath> parse_qualified_path(ParseStream& input, bool expr_style);
 // Consumes one expression: everything up to the next `,` outside of groups
 // and generic arguments, or to the end of the input.
 Status skip_expression(ParseStream& input);
+
+// ---------------------------------------------------------------------------
+// Lists: items and separators, a trailing separator allowed. `parse(input)`
+// reads one item and returns a Result of it.
+
+template <class Parse>
+using ItemOf = typename std::invoke_result_t<Parse&, ParseStream&>::value_type;
+
+// A closed list: items up to `close` (a `>`, left for the caller) or, with
+// none, up to the end of the input (a group's content). After each item
+// comes a `,` or the end; anything else fails, naming both.
+template <class Parse>
+Result<Punctuated<ItemOf<Parse>>> parse_terminated(ParseStream& input, Parse&& parse,
+                                                   std::optional<TokenKind> close = std::nullopt) {
+  Punctuated<ItemOf<Parse>> list;
+  auto at_end = [&] { return close ? close->matches(input.cursor()) : input.is_empty(); };
+  while (!at_end()) {
+    auto item = parse(input);
+    if (!item) return item.take_error();
+    std::optional<Punct> comma;
+    if (!at_end()) {
+      Lookahead1 lookahead(input);
+      if (!lookahead.peek(kComma)) {
+        if (close) lookahead.peek(*close);
+        return lookahead.error();
+      }
+      comma = take_punct(input);
+    }
+    list.pairs.push_back({std::move(*item), std::move(comma)});
+  }
+  return list;
+}
+
+// An open list (bounds, where predicates) after its last item so far: while
+// a `sep` follows, takes it, and one more item if `more(input)` says one
+// begins there.
+template <class T, class More, class Parse>
+Status continue_separated(ParseStream& input, Punctuated<T>& list, const TokenKind& sep,
+                          More&& more, Parse&& parse) {
+  while (sep.matches(input.cursor())) {
+    list.pairs.back().punct = take_punct(input);
+    if (!more(input)) break;
+    auto item = parse(input);
+    if (!item) return item.take_error();
+    list.pairs.push_back({std::move(*item), std::nullopt});
+  }
+  return {};
+}
+
+// An open list from its start: empty unless `more(input)`; it ends after an
+// item without a `sep`, or a `sep` that no item follows.
+template <class More, class Parse>
+Result<Punctuated<ItemOf<Parse>>> parse_separated(ParseStream& input, const TokenKind& sep,
+                                                  More&& more, Parse&& parse) {
+  Punctuated<ItemOf<Parse>> list;
+  if (!more(input)) return list;
+  auto first = parse(input);
+  if (!first) return first.take_error();
+  list.pairs.push_back({std::move(*first), std::nullopt});
+  if (Status rest = continue_separated(input, list, sep, more, parse); !rest) {
+    return rest.take_error();
+  }
+  return list;
+}
 
 // Runs `parse(input)` one nesting level deeper, or fails with kTooDeep.
 template <class Parse>

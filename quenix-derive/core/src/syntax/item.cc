@@ -52,15 +52,12 @@ Result<Fields> parse_fields(ParseStream& input, Fields::Kind kind) {
   auto group = input.parse_group(named ? Delimiter::Brace : Delimiter::Parenthesis);
   if (!group) return group.take_error();
   ParseStream content = group->content;
+  auto list =
+      parse_terminated(content, [named](ParseStream& in) { return parse_field(in, named); });
+  if (!list) return list.take_error();
   Fields fields;
   fields.kind = kind;
-  while (!content.is_empty()) {
-    auto field = parse_field(content, named);
-    if (!field) return field.take_error();
-    fields.fields.push_back(std::move(*field));
-    if (content.is_empty()) break;
-    if (auto comma = content.parse_punct(","); !comma) return comma.take_error();
-  }
+  fields.fields = std::move(*list).into_values();
   return fields;
 }
 
@@ -143,13 +140,9 @@ Status parse_enum_body(ParseStream& input, DeriveInput& item) {
   auto group = input.parse_group(Delimiter::Brace);
   if (!group) return group.take_error();
   ParseStream content = group->content;
-  while (!content.is_empty()) {
-    auto variant = parse_variant(content);
-    if (!variant) return variant.take_error();
-    item.variants.push_back(std::move(*variant));
-    if (content.is_empty()) break;
-    if (auto comma = content.parse_punct(","); !comma) return comma.take_error();
-  }
+  auto variants = parse_terminated(content, parse_variant);
+  if (!variants) return variants.take_error();
+  item.variants = std::move(*variants).into_values();
   return {};
 }
 

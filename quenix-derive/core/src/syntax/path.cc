@@ -88,13 +88,9 @@ Result<PathArguments> parse_parenthesized(ParseStream& input, Cursor start) {
   if (dots.parse_punct("..") && dots.is_empty()) {
     content = dots;
   }
-  while (!content.is_empty()) {
-    auto ty = parse_type(content);
-    if (!ty) return ty.take_error();
-    args.inputs.push_back(std::move(*ty));
-    if (content.is_empty()) break;
-    if (auto comma = content.parse_punct(","); !comma) return comma.take_error();
-  }
+  auto inputs = parse_terminated(content, parse_type);
+  if (!inputs) return inputs.take_error();
+  args.inputs = std::move(*inputs).into_values();
   if (input.peek(kArrow)) {
     take_punct(input);
     take_punct(input);
@@ -211,20 +207,9 @@ Result<PathArguments> parse_angle_bracketed(ParseStream& input, bool turbofish, 
     args.kind = PathArguments::Kind::AngleBracketed;
     args.turbofish = turbofish;
     if (auto lt = in.parse_punct("<"); !lt) return lt.take_error();
-    while (!in.peek(kGt)) {
-      auto arg = parse_generic_argument(in);
-      if (!arg) return arg.take_error();
-      if (in.peek(kGt)) {
-        args.args.pairs.push_back({std::move(*arg), std::nullopt});
-        break;
-      }
-      Lookahead1 lookahead(in);
-      if (!lookahead.peek(kComma)) {
-        lookahead.peek(kGt);
-        return lookahead.error();
-      }
-      args.args.pairs.push_back({std::move(*arg), take_punct(in)});
-    }
+    auto list = parse_terminated(in, parse_generic_argument, kGt);
+    if (!list) return list.take_error();
+    args.args = std::move(*list);
     take_punct(in);
     args.tokens = in.tokens_since(start);
     return args;

@@ -40,20 +40,19 @@ bool peek_bracket_const(Cursor cursor) {
 Status parse_precise_capture(ParseStream& input) {
   take_ident(input);
   take_punct(input);
-  while (!input.peek(kGt)) {
-    if (input.peek(kLifetime)) {
-      if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.take_error();
-    } else if (auto name = parse_segment_ident(input); !name) {
-      return name.take_error();
-    }
-    if (input.peek(kGt)) break;
-    Lookahead1 lookahead(input);
-    if (!lookahead.peek(kComma)) {
-      lookahead.peek(kGt);
-      return lookahead.error();
-    }
-    take_punct(input);
-  }
+  auto captured = parse_terminated(
+      input,
+      [](ParseStream& in) -> Result<TokenStream> {
+        Cursor start = in.cursor();
+        if (in.peek(kLifetime)) {
+          if (auto lifetime = in.parse_lifetime(); !lifetime) return lifetime.take_error();
+        } else if (auto name = parse_segment_ident(in); !name) {
+          return name.take_error();
+        }
+        return in.tokens_since(start);
+      },
+      kGt);
+  if (!captured) return captured.take_error();
   take_punct(input);
   return {};
 }
@@ -121,6 +120,8 @@ Result<TypeParamBound> parse_bound(ParseStream& input) {
 
 Result<Type> parse_type_with(ParseStream& input, bool allow_plus);
 
+bool bound_begins(const ParseStream& input) { return peek_bound_start(input.cursor()); }
+
 // Runs `parse(input, ty)` one level of nesting deeper: for the types that
 // hold a type outside of any group, so that `&&…u8` counts like `((…u8))`.
 template <class Parse>
@@ -145,33 +146,26 @@ Status parse_paren_type(ParseStream& input, bool allow_plus, Type& ty) {
   auto group = input.parse_group(Delimiter::Parenthesis);
   if (!group) return group.take_error();
   ParseStream content = group->content;
-  ty.kind = Type::Kind::Tuple;
-  if (content.is_empty()) return {};
-  auto first = parse_type(content);
-  if (!first) return first.take_error();
-  if (content.is_empty()) {
-    bool bound_in_parens = first->kind == Type::Kind::Path && !first->qself;
-    if (allow_plus && bound_in_parens && input.peek(kPlus)) {
-      TypeParamBound bound;
-      bound.path = std::move(first->path);
-      bound.tokens = input.tokens_since(start);
-      ty.kind = Type::Kind::TraitObject;
-      ty.bounds.pairs.push_back({std::move(bound), std::nullopt});
-      return parse_more_bounds(input, ty.bounds);
-    }
-    ty.kind = Type::Kind::Paren;
-    ty.elems.push_back(std::move(*first));
+  auto elems = parse_terminated(content, parse_type);
+  if (!elems) return elems.take_error();
+  if (elems->size() != 1 || elems->trailing_punct()) {
+    ty.kind = Type::Kind::Tuple;
+    ty.elems = std::move(*elems).into_values();
     return {};
   }
-  ty.elems.push_back(std::move(*first));
-  while (true) {
-    if (auto comma = content.parse_punct(","); !comma) return comma.take_error();
-    if (content.is_empty()) return {};
-    auto elem = parse_type(content);
-    if (!elem) return elem.take_error();
-    ty.elems.push_back(std::move(*elem));
-    if (content.is_empty()) return {};
+  Type& only = elems->pairs.front().value;
+  bool bound_in_parens = only.kind == Type::Kind::Path && !only.qself;
+  if (allow_plus && bound_in_parens && input.peek(kPlus)) {
+    TypeParamBound bound;
+    bound.path = std::move(only.path);
+    bound.tokens = input.tokens_since(start);
+    ty.kind = Type::Kind::TraitObject;
+    ty.bounds.pairs.push_back({std::move(bound), std::nullopt});
+    return parse_more_bounds(input, ty.bounds);
   }
+  ty.kind = Type::Kind::Paren;
+  ty.elems.push_back(std::move(only));
+  return {};
 }
 
 // `[T]` or `[T; N]` (the length is an expression, kept as tokens).
@@ -249,6 +243,21 @@ void skip_param_name(ParseStream& input) {
   input.advance_to(ahead.cursor());
 }
 
+// A parameter of a fn pointer: attributes, a name or none, then a type or
+// the `...` of a C variadic. Kept as its tokens.
+Result<TokenStream> parse_fn_param(ParseStream& input) {
+  Cursor start = input.cursor();
+  auto attrs = parse_outer_attributes(input);
+  if (!attrs) return attrs.take_error();
+  skip_param_name(input);
+  if (input.peek(kDot3)) {
+    for (int i = 0; i < 3; ++i) take_punct(input);
+  } else if (auto param = parse_type(input); !param) {
+    return param.take_error();
+  }
+  return input.tokens_since(start);
+}
+
 // `for<'a> unsafe extern "C" fn(x: A, ...) -> B`.
 Status parse_bare_fn(ParseStream& input, Type& ty) {
   if (input.peek(kFor)) {
@@ -265,18 +274,7 @@ Status parse_bare_fn(ParseStream& input, Type& ty) {
   auto group = input.parse_group(Delimiter::Parenthesis);
   if (!group) return group.take_error();
   ParseStream params = group->content;
-  while (!params.is_empty()) {
-    auto attrs = parse_outer_attributes(params);
-    if (!attrs) return attrs.take_error();
-    skip_param_name(params);
-    if (params.peek(kDot3)) {
-      for (int i = 0; i < 3; ++i) take_punct(params);
-    } else if (auto param = parse_type(params); !param) {
-      return param.take_error();
-    }
-    if (params.is_empty()) break;
-    if (auto comma = params.parse_punct(","); !comma) return comma.take_error();
-  }
+  if (auto list = parse_terminated(params, parse_fn_param); !list) return list.take_error();
   if (input.peek(kArrow)) {
     take_punct(input);
     take_punct(input);
@@ -442,41 +440,31 @@ bool peek_bound_start(Cursor cursor) {
 Result<TypeParamBound> parse_type_param_bound(ParseStream& input) { return parse_bound(input); }
 
 Result<Punctuated<TypeParamBound>> parse_bounds(ParseStream& input, bool allow_plus) {
+  if (allow_plus) return parse_separated(input, kPlus, bound_begins, parse_type_param_bound);
   Punctuated<TypeParamBound> bounds;
-  if (!peek_bound_start(input.cursor())) return bounds;
-  auto first = parse_type_param_bound(input);
-  if (!first) return first.take_error();
-  bounds.pairs.push_back({std::move(*first), std::nullopt});
-  if (allow_plus) {
-    if (Status more = parse_more_bounds(input, bounds); !more) return more.take_error();
-  }
+  if (!bound_begins(input)) return bounds;
+  auto only = parse_type_param_bound(input);
+  if (!only) return only.take_error();
+  bounds.pairs.push_back({std::move(*only), std::nullopt});
   return bounds;
 }
 
 Status parse_more_bounds(ParseStream& input, Punctuated<TypeParamBound>& bounds) {
-  while (input.peek(kPlus)) {
-    bounds.pairs.back().punct = take_punct(input);
-    if (!peek_bound_start(input.cursor())) break;
-    auto bound = parse_type_param_bound(input);
-    if (!bound) return bound.take_error();
-    bounds.pairs.push_back({std::move(*bound), std::nullopt});
-  }
-  return {};
+  return continue_separated(input, bounds, kPlus, bound_begins, parse_type_param_bound);
 }
 
 Result<Punctuated<TypeParamBound>> parse_lifetime_bounds(ParseStream& input) {
-  Punctuated<TypeParamBound> bounds;
-  while (input.peek(kLifetime)) {
-    Cursor start = input.cursor();
-    if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.take_error();
-    TypeParamBound bound;
-    bound.kind = TypeParamBound::Kind::Lifetime;
-    bound.tokens = input.tokens_since(start);
-    bounds.pairs.push_back({std::move(bound), std::nullopt});
-    if (!input.peek(kPlus)) break;
-    bounds.pairs.back().punct = take_punct(input);
-  }
-  return bounds;
+  auto lifetime_begins = [](const ParseStream& in) { return in.peek(kLifetime); };
+  return parse_separated(input, kPlus, lifetime_begins,
+                         [](ParseStream& in) -> Result<TypeParamBound> {
+                           Cursor start = in.cursor();
+                           if (auto lifetime = in.parse_lifetime(); !lifetime)
+                             return lifetime.take_error();
+                           TypeParamBound bound;
+                           bound.kind = TypeParamBound::Kind::Lifetime;
+                           bound.tokens = in.tokens_since(start);
+                           return bound;
+                         });
 }
 
 Result<Type> parse_type(ParseStream& input) { return parse_type_with(input, true); }

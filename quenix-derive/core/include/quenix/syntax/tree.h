@@ -68,6 +68,13 @@ struct Punctuated {
     if (!pairs.empty() && !pairs.back().punct) pairs.back().punct = Punct(sep, Spacing::Alone);
     pairs.push_back(Pair{std::move(value), std::nullopt});
   }
+  // The items without their separators.
+  std::vector<T> into_values() && {
+    std::vector<T> values;
+    values.reserve(pairs.size());
+    for (Pair& pair : pairs) values.push_back(std::move(pair.value));
+    return values;
+  }
   // The items and separators as written.
   TokenStream tokens() const {
     TokenStream out;
