@@ -32,6 +32,7 @@ wrapper!(Wrapped, Unit);
 // compiler's own recursion limit.)
 #[derive(quenix::Error)]
 #[error("deep")]
+#[allow(clippy::type_complexity)]
 pub struct Deep(
     Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<
     Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<Box<

@@ -142,11 +142,8 @@ std::string wide_enum(int n) {
   std::string variants;
   for (int i = 0; i < n; ++i) {
     std::string v = std::to_string(i);
-    variants +=
-        "    #[error(\"v" + v + " {code} {0}\")]\n    V" + v + "(u8, #[source] std::io::Error),\n";
-    variants.replace(variants.rfind("(u8"), 3, "{ code: u8");
-    variants.replace(variants.rfind("std::io::Error)"), 15, "std::io::Error }");
-    variants.replace(variants.rfind(" {0}"), 4, " {code:?}");
+    variants += "    #[error(\"v" + v + " {code} {code:?}\")]\n    V" + v +
+                " { code: u8, #[source] cause: std::io::Error },\n";
   }
   return "pub enum Wide {\n" + variants + "}\n";
 }
