@@ -1,5 +1,7 @@
 #include "quenix/error.h"
 
+#include <stdexcept>
+
 #include "quenix/quote.h"
 
 namespace quenix {
@@ -8,6 +10,11 @@ namespace {
 QUENIX_TEMPLATE(kCompileError, "::core::compile_error! #body");
 
 }  // namespace
+
+void result_misuse(bool wanted_value) {
+  throw std::logic_error(wanted_value ? "the value of a failed Result was read"
+                                      : "the error of a successful Result was read");
+}
 
 Error::Error(std::string_view message, Span start, Span end) {
   messages_.push_back(Message{std::string(message), start, end});

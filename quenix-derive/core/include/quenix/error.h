@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "quenix/token.h"
@@ -55,30 +55,86 @@ class Error {
 Span first_span(const TokenStream& tokens);
 Span last_span(const TokenStream& tokens);
 
+// Reading the value of a failed Result, or the error of a good one, is a bug
+// in the core: it throws std::logic_error, which the entry point turns into
+// an internal-error compile error.
+[[noreturn]] void result_misuse(bool wanted_value);
+
 // A value or an error (by default an Error value) that must be looked at.
+// A tagged union rather than std::variant: the core instantiates it for
+// every node type it parses, and the variant's machinery dominated the
+// core's compile time.
 template <class T, class E = Error>
 class [[nodiscard]] Result {
  public:
   using value_type = T;
 
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
+  Result(T value) : ok_(true) { new (&value_) T(std::move(value)); }
+  Result(E error) : ok_(false) { new (&error_) E(std::move(error)); }
+  Result(Result&& other) noexcept : ok_(other.ok_) { take(std::move(other)); }
+  Result(const Result& other) : ok_(other.ok_) {
+    if (ok_) {
+      new (&value_) T(other.value_);
+    } else {
+      new (&error_) E(other.error_);
+    }
+  }
+  Result& operator=(Result other) noexcept {
+    destroy();
+    ok_ = other.ok_;
+    take(std::move(other));
+    return *this;
+  }
+  ~Result() { destroy(); }
 
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
+  bool ok() const { return ok_; }
+  explicit operator bool() const { return ok_; }
 
-  T& operator*() & { return std::get<0>(v_); }
-  const T& operator*() const& { return std::get<0>(v_); }
-  T&& operator*() && { return std::get<0>(std::move(v_)); }
-  T* operator->() { return &std::get<0>(v_); }
-  const T* operator->() const { return &std::get<0>(v_); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(value()); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
 
-  const E& error() const& { return std::get<1>(v_); }
+  const E& error() const& {
+    if (ok_) result_misuse(false);
+    return error_;
+  }
   // The error, moved out: how a caller passes it up (`return r.take_error();`).
-  E take_error() { return std::get<1>(std::move(v_)); }
+  E take_error() {
+    if (ok_) result_misuse(false);
+    return std::move(error_);
+  }
 
  private:
-  std::variant<T, E> v_;
+  T& value() {
+    if (!ok_) result_misuse(true);
+    return value_;
+  }
+  const T& value() const {
+    if (!ok_) result_misuse(true);
+    return value_;
+  }
+  void take(Result&& other) noexcept {
+    if (ok_) {
+      new (&value_) T(std::move(other.value_));
+    } else {
+      new (&error_) E(std::move(other.error_));
+    }
+  }
+  void destroy() noexcept {
+    if (ok_) {
+      value_.~T();
+    } else {
+      error_.~E();
+    }
+  }
+
+  union {
+    T value_;
+    E error_;
+  };
+  bool ok_;
 };
 
 template <class E>
@@ -90,8 +146,14 @@ class [[nodiscard]] Result<void, E> {
   bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }
 
-  const E& error() const& { return *error_; }
-  E take_error() { return std::move(*error_); }
+  const E& error() const& {
+    if (!error_) result_misuse(false);
+    return *error_;
+  }
+  E take_error() {
+    if (!error_) result_misuse(false);
+    return std::move(*error_);
+  }
 
  private:
   std::optional<E> error_;
