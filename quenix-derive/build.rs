@@ -10,7 +10,7 @@
 //! - Optimised, at `plan::DEFAULT_OPT`, in dev and release alike: the derive
 //!   runs inside every user's compiler on every build, and cargo builds proc
 //!   macros at opt-level 0 unless told otherwise. A `build-override` opt-level
-//!   of 2, 3, "s" or "z" gives -O2, -O3 or -Os; 0 and 1 keep the default.
+//!   of 1, 2, 3, "s" or "z" gives -O1, -O2, -O3 or -Os; 0 keeps the default.
 //! - Debug information (-g) only when asked: cargo sets `DEBUG=true` for this
 //!   script when the profile that builds the macro has debug info, that is
 //!   `[profile.<name>.build-override] debug = …` set to anything but 0/false,

@@ -11,12 +11,13 @@ use std::path::Path;
 pub type Env<'a> = &'a dyn Fn(&str) -> Option<String>;
 
 /// The core's optimisation when cargo asks for none (its default for build
-/// scripts and proc macros, in dev and release) or for `1`. Unoptimised, the
-/// derive runs about 20 times slower, in every build of every crate that
-/// uses it. -O1 runs within about 10% of -O2 and -O3; in unity files GCC
-/// compiles it in the time of -O0 and a quarter faster than -O2, and Clang
-/// in the time of -O2.
-pub const DEFAULT_OPT: &str = "-O1";
+/// scripts and proc macros, in dev and release). Unoptimised, the derive runs
+/// over ten times slower, in every build of every crate that uses it. With
+/// GCC, -Og compiles the core's unity files in about the time of -O0, a third
+/// faster than -O1 (nine files: 12.6 CPU-s against 18.4), and the derive
+/// runs about 1.4 times as long as at -O1, a small share of what a
+/// derive costs inside the compiler. Clang takes -Og as -O1.
+pub const DEFAULT_OPT: &str = "-Og";
 
 /// The names that configure the tool variable `var` (`CXX`, `CXXFLAGS`,
 /// `AR`, `CXXSTDLIB`) when building for `target` on `host`, in the order in
@@ -91,12 +92,13 @@ pub fn candidates(setting: Option<&Setting>, defaults: &[&str]) -> Vec<Tool> {
 
 /// The optimisation flag for cargo's `OPT_LEVEL`. A profile that raises it
 /// (`[profile.dev.build-override] opt-level = 3`, or `"s"`) gets the matching
-/// flag, `"z"` too gets -Os (GCC before 12 has no -Oz); `0`, `1` and no value
-/// get [`DEFAULT_OPT`], since cargo's 0 is only its default for proc macros,
-/// not a wish for a slow macro. (`CXXFLAGS=-O0` still gets one: the user's
+/// flag, `"z"` too gets -Os (GCC before 12 has no -Oz); `0` and no value get
+/// [`DEFAULT_OPT`], since cargo's 0 is only its default for proc macros, not
+/// a wish for a slow macro. (`CXXFLAGS=-O0` still gets one: the user's
 /// flags come after this one.)
 pub fn opt_flag(opt_level: Option<&str>) -> &'static str {
     match opt_level {
+        Some("1") => "-O1",
         Some("2") => "-O2",
         Some("3") => "-O3",
         Some("s") | Some("z") => "-Os",

@@ -140,7 +140,7 @@ fn cargo_opt_levels_only_raise_the_default() {
     let cases = [
         (None, plan::DEFAULT_OPT),
         (Some("0"), plan::DEFAULT_OPT),
-        (Some("1"), plan::DEFAULT_OPT),
+        (Some("1"), "-O1"),
         (Some("2"), "-O2"),
         (Some("3"), "-O3"),
         (Some("s"), "-Os"),
