@@ -52,8 +52,10 @@ struct InputFacts {
       }
       spans.insert(tree.span().id());
       if (const Ident* ident = tree.ident()) idents.insert(ident->to_string());
+      // A source literal of arbitrary bytes may also carry no index (which
+      // the bridge refuses on the way back): the output may copy it as is.
       if (const Literal* literal = tree.literal()) {
-        if (literal->input_index() != Literal::kNotInput) {
+        if (literal->kind() == Literal::Kind::Source) {
           literals.emplace(literal->input_index(), literal->text());
         }
       }

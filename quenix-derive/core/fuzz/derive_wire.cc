@@ -3,9 +3,12 @@
 // well-formed ones as the derive's own output.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "checks.h"
+#include "quenix/error.h"
 #include "quenix/lib.h"
 #include "quenix/print.h"
 #include "quenix/wire.h"
@@ -23,9 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto input = wire::decode(data, size);
   if (!input) {
-    fuzz::require(
-        to_text(*output).find("internal error in the Error derive: ") != std::string::npos,
-        "a refused buffer is answered with an internal error", to_text(*output));
+    // Too deep is the user's input (the compiler sends what it parsed); any
+    // other refusal is a broken buffer, a bug of the bridge.
+    const bool too_deep = input.error().message() == kTooDeep;
+    const std::string_view expected =
+        too_deep ? kTooDeep : std::string_view("internal error in the Error derive: ");
+    fuzz::require(to_text(*output).find(expected) != std::string::npos,
+                  too_deep ? "a buffer nested too deeply is answered with the limit's message"
+                           : "a refused buffer is answered with an internal error",
+                  to_text(*output));
     return 0;
   }
   // Decoding checks every byte: what it gives encodes to a buffer that
