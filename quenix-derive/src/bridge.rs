@@ -5,7 +5,9 @@
 //! (index 0 is the call site; one id per token, three per group: whole, open,
 //! close) and every input literal into a list. One C call runs the derive;
 //! its output is decoded back into a `TokenStream` whose span ids index that
-//! table. Both walks are iterative, so deep nesting cannot overflow the stack.
+//! table. The encoder walks the input with a stack of its own; the decoder
+//! goes one call deeper per group and stops at `MAX_DEPTH`, so no nesting can
+//! overflow the stack.
 //!
 //! Proc macros are compiled without optimisation in every profile, so the
 //! per-token work here is kept to a minimum: input identifiers and literals
