@@ -388,7 +388,7 @@
 /// - **Backtraces need a nightly compiler**, with
 ///   `#![feature(error_generic_member_access)]` in your crate: a type with a
 ///   backtrace gets an `Error::provide` implementation, an unstable API. Other
-///   error types build on stable Rust 1.76 and later.
+///   error types build on stable Rust 1.78 and later.
 /// - **A C++17 compiler at build time.** The derive's logic is C++, compiled
 ///   by the build script of `quenix-derive`: `c++`, `g++` or `clang++` from
 ///   `PATH`, or the compiler named by `CXX_<target>`, `HOST_CXX` or `CXX`,

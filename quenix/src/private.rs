@@ -22,49 +22,73 @@ use sealed::{DisplaySeal, ErrorSeal};
 
 impl<T: Error + ?Sized> ErrorSeal for T {}
 
+/// The types a source field, or the field of a transparent error, may have:
+/// every sized error type and the `dyn Error` forms a source is commonly
+/// stored as.
+///
+/// The runtime traits below reach their impls through this one, so that a
+/// field that is not an error fails on this trait's bound, and rustc words
+/// the failure with the message below instead of "the method exists, but
+/// its trait bounds were not satisfied" (for fields used by value, which
+/// struct fields are; for the references an enum's match binds, rustc keeps
+/// its own wording). A trait object cannot coerce to another trait object,
+/// so each `dyn Error` form gets its own impl; method resolution reaches them
+/// through `Box`, `Arc` and any other `Deref` by auto-deref.
+#[diagnostic::on_unimplemented(
+    message = "the type of this field, `{Self}`, does not implement `std::error::Error`",
+    label = "not an error",
+    note = "a field named `source`, a field marked #[source] or #[from], and the field of an \
+            #[error(transparent)] error must be an error",
+    note = "a field named `source` that is not meant as the error's source needs another name"
+)]
+pub trait SourceError: Error + ErrorSeal {
+    /// The field as a trait object that lives as long as the field's type.
+    fn to_dyn_error<'a>(&self) -> &(dyn Error + 'a)
+    where
+        Self: 'a;
+}
+
+impl<T: Error> SourceError for T {
+    #[inline]
+    fn to_dyn_error<'a>(&self) -> &(dyn Error + 'a)
+    where
+        Self: 'a,
+    {
+        self
+    }
+}
+
+macro_rules! dyn_source_error {
+    ($($bounds:tt)*) => {
+        impl<'b> SourceError for dyn Error $($bounds)* + 'b {
+            #[inline]
+            fn to_dyn_error<'a>(&self) -> &(dyn Error + 'a)
+            where
+                Self: 'a,
+            {
+                self
+            }
+        }
+    };
+}
+
+dyn_source_error!();
+dyn_source_error!(+ Send);
+dyn_source_error!(+ Send + Sync);
+dyn_source_error!(+ Send + Sync + UnwindSafe);
+
 /// Views a source field as a `dyn Error` trait object, for `Error::source`.
 ///
-/// Sized error types coerce directly. Trait objects cannot coerce to another
-/// trait object, so each `dyn Error` form a source is commonly stored as gets
-/// its own impl; method resolution reaches them through `Box`, `Arc` and
-/// friends by auto-deref. The lifetime parameter lets a field of a generic
-/// type that is not `'static` be viewed as `dyn Error + 'a`.
+/// The lifetime parameter lets a field of a generic type that is not
+/// `'static` be viewed as `dyn Error + 'a`.
 pub trait AsDynError<'a>: ErrorSeal {
     fn as_dyn_error(&self) -> &(dyn Error + 'a);
 }
 
-impl<'a, T: Error + 'a> AsDynError<'a> for T {
+impl<'a, T: SourceError + ?Sized + 'a> AsDynError<'a> for T {
     #[inline]
     fn as_dyn_error(&self) -> &(dyn Error + 'a) {
-        self
-    }
-}
-
-impl<'a> AsDynError<'a> for dyn Error + 'a {
-    #[inline]
-    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
-        self
-    }
-}
-
-impl<'a> AsDynError<'a> for dyn Error + Send + 'a {
-    #[inline]
-    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
-        self
-    }
-}
-
-impl<'a> AsDynError<'a> for dyn Error + Send + Sync + 'a {
-    #[inline]
-    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
-        self
-    }
-}
-
-impl<'a> AsDynError<'a> for dyn Error + Send + Sync + UnwindSafe + 'a {
-    #[inline]
-    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
-        self
+        self.to_dyn_error()
     }
 }
 
@@ -117,7 +141,7 @@ impl<'a> AsDisplay<'a> for PathBuf {
 /// Forwards a `provide` request to a source field, sized or `dyn`.
 ///
 /// `Error::provide` is a method of `dyn Error` as much as of any error type,
-/// so one impl over `T: Error + ?Sized` serves fields of type `io::Error` and
+/// so one impl over `SourceError` serves fields of type `io::Error` and
 /// `Box<dyn Error + Send + Sync>` alike (the latter by auto-deref).
 #[cfg(quenix_error_provide)]
 pub trait QuenixProvide: ErrorSeal {
@@ -125,7 +149,7 @@ pub trait QuenixProvide: ErrorSeal {
 }
 
 #[cfg(quenix_error_provide)]
-impl<T: Error + ?Sized> QuenixProvide for T {
+impl<T: SourceError + ?Sized> QuenixProvide for T {
     #[inline]
     fn quenix_provide<'a>(&'a self, request: &mut std::error::Request<'a>) {
         Error::provide(self, request);
@@ -151,4 +175,4 @@ pub trait QuenixProvide: ErrorSeal {
 }
 
 #[cfg(not(quenix_error_provide))]
-impl<T: Error + ?Sized> QuenixProvide for T {}
+impl<T: SourceError + ?Sized> QuenixProvide for T {}
