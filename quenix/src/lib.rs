@@ -35,7 +35,7 @@
 //! `#[error("...")]` on a struct, or on each variant of an enum, gives the
 //! `Display` implementation. The format string can name the error's fields
 //! directly: `{field}` for a named field, `{0}` for a tuple field, with any
-//! format spec (`{code:#x}`, `{0:?}`, `{value:>8}`).
+//! formatting options (`{code:#x}`, `{0:?}`, `{value:>8}`).
 //!
 //! ```
 //! # use quenix::Error;
@@ -362,7 +362,7 @@
 ///
 /// | attribute | on | gives |
 /// |---|---|---|
-/// | [`#[error("format", args…)]`](crate#messages) | struct, variant, enum (default for its variants) | `Display`; `{field}`, `{0}`, `{x:spec}` name fields, `.field`/`.0` in `args` |
+/// | [`#[error("format", args…)]`](crate#messages) | struct, variant, enum (default for its variants) | `Display`; `{field}`, `{0}`, `{x:?}` name fields, `.field`/`.0` in `args` |
 /// | [`#[error(transparent)]`](crate#transparent-errors) | struct or variant with one field, enum | `Display` and `source` forwarded to the field |
 /// | [`#[source]`](crate#sources) | field | `Error::source` returns it (a field named `source` needs no mark) |
 /// | [`#[from]`](crate#from) | field | `From<FieldType>`, and the field is the source |

@@ -31,7 +31,7 @@ constexpr TokenKind kDot = TokenKind::punct(".");
 
 // Indexed by Trait.
 constexpr std::string_view kTraitNames[] = {
-#define QUENIX_FORMAT_TRAIT(name, spec_end) #name,
+#define QUENIX_FORMAT_TRAIT(name, type_char) #name,
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
 };

@@ -30,22 +30,22 @@ QUENIX_TEMPLATE(kNextNamedArgument, ", #name = #variable");
 QUENIX_TEMPLATE(kAsDisplay, ".as_display()");
 QUENIX_TEMPLATE(kItemInBlock, "{ trait Trait {} }");
 
-// The trait that a placeholder's format spec asks for, from the character
-// just before its closing brace ('\0' for `{x}`): the trait whose spec
-// character it is (format_traits.def), else Display.
-attr::Trait trait_for_spec_end(char last) {
-  struct Spec {
+// The trait that a placeholder's formatting options ask for, from the
+// character just before its closing brace ('\0' for `{x}`): the trait whose
+// type character it is (format_traits.def), else Display.
+attr::Trait trait_for_type_char(char last) {
+  struct TypeChar {
     char end;
     attr::Trait trait;
   };
-  static constexpr Spec kSpecs[] = {
-#define QUENIX_FORMAT_TRAIT(name, spec_end) {spec_end, attr::Trait::name},
+  static constexpr TypeChar kTypeChars[] = {
+#define QUENIX_FORMAT_TRAIT(name, type_char) {type_char, attr::Trait::name},
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
   };
-  static_assert(std::size(kSpecs) == 9);
-  for (const Spec& spec : kSpecs) {
-    if (spec.end == last) return spec.trait;
+  static_assert(std::size(kTypeChars) == 9);
+  for (const TypeChar& type_char : kTypeChars) {
+    if (type_char.end == last) return type_char.trait;
   }
   return attr::Trait::Display;
 }
@@ -145,7 +145,7 @@ bool Expansion::placeholder(std::string_view& read) {
   if (position) {
     std::size_t close = read.find('}');
     if (close == std::string_view::npos) return false;
-    field_traits.emplace(*position, trait_for_spec_end(close == 0 ? '\0' : read[close - 1]));
+    field_traits.emplace(*position, trait_for_type_char(close == 0 ? '\0' : read[close - 1]));
   }
   Ident variable = ast::member_binding(member);
   Ident name = argument_name_for(variable, span);
@@ -156,7 +156,7 @@ bool Expansion::placeholder(std::string_view& read) {
   return true;
 }
 
-// `, «name» = «variable»` and, for a field without format spec,
+// `, «name» = «variable»` and, for a field without formatting options,
 // `.as_display()`; the comma is left out right after the user's own
 // trailing comma.
 void Expansion::append_argument(const Ident& name, const Ident& variable, bool display_adapter) {

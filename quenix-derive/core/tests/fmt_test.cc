@@ -178,7 +178,7 @@ class Item {
 // `<format string> <arguments> | <position:Trait>… | <flags>`.
 std::string summary(const attr::Display& display) {
   static constexpr const char* kTraitNames[] = {
-#define QUENIX_FORMAT_TRAIT(name, spec_end) #name,
+#define QUENIX_FORMAT_TRAIT(name, type_char) #name,
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
   };

@@ -23,7 +23,7 @@ namespace quenix::attr {
 // The formatting traits (format_traits.def), in their declared order (which
 // orders bounds).
 enum class Trait : std::uint8_t {
-#define QUENIX_FORMAT_TRAIT(name, spec_end) name,
+#define QUENIX_FORMAT_TRAIT(name, type_char) name,
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
 };

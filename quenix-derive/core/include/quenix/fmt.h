@@ -1,4 +1,4 @@
-// Format strings that name fields: `{field}`, `{0}`, `{field:spec}` rewritten
+// Format strings that name fields: `{field}`, `{0}`, `{field:options}` rewritten
 // into named arguments of the write macro, and the discovery of the names the
 // user already bound explicitly (`name = value`).
 #pragma once
