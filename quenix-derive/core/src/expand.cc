@@ -335,6 +335,19 @@ void insert_display_bounds(generics::InferredBounds& bounds,
   }
 }
 
+// What a generic source or transparent field's type must be for the Error
+// impl: `Error + 'static` for a source (the `E` of an `Option<E>`), `Error`
+// for a transparent field, whose source is forwarded.
+void insert_source_bound(generics::InferredBounds& bounds, const ast::Field& field,
+                         bool transparent) {
+  if (!field.contains_generic) return;
+  if (transparent) {
+    bounds.insert(field.ty->tokens, quote_stream(kCallSite, kErrorBound));
+  } else {
+    bounds.insert(unoptional_type(*field.ty), quote_stream(kCallSite, kStaticErrorBound));
+  }
+}
+
 // `.as_ref()?` for an optional source, at the member's span.
 wire::Tokens as_ref_for(const ast::Field& source) {
   if (!type_is_option(*source.ty)) return {};
@@ -405,15 +418,11 @@ wire::Tokens impl_struct(ast::Struct input) {
   wire::Tokens source;
   if (attrs.transparent) {
     const ast::Field& only = input.fields.front();
-    if (only.contains_generic) {
-      error_bounds.insert(only.ty->tokens, quote_stream(kCallSite, kErrorBound));
-    }
+    insert_source_bound(error_bounds, only, true);
     source = quote(attrs.transparent->span, kTransparentSource,
                    {{"member", member_tokens(only.member)}});
   } else if (const ast::Field* field = input.source_field()) {
-    if (field->contains_generic) {
-      error_bounds.insert(unoptional_type(*field->ty), quote_stream(kCallSite, kStaticErrorBound));
-    }
+    insert_source_bound(error_bounds, *field, false);
     wire::Tokens access =
         quote(field->source_span(), kSourceAccess,
               {{"member", member_tokens(field->member)}, {"as_ref", as_ref_for(*field)}});
@@ -499,17 +508,13 @@ wire::Tokens source_arm(const wire::Tokens& path, const ast::Variant& variant,
                         generics::InferredBounds& error_bounds) {
   if (variant.attrs.transparent) {
     const ast::Field& only = variant.fields.front();
-    if (only.contains_generic) {
-      error_bounds.insert(only.ty->tokens, quote_stream(kCallSite, kErrorBound));
-    }
+    insert_source_bound(error_bounds, only, true);
     wire::Tokens forward = quote(variant.attrs.transparent->span, kTransparentSourceOfBinding);
     return quote(kCallSite, kTransparentSourceArm,
                  {{"path", path}, {"member", member_tokens(only.member)}, {"forward", forward}});
   }
   if (const ast::Field* field = variant.source_field()) {
-    if (field->contains_generic) {
-      error_bounds.insert(unoptional_type(*field->ty), quote_stream(kCallSite, kStaticErrorBound));
-    }
+    insert_source_bound(error_bounds, *field, false);
     wire::Tokens call = quote(field->source_span(), kAsDynError);
     return quote(kCallSite, kSourceArm,
                  {{"path", path},
@@ -525,8 +530,7 @@ wire::Tokens provide_arm(const wire::Tokens& path, const ast::Variant& variant) 
   const ast::Field* source = variant.source_field();
   if (!backtrace) return quote(kCallSite, kNoBacktraceArm, {{"path", path}});
   Hole backtrace_member("backtrace_member", member_tokens(backtrace->member));
-  wire::Tokens source_binding;
-  source_binding.ident("source", false, kCallSite);
+  wire::Tokens source_binding = quote(kCallSite, kSource);
   wire::Tokens self_provide = backtrace_provide_by_binding(type_is_option(*backtrace->ty));
   if (source && !backtrace->attrs.backtrace) {
     return quote(kCallSite, kBacktraceAndSourceArm,

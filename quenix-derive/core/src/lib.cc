@@ -2,13 +2,11 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "quenix/error.h"
 #include "quenix/expand.h"
@@ -56,7 +54,7 @@ constexpr std::string_view kInternalError = "internal error in the Error derive:
 wire::Tokens internal_error(std::string_view detail) {
   std::string message(kInternalError);
   message += detail;
-  return compile_errors(Error(std::move(message), Span::call_site()));
+  return compile_errors(Error(message, Span::call_site()));
 }
 
 wire::Tokens run(const std::uint8_t* input, std::size_t input_len, Derive derive) {

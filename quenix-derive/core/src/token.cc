@@ -39,8 +39,7 @@ bool is_valid_ident(std::string_view text, bool raw) {
   auto start = static_cast<unsigned char>(text[0]);
   if (!chars::is_ascii_ident_start(start) && start < 0x80) return false;
   for (char ch : text.substr(1)) {
-    auto c = static_cast<unsigned char>(ch);
-    if (!chars::is_ascii_ident_continue(c) && c < 0x80) return false;
+    if (!chars::is_ident_continue_byte(ch)) return false;
   }
   if (raw) {
     return text != "_" && text != "self" && text != "super" && text != "crate" && text != "Self";

@@ -10,13 +10,12 @@
 #include <string_view>
 #include <utility>
 
+#include "quenix/chars.h"
+
 namespace quenix::wire {
 namespace {
 
 constexpr char kMagic[] = {'Q', 'N', 'X'};
-
-// The characters that the compiler accepts as a `Punct`.
-constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
 
 constexpr std::string_view kTruncated = "truncated buffer";
 constexpr std::string_view kBadMagic = "bad magic (not a token buffer)";
@@ -42,11 +41,7 @@ class Writer {
   }
   void u8(std::uint8_t v) { bytes_[used_++] = v; }
   void u32(std::uint32_t v) {
-    std::uint8_t* p = bytes_ + used_;
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
+    Tokens::store_u32(reinterpret_cast<char*>(bytes_ + used_), v);
     used_ += 4;
   }
   void span(Span s) { u32(s.id()); }
@@ -78,10 +73,6 @@ class Writer {
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
 };
-
-// The most bytes a tree takes before any text (a group's record): the
-// encoder makes this much room before each tree.
-constexpr std::size_t kMaxTreeHead = kGroupRecordSize;
 
 // The identifier table of an encoding: each distinct (text, raw) once, in the
 // order first met. Open addressing over a power-of-two table of indexes.
@@ -148,6 +139,11 @@ class IdentTable {
   std::vector<Entry> entries_;
 };
 
+std::uint32_t get_u32(const char* p) {
+  auto b = [p](int i) { return std::uint32_t{static_cast<unsigned char>(p[i])}; };
+  return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
 // Reads from the front of the buffer; every read is bounds-checked and fails
 // (nothing, or false) rather than reading past the end.
 class Reader {
@@ -162,10 +158,9 @@ class Reader {
   }
   std::optional<std::uint32_t> u32() {
     if (remaining() < 4) return std::nullopt;
-    const std::uint8_t* p = data_ + pos_;
+    const char* p = reinterpret_cast<const char*>(data_ + pos_);
     pos_ += 4;
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
+    return get_u32(p);
   }
   std::optional<Span> span() {
     auto id = u32();
@@ -186,9 +181,21 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-Error fail(std::string_view message) { return Error(std::string(message), Span::call_site()); }
+Error fail(std::string_view message) { return Error(message, Span::call_site()); }
 Error fail_number(std::string_view what, std::uint32_t value) {
   return fail(std::string(what) + " " + std::to_string(value));
+}
+
+// The raw flag and text of an identifier, once the record's other fields
+// are read.
+Result<Ident> read_ident_body(Reader& in, Span span, std::uint32_t input_index) {
+  auto raw = in.u8();
+  if (!raw) return fail(kTruncated);
+  if (*raw > 1) return fail_number("bad raw flag", *raw);
+  auto text = in.text();
+  if (!text) return fail(kTruncated);
+  if (text->empty()) return fail("empty identifier");
+  return Ident(Text(*text), span, *raw == 1, input_index);
 }
 
 // The identifier table at the front of a buffer.
@@ -201,13 +208,9 @@ Result<std::vector<Ident>> read_idents(Reader& in) {
   std::vector<Ident> idents;
   idents.reserve(*count);
   for (std::uint32_t i = 0; i < *count; ++i) {
-    auto raw = in.u8();
-    if (!raw) return fail(kTruncated);
-    if (*raw > 1) return fail_number("bad raw flag", *raw);
-    auto text = in.text();
-    if (!text) return fail(kTruncated);
-    if (text->empty()) return fail("empty identifier");
-    idents.emplace_back(Text(*text), Span::call_site(), *raw == 1);
+    auto ident = read_ident_body(in, Span::call_site(), Ident::kNotInput);
+    if (!ident) return ident.take_error();
+    idents.push_back(std::move(*ident));
   }
   return idents;
 }
@@ -230,20 +233,17 @@ Result<TokenTree> read_leaf(Reader& in, std::uint8_t tag, const std::vector<Iden
     }
     case kInputIdentTag: {
       auto index = in.u32();
-      auto raw = in.u8();
-      if (!index || !raw) return fail(kTruncated);
+      if (!index || in.remaining() < 1) return fail(kTruncated);
       if (*index == Ident::kNotInput) return fail_number("bad identifier index", *index);
-      if (*raw > 1) return fail_number("bad raw flag", *raw);
-      auto text = in.text();
-      if (!text) return fail(kTruncated);
-      if (text->empty()) return fail("empty identifier");
-      return TokenTree(Ident(Text(*text), *span, *raw == 1, *index));
+      auto ident = read_ident_body(in, *span, *index);
+      if (!ident) return ident.take_error();
+      return TokenTree(std::move(*ident));
     }
     case kPunctTag: {
       auto ch = in.u8();
       auto spacing = in.u8();
       if (!ch || !spacing) return fail(kTruncated);
-      if (*ch == 0 || kPunctChars.find(static_cast<char>(*ch)) == std::string_view::npos) {
+      if (!chars::is_punct_char(*ch) && *ch != '\'') {
         return fail_number("bad punctuation character", *ch);
       }
       if (*spacing > 1) return fail_number("bad spacing", *spacing);
@@ -275,25 +275,18 @@ Result<TokenTree> read_leaf(Reader& in, std::uint8_t tag, const std::vector<Iden
   return fail_number("bad token tag", tag);
 }
 
-void store_u32(char* p, std::uint32_t v) { Tokens::store_u32(p, v); }
-
-std::uint32_t get_u32(const char* p) {
-  auto b = [p](int i) { return std::uint32_t{static_cast<unsigned char>(p[i])}; };
-  return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
-}
-
 // The size of the record at `p` (in bytes the core wrote: well formed).
 std::size_t record_size(const char* p) {
   switch (static_cast<std::uint8_t>(*p)) {
-    case kGroupTag: return kMaxTreeHead;
-    case kIdentTag: return 9;
-    case kPunctTag: return 7;
-    case kSourceLiteralTag: return 13 + get_u32(p + 9);
-    case kStringLiteralTag: return 9 + get_u32(p + 5);
-    case kIntegerLiteralTag: return 9;
-    case kEndTag: return 1;
-    case kInputIdentTag: return 14 + get_u32(p + 10);
-    case kMadeIdentTag: return 10 + get_u32(p + 6);
+    case kGroupTag: return kGroupRecordSize;
+    case kIdentTag: return kIdentRecordSize;
+    case kPunctTag: return kPunctRecordSize;
+    case kSourceLiteralTag: return kSourceLiteralHead + get_u32(p + kSourceLiteralHead - 4);
+    case kStringLiteralTag: return kStringLiteralHead + get_u32(p + kStringLiteralHead - 4);
+    case kIntegerLiteralTag: return kIntegerRecordSize;
+    case kEndTag: return kEndRecordSize;
+    case kInputIdentTag: return kInputIdentHead + get_u32(p + kInputIdentHead - 4);
+    case kMadeIdentTag: return kMadeIdentHead + get_u32(p + kMadeIdentHead - 4);
   }
   throw std::logic_error("bad record in generated tokens");
 }
@@ -301,18 +294,18 @@ std::size_t record_size(const char* p) {
 void write_literal(Tokens& out, const Literal& literal) {
   switch (literal.kind()) {
     case Literal::Kind::Source: {
-      char head[13] = {static_cast<char>(kSourceLiteralTag)};
-      store_u32(head + 1, literal.span().id());
-      store_u32(head + 5, literal.input_index());
-      store_u32(head + 9, static_cast<std::uint32_t>(literal.text().size()));
+      char head[kSourceLiteralHead] = {static_cast<char>(kSourceLiteralTag)};
+      Tokens::store_u32(head + 1, literal.span().id());
+      Tokens::store_u32(head + 5, literal.input_index());
+      Tokens::store_u32(head + 9, static_cast<std::uint32_t>(literal.text().size()));
       out.write(head, sizeof head);
       out.write(literal.text().data(), literal.text().size());
       return;
     }
     case Literal::Kind::String: {
-      char head[9] = {static_cast<char>(kStringLiteralTag)};
-      store_u32(head + 1, literal.span().id());
-      store_u32(head + 5, static_cast<std::uint32_t>(literal.text().size()));
+      char head[kStringLiteralHead] = {static_cast<char>(kStringLiteralTag)};
+      Tokens::store_u32(head + 1, literal.span().id());
+      Tokens::store_u32(head + 5, static_cast<std::uint32_t>(literal.text().size()));
       out.write(head, sizeof head);
       out.write(literal.text().data(), literal.text().size());
       return;
@@ -321,9 +314,9 @@ void write_literal(Tokens& out, const Literal& literal) {
       std::uint32_t value = 0;
       for (char digit : literal.text())
         value = value * 10 + static_cast<std::uint32_t>(digit - '0');
-      char record[9] = {static_cast<char>(kIntegerLiteralTag)};
-      store_u32(record + 1, literal.span().id());
-      store_u32(record + 5, value);
+      char record[kIntegerRecordSize] = {static_cast<char>(kIntegerLiteralTag)};
+      Tokens::store_u32(record + 1, literal.span().id());
+      Tokens::store_u32(record + 5, value);
       out.write(record, sizeof record);
       return;
     }
@@ -333,17 +326,17 @@ void write_literal(Tokens& out, const Literal& literal) {
 // An identifier's record: tag, span, [input index,] raw flag, text.
 void write_ident(Tokens& out, std::string_view text, bool raw, Span span,
                  std::uint32_t input_index) {
-  char head[14];
+  char head[kInputIdentHead];
   std::size_t n = 0;
   head[n++] = static_cast<char>(input_index == Ident::kNotInput ? kMadeIdentTag : kInputIdentTag);
-  store_u32(head + n, span.id());
+  Tokens::store_u32(head + n, span.id());
   n += 4;
   if (input_index != Ident::kNotInput) {
-    store_u32(head + n, input_index);
+    Tokens::store_u32(head + n, input_index);
     n += 4;
   }
   head[n++] = raw ? '\1' : '\0';
-  store_u32(head + n, static_cast<std::uint32_t>(text.size()));
+  Tokens::store_u32(head + n, static_cast<std::uint32_t>(text.size()));
   n += 4;
   char* p = out.grow(n + text.size());
   std::memcpy(p, head, n);
@@ -448,8 +441,9 @@ MallocBytes finish(const Tokens& tokens) {
     std::size_t size = record_size(p);
     if (static_cast<std::uint8_t>(*p) == kMadeIdentTag) {
       copy(run, p);
-      std::string_view text(p + 10, get_u32(p + 6));
-      trees.ensure(9);
+      // The made identifier's head: tag span raw len.
+      std::string_view text(p + kMadeIdentHead, get_u32(p + kMadeIdentHead - 4));
+      trees.ensure(kIdentRecordSize);
       trees.u8(kIdentTag);
       trees.u32(get_u32(p + 1));
       trees.u32(idents.index_of(text, p[5] != 0));

@@ -147,10 +147,10 @@ constexpr std::size_t encoded_size(const TemplateToken* tokens, std::size_t size
   for (std::size_t i = 0; i < size; ++i) {
     switch (tokens[i].kind) {
       case TemplateToken::Kind::Ident:
-      case TemplateToken::Kind::RawIdent: n += 10 + tokens[i].text.size(); break;
-      case TemplateToken::Kind::Punct: n += 7; break;
-      case TemplateToken::Kind::Open: n += 14; break;
-      case TemplateToken::Kind::Close: n += 1; break;
+      case TemplateToken::Kind::RawIdent: n += wire::kMadeIdentHead + tokens[i].text.size(); break;
+      case TemplateToken::Kind::Punct: n += wire::kPunctRecordSize; break;
+      case TemplateToken::Kind::Open: n += wire::kGroupRecordSize; break;
+      case TemplateToken::Kind::Close: n += wire::kEndRecordSize; break;
       case TemplateToken::Kind::Hole: break;
     }
   }

@@ -61,8 +61,16 @@ enum Tag : std::uint8_t {
   kMadeIdentTag = 8,
 };
 
-// The bytes of a group's record (tag, delimiter, three spans).
-inline constexpr std::size_t kGroupRecordSize = 14;
+// The bytes of each record, or of its head before the text it carries.
+inline constexpr std::size_t kGroupRecordSize = 14;    // tag delimiter span open close
+inline constexpr std::size_t kIdentRecordSize = 9;     // tag span ident
+inline constexpr std::size_t kPunctRecordSize = 7;     // tag span char spacing
+inline constexpr std::size_t kSourceLiteralHead = 13;  // tag span index len
+inline constexpr std::size_t kStringLiteralHead = 9;   // tag span len
+inline constexpr std::size_t kIntegerRecordSize = 9;   // tag span value
+inline constexpr std::size_t kEndRecordSize = 1;       // tag
+inline constexpr std::size_t kInputIdentHead = 14;     // tag span index raw len
+inline constexpr std::size_t kMadeIdentHead = 10;      // tag span raw len
 
 // Token trees in the wire encoding, written as they are made: the core's
 // output is built as such pieces, and putting pieces together is appending
@@ -95,7 +103,7 @@ class Tokens {
 
   void ident(std::string_view text, bool raw, Span span);
   void punct(char ch, Spacing spacing, Span span) {
-    char* p = grow(7);
+    char* p = grow(kPunctRecordSize);
     p[0] = static_cast<char>(kPunctTag);
     store_u32(p + 1, span.id());
     p[5] = ch;
@@ -111,7 +119,7 @@ class Tokens {
     store_u32(p + 6, open.id());
     store_u32(p + 10, close.id());
   }
-  void close() { *grow(1) = static_cast<char>(kEndTag); }
+  void close() { *grow(kEndRecordSize) = static_cast<char>(kEndTag); }
 
   // Room for `n` more bytes at the end, to be written by the caller.
   char* grow(std::size_t n) {
