@@ -200,9 +200,8 @@ trait Build {
     type Ident: Clone;
     /// (span table size, input identifier count, input literal count).
     fn limits(&self) -> (usize, usize, usize);
-    /// An identifier of the output's table, checked: plain ASCII, and raw
-    /// only where `Ident::new_raw` allows.
-    fn ident(&self, text: &str, raw: bool) -> Result<Self::Ident, String>;
+    /// An identifier of the output's table, already checked.
+    fn ident(&self, text: &str, raw: bool) -> Self::Ident;
     fn made_ident(&self, ident: &Self::Ident, span: usize) -> Self::Tree;
     fn input_ident(&self, index: usize, span: usize) -> Self::Tree;
     fn group(&self, delimiter: Delimiter, span: usize, stream: Self::Stream) -> Self::Tree;
@@ -277,7 +276,14 @@ fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<B::Stream, String> {
             f => return Err(format!("bad raw flag {f}")),
         };
         let (text, tail) = text(tail)?;
-        idents.push(build.ident(text, raw)?);
+        if !is_ascii_ident(text.as_bytes()) {
+            let written = if raw { "r#" } else { "" };
+            return Err(format!("invalid identifier \"{written}{text}\""));
+        }
+        if raw && !can_be_raw(text) {
+            return Err(format!("`{text}` cannot be a raw identifier"));
+        }
+        idents.push(build.ident(text, raw));
         rest = tail;
     }
     let mut reader = Reader {
@@ -467,18 +473,12 @@ impl Build for ProcMacro<'_> {
         (input.spans.len(), input.idents.len(), input.literals.len())
     }
 
-    fn ident(&self, text: &str, raw: bool) -> Result<Ident, String> {
-        if !is_ascii_ident(text.as_bytes()) {
-            let written = if raw { "r#" } else { "" };
-            return Err(format!("invalid identifier \"{written}{text}\""));
+    fn ident(&self, text: &str, raw: bool) -> Ident {
+        if raw {
+            Ident::new_raw(text, Span::call_site())
+        } else {
+            Ident::new(text, Span::call_site())
         }
-        if !raw {
-            return Ok(Ident::new(text, Span::call_site()));
-        }
-        if can_be_raw(text) {
-            return Ok(Ident::new_raw(text, Span::call_site()));
-        }
-        Err(format!("`{text}` cannot be a raw identifier"))
     }
 
     fn made_ident(&self, ident: &Ident, span: usize) -> TokenTree {
@@ -653,15 +653,8 @@ mod tests {
         fn limits(&self) -> (usize, usize, usize) {
             (8, 3, 2)
         }
-        fn ident(&self, text: &str, raw: bool) -> Result<String, String> {
-            let written = if raw { "r#" } else { "" };
-            if !is_ascii_ident(text.as_bytes()) {
-                return Err(format!("invalid identifier \"{written}{text}\""));
-            }
-            if raw && !can_be_raw(text) {
-                return Err(format!("`{text}` cannot be a raw identifier"));
-            }
-            Ok(format!("{written}{text}"))
+        fn ident(&self, text: &str, raw: bool) -> String {
+            format!("{}{text}", if raw { "r#" } else { "" })
         }
         fn made_ident(&self, ident: &String, span: usize) -> String {
             format!("ident({ident})@{span}")

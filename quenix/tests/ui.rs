@@ -278,16 +278,18 @@ fn mask_std_paths(line: &str) -> String {
         .find(|c: char| c == ':' || c.is_whitespace())
         .unwrap_or(rest.len());
     let (path, tail) = rest.split_at(path_end);
-    let tail = match tail.strip_prefix(':') {
-        Some(position) => {
-            let digits_end = position
-                .find(|c: char| !(c.is_ascii_digit() || c == ':'))
-                .unwrap_or(position.len());
-            format!(":LL:CC{}", &position[digits_end..])
-        }
-        None => tail.to_string(),
+    format!("{}$RUST/{path}{}", &line[..start], mask_position(tail))
+}
+
+/// `:123:4…` becomes `:LL:CC…`; a tail without a position stays.
+fn mask_position(tail: &str) -> String {
+    let Some(position) = tail.strip_prefix(':') else {
+        return tail.to_string();
     };
-    format!("{}$RUST/{path}{tail}", &line[..start])
+    let digits_end = position
+        .find(|c: char| !(c.is_ascii_digit() || c == ':'))
+        .unwrap_or(position.len());
+    format!(":LL:CC{}", &position[digits_end..])
 }
 
 /// `quenix/src/private.rs:83:4`, as rustc names a file of the library in a
@@ -313,15 +315,7 @@ fn mask_library_paths(line: &str, src_dir: &Path) -> String {
     if !src_dir.join(relative).is_file() {
         return line.to_string();
     }
-    let position = &rest[path_end..];
-    let digits_end = position
-        .find(|c: char| !(c.is_ascii_digit() || c == ':'))
-        .unwrap_or(position.len());
-    let tail = if digits_end > 0 {
-        format!(":LL:CC{}", &position[digits_end..])
-    } else {
-        position.to_string()
-    };
+    let tail = mask_position(&rest[path_end..]);
     format!("{}$SRC/{relative}{tail}", &line[..start])
 }
 
