@@ -93,7 +93,7 @@ std::optional<TokenStream> split_float_member(const Literal& literal) {
 Status record_marker(const Attribute*& slot, const Attribute& attribute,
                      std::string_view duplicate) {
   if (Status bare = attribute.require_path_only(); !bare) return bare;
-  if (slot) return Error::spanned(attribute.tokens, std::string(duplicate));
+  if (slot) return Error::spanned(attribute.tokens, duplicate);
   slot = &attribute;
   return {};
 }
@@ -227,7 +227,7 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool expr_start) {
           return Error(kExpectedUnsuffixed, literal.span());
         }
         auto value = index->to_u32();
-        if (!value) return Error(std::string(syntax::kNumberTooLarge), literal.span());
+        if (!value) return Error(syntax::kNumberTooLarge, literal.span());
         tokens.push(ast::tuple_binding(*value, literal.span()));
         expr_start = false;
         continue;
@@ -248,13 +248,13 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool expr_start) {
     }
 
     expr_start = is_expr_start(input);
-    if (auto group = input.cursor().any_group()) {
+    if (input.cursor().any_group()) {
+      auto group = input.parse_any_group();
+      if (!group) return group.take_error();
       const Group& g = group->group;
-      ParseStream content(group->content, g.span_close(), input.depth());
-      auto rewritten = parse_token_expr(content, true);
+      auto rewritten = parse_token_expr(group->content, true);
       if (!rewritten) return rewritten;
       tokens.push(Group(g.delimiter(), std::move(*rewritten), g.span()));
-      input.advance_to(group->rest);
       continue;
     }
     tokens.push(*input.parse_token_tree());

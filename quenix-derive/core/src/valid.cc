@@ -47,7 +47,7 @@ constexpr std::string_view kSameFromType =
     "cannot derive From because another variant has the same source type";
 
 Error at_attribute(const syntax::Attribute& attribute, std::string_view message) {
-  return Error::spanned(attribute.tokens, std::string(message));
+  return Error::spanned(attribute.tokens, message);
 }
 
 bool is_non_static(const syntax::Lifetime& lifetime) { return lifetime.ident != "static"; }
@@ -215,7 +215,7 @@ Status Variant::validate() const {
 
 Status Field::validate() const {
   if (attrs.display) {
-    return Error::spanned(attrs.display->attribute->tokens, std::string(valid::kDisplayOnField));
+    return Error::spanned(attrs.display->attribute->tokens, valid::kDisplayOnField);
   }
   return {};
 }
@@ -226,7 +226,7 @@ Status Enum::validate() const {
   for (const Variant& variant : variants) {
     if (Status s = variant.validate(); !s) return s;
     if (has_display && !variant.attrs.display && !variant.attrs.transparent) {
-      return Error::spanned(variant.node->tokens, std::string(valid::kMissingDisplay));
+      return Error::spanned(variant.node->tokens, valid::kMissingDisplay);
     }
   }
   std::set<std::string> from_types;
@@ -234,7 +234,7 @@ Status Enum::validate() const {
     const Field* from = variant.from_field();
     if (!from) continue;
     if (!from_types.insert(to_text(from->ty->tokens)).second) {
-      return Error::spanned(from->node->tokens, std::string(valid::kSameFromType));
+      return Error::spanned(from->node->tokens, valid::kSameFromType);
     }
   }
   return {};

@@ -108,10 +108,12 @@ Status skip_step(ParseStream& input, bool& operand) {
   }
   if (operand && input.peek(kOr)) return skip_closure_head(input);
   for (std::string_view op : kOperators) {
-    if (op.size() == 1 || !input.peek(TokenKind::punct(op))) continue;
-    for (std::size_t i = 0; i < op.size(); ++i) take_punct(input);
-    operand = true;
-    return {};
+    if (op.size() == 1) continue;
+    if (auto rest = match_punct(input.cursor(), op)) {
+      input.advance_to(*rest);
+      operand = true;
+      return {};
+    }
   }
   if (input.peek(kPound) && input.peek2(kBracket)) {
     // An attribute on the operand that follows.

@@ -50,7 +50,7 @@ Result<GenericParam> parse_generic_param(ParseStream& input) {
     param.ident = take_ident(input);
     if (peek_lone_colon(input)) {
       param.colon = take_punct(input);
-      auto bounds = parse_bounds(input, true);
+      auto bounds = parse_bounds(input);
       if (!bounds) return bounds.take_error();
       param.bounds = std::move(*bounds);
     }
@@ -202,7 +202,7 @@ Result<WherePredicate> parse_where_predicate(ParseStream& input) {
       if (!rhs) return rhs.take_error();
     } else {
       if (auto colon = input.parse_punct(":"); !colon) return colon.take_error();
-      auto bounds = parse_bounds(input, true);
+      auto bounds = parse_bounds(input);
       if (!bounds) return bounds.take_error();
       predicate.bounds = std::move(*bounds);
     }

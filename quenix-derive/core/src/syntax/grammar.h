@@ -68,9 +68,10 @@ Result<PathArguments> parse_angle_bracketed(ParseStream& input, bool turbofish, 
 
 // Whether the token at `cursor` can begin a bound (`Trait`, `'a`, `?Sized`).
 bool peek_bound_start(Cursor cursor);
-// Bounds separated by `+`, possibly none, a trailing `+` allowed; at most
-// one bound unless `allow_plus`.
-Result<Punctuated<TypeParamBound>> parse_bounds(ParseStream& input, bool allow_plus);
+// Bounds separated by `+`, possibly none, a trailing `+` allowed.
+Result<Punctuated<TypeParamBound>> parse_bounds(ParseStream& input);
+// `-> Type` (one level of nesting deeper), or nothing without `->`.
+Result<std::optional<Type>> parse_return_type(ParseStream& input);
 // Continues `bounds` (whose last bound was just parsed) with `+ bound …`.
 Status parse_more_bounds(ParseStream& input, Punctuated<TypeParamBound>& bounds);
 // Lifetimes separated by `+`, possibly none, a trailing `+` allowed.

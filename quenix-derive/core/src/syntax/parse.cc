@@ -77,7 +77,7 @@ Error ParseStream::error(std::string_view message) const {
   if (is_empty()) {
     return Error("unexpected end of input, " + std::string(message), scope_end_);
   }
-  return Error(std::string(message), cursor_.span());
+  return Error(message, cursor_.span());
 }
 
 bool ParseStream::peek2(const TokenKind& kind) const {

@@ -65,7 +65,7 @@ Result<GenericArgument> parse_generic_argument(ParseStream& input) {
       arg.kind = GenericArgument::Kind::Constraint;
       arg.ident = ty->path.last().ident;
       take_punct(input);
-      auto bounds = parse_bounds(input, true);
+      auto bounds = parse_bounds(input);
       if (!bounds) return bounds.take_error();
     } else {
       arg.kind = GenericArgument::Kind::Type;
@@ -91,13 +91,9 @@ Result<PathArguments> parse_parenthesized(ParseStream& input, Cursor start) {
   auto inputs = parse_terminated(content, parse_type);
   if (!inputs) return inputs.take_error();
   args.inputs = std::move(*inputs).into_values();
-  if (input.peek(kArrow)) {
-    take_punct(input);
-    take_punct(input);
-    auto output = nested(input, parse_type_without_plus);
-    if (!output) return output.take_error();
-    args.output = Box<Type>(std::move(*output));
-  }
+  auto output = parse_return_type(input);
+  if (!output) return output.take_error();
+  if (*output) args.output = Box<Type>(std::move(**output));
   args.tokens = input.tokens_since(start);
   return args;
 }

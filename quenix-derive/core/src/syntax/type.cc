@@ -93,31 +93,6 @@ Status parse_trait_bound(ParseStream& input, TypeParamBound& bound) {
   return {};
 }
 
-Result<TypeParamBound> parse_bound(ParseStream& input) {
-  Cursor start = input.cursor();
-  if (!peek_bound_start(start)) return input.error(kExpectedBound);
-  TypeParamBound bound;
-  if (input.peek(kParen)) {
-    auto group = input.parse_group(Delimiter::Parenthesis);
-    if (!group) return group.take_error();
-    ParseStream content = group->content;
-    auto inner = parse_bound(content);
-    if (!inner) return inner.take_error();
-    if (Status rest = content.expect_empty(); !rest) return rest.take_error();
-    bound = std::move(*inner);
-  } else if (input.peek(kLifetime)) {
-    if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.take_error();
-    bound.kind = TypeParamBound::Kind::Lifetime;
-  } else if (input.peek(kUse) && input.peek2(kLt)) {
-    if (Status capture = parse_precise_capture(input); !capture) return capture.take_error();
-    bound.kind = TypeParamBound::Kind::PreciseCapture;
-  } else if (Status trait = parse_trait_bound(input, bound); !trait) {
-    return trait.take_error();
-  }
-  bound.tokens = input.tokens_since(start);
-  return bound;
-}
-
 Result<Type> parse_type_with(ParseStream& input, bool allow_plus);
 
 bool bound_begins(const ParseStream& input) { return peek_bound_start(input.cursor()); }
@@ -275,12 +250,7 @@ Status parse_bare_fn(ParseStream& input, Type& ty) {
   if (!group) return group.take_error();
   ParseStream params = group->content;
   if (auto list = parse_terminated(params, parse_fn_param); !list) return list.take_error();
-  if (input.peek(kArrow)) {
-    take_punct(input);
-    take_punct(input);
-    auto output = nested(input, parse_type_without_plus);
-    if (!output) return output.take_error();
-  }
+  if (auto output = parse_return_type(input); !output) return output.take_error();
   ty.kind = Type::Kind::BareFn;
   return {};
 }
@@ -335,11 +305,10 @@ Status parse_word_type(ParseStream& input, const Ident& word, bool allow_plus, T
     auto binder = parse_generics(input);
     if (!binder) return binder.take_error();
     ty.kind = Type::Kind::Verbatim;
-    return deeper(input, ty, [allow_plus](ParseStream& in, Type&) -> Status {
-      auto inner = parse_type_with(in, allow_plus);
-      if (!inner) return inner.take_error();
-      return {};
-    });
+    auto inner =
+        nested(input, [allow_plus](ParseStream& in) { return parse_type_with(in, allow_plus); });
+    if (!inner) return inner.take_error();
+    return {};
   }
   bool fn_start =
       word == "fn" || word == "unsafe" || word == "extern" || word == "safe" || word == "for";
@@ -437,16 +406,42 @@ bool peek_bound_start(Cursor cursor) {
          kColon2.matches(cursor) || peek_bracket_const(cursor) || peek_segment_ident(cursor);
 }
 
-Result<TypeParamBound> parse_type_param_bound(ParseStream& input) { return parse_bound(input); }
+Result<TypeParamBound> parse_type_param_bound(ParseStream& input) {
+  Cursor start = input.cursor();
+  if (!peek_bound_start(start)) return input.error(kExpectedBound);
+  TypeParamBound bound;
+  if (input.peek(kParen)) {
+    auto group = input.parse_group(Delimiter::Parenthesis);
+    if (!group) return group.take_error();
+    ParseStream content = group->content;
+    auto inner = parse_type_param_bound(content);
+    if (!inner) return inner.take_error();
+    if (Status rest = content.expect_empty(); !rest) return rest.take_error();
+    bound = std::move(*inner);
+  } else if (input.peek(kLifetime)) {
+    if (auto lifetime = input.parse_lifetime(); !lifetime) return lifetime.take_error();
+    bound.kind = TypeParamBound::Kind::Lifetime;
+  } else if (input.peek(kUse) && input.peek2(kLt)) {
+    if (Status capture = parse_precise_capture(input); !capture) return capture.take_error();
+    bound.kind = TypeParamBound::Kind::PreciseCapture;
+  } else if (Status trait = parse_trait_bound(input, bound); !trait) {
+    return trait.take_error();
+  }
+  bound.tokens = input.tokens_since(start);
+  return bound;
+}
 
-Result<Punctuated<TypeParamBound>> parse_bounds(ParseStream& input, bool allow_plus) {
-  if (allow_plus) return parse_separated(input, kPlus, bound_begins, parse_type_param_bound);
-  Punctuated<TypeParamBound> bounds;
-  if (!bound_begins(input)) return bounds;
-  auto only = parse_type_param_bound(input);
-  if (!only) return only.take_error();
-  bounds.pairs.push_back({std::move(*only), std::nullopt});
-  return bounds;
+Result<Punctuated<TypeParamBound>> parse_bounds(ParseStream& input) {
+  return parse_separated(input, kPlus, bound_begins, parse_type_param_bound);
+}
+
+Result<std::optional<Type>> parse_return_type(ParseStream& input) {
+  if (!input.peek(kArrow)) return std::optional<Type>();
+  take_punct(input);
+  take_punct(input);
+  auto output = nested(input, parse_type_without_plus);
+  if (!output) return output.take_error();
+  return std::optional<Type>(std::move(*output));
 }
 
 Status parse_more_bounds(ParseStream& input, Punctuated<TypeParamBound>& bounds) {

@@ -126,8 +126,8 @@ class ParseStream {
   TokenStream tokens_since(Cursor start) const { return start.tokens_until(cursor_); }
 
   // Nesting guard. A group's content is one level deeper by itself; call
-  // enter() before the other levels (a `<…>` list, the type behind `&`, `*`
-  // or `->`) and leave() after it. Both fail past kMaxNesting levels.
+  // enter() before the other levels (a `<…>` list, the type behind `&`, `*`,
+  // `->` or an unsafe binder) and leave() after it. Both fail past kMaxNesting levels.
   Status enter();
   void leave() { --depth_; }
   std::uint32_t depth() const { return depth_; }
