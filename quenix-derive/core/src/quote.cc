@@ -1,9 +1,12 @@
 #include "quenix/quote.h"
 
-#include <string>
+#include "quenix/chars.h"
+#include "quenix/error.h"
 
 namespace quenix {
 namespace {
+
+constexpr char closing(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
 Delimiter delimiter_of(char open) {
   switch (open) {
@@ -13,145 +16,139 @@ Delimiter delimiter_of(char open) {
   }
 }
 
+// Tokenizes `rust` into `out` (when not null) and returns the number of
+// tokens, or sets `*fault` for what is no template.
+std::uint32_t tokenize(std::string_view rust, TemplateToken* out, const char** fault) {
+  std::uint32_t count = 0;
+  char open[16] = {};  // the delimiters still open, innermost last
+  std::size_t depth = 0;
+  auto emit = [&](TemplateToken token) {
+    if (out) out[count] = token;
+    ++count;
+  };
+  auto word = [&](std::size_t from) {
+    std::size_t end = from;
+    while (end < rust.size() && chars::is_ascii_ident_continue(static_cast<unsigned char>(rust[end]))) {
+      ++end;
+    }
+    return rust.substr(from, end - from);
+  };
+  auto starts_word = [&](std::size_t at) {
+    return at < rust.size() && chars::is_ascii_ident_start(static_cast<unsigned char>(rust[at]));
+  };
+  std::size_t i = 0;
+  while (i < rust.size()) {
+    char c = rust[i];
+    if (chars::is_whitespace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (c == 'r' && i + 1 < rust.size() && rust[i + 1] == '#' && starts_word(i + 2)) {
+      std::string_view text = word(i + 2);
+      emit({TemplateToken::Kind::RawIdent, '\0', Spacing::Alone, text});
+      i += 2 + text.size();
+    } else if (starts_word(i)) {
+      std::string_view text = word(i);
+      emit({TemplateToken::Kind::Ident, '\0', Spacing::Alone, text});
+      i += text.size();
+    } else if (c == '\'' && starts_word(i + 1)) {
+      std::string_view text = word(i + 1);
+      emit({TemplateToken::Kind::Punct, '\'', Spacing::Joint, {}});
+      emit({TemplateToken::Kind::Ident, '\0', Spacing::Alone, text});
+      i += 1 + text.size();
+    } else if (c == '#' && starts_word(i + 1)) {
+      std::string_view name = word(i + 1);
+      emit({TemplateToken::Kind::Hole, '\0', Spacing::Alone, name});
+      i += 1 + name.size();
+    } else if (c == '/' && i + 1 < rust.size() && (rust[i + 1] == '/' || rust[i + 1] == '*')) {
+      *fault = "a token template holds no comments";
+      return 0;
+    } else if (chars::is_punct_char(static_cast<unsigned char>(c))) {
+      char next = i + 1 < rust.size() ? rust[i + 1] : '\0';
+      bool joint = chars::is_punct_char(static_cast<unsigned char>(next)) && next != '#';
+      emit({TemplateToken::Kind::Punct, c, joint ? Spacing::Joint : Spacing::Alone, {}});
+      ++i;
+    } else if (c == '(' || c == '[' || c == '{') {
+      if (depth == sizeof open) {
+        *fault = "token template nests too deeply";
+        return 0;
+      }
+      emit({TemplateToken::Kind::Open, c, Spacing::Alone, {}});
+      open[depth++] = c;
+      ++i;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (depth == 0 || closing(open[depth - 1]) != c) {
+        *fault = "unbalanced delimiter in a token template";
+        return 0;
+      }
+      emit({TemplateToken::Kind::Close, open[--depth], Spacing::Alone, {}});
+      ++i;
+    } else {
+      *fault = "a token template holds only words, punctuation and groups";
+      return 0;
+    }
+  }
+  if (depth != 0) {
+    *fault = "unclosed delimiter in a token template";
+    return 0;
+  }
+  return count;
+}
+
 const Hole& find_hole(std::initializer_list<Hole> holes, std::string_view name) {
   for (const Hole& hole : holes) {
     if (hole.name() == name) return hole;
   }
-  throw std::logic_error("token template names no hole `" + std::string(name) + "`");
-}
-
-// The room that the tokens [next, end) of one level take: `children` fixed
-// ones and whatever the holes among them hold.
-std::size_t room(const TemplateToken* first, const TemplateToken* next, const TemplateToken* end,
-                 std::size_t children, std::initializer_list<Hole> holes) {
-  std::size_t n = children;
-  for (const TemplateToken* t = next; t != end && t->kind != TemplateToken::Kind::Close; ++t) {
-    if (t->kind == TemplateToken::Kind::Hole) n += find_hole(holes, t->text).size();
-    if (t->kind == TemplateToken::Kind::Open) t = first + t->close;  // past the nested group
-  }
-  return n;
-}
-
-// Appends the tokens from `next` up to the end of the template or the Close
-// of the group being filled; returns the place after what it consumed.
-const TemplateToken* fill(TokenStream& out, const TemplateToken* first, const TemplateToken* next,
-                          const TemplateToken* end, Span span, std::initializer_list<Hole> holes) {
-  while (next != end) {
-    const TemplateToken& token = *next++;
-    switch (token.kind) {
-      case TemplateToken::Kind::Ident:
-      case TemplateToken::Kind::RawIdent:
-        out.push(Ident(Text::from_static(token.text), span,
-                       token.kind == TemplateToken::Kind::RawIdent));
-        break;
-      case TemplateToken::Kind::Punct: out.push(Punct(token.ch, token.spacing, span)); break;
-      case TemplateToken::Kind::Hole: find_hole(holes, token.text).fill(out, token.last_use); break;
-      case TemplateToken::Kind::Open: {
-        TokenStream content;
-        content.reserve(room(first, next, end, token.children, holes));
-        next = fill(content, first, next, end, span, holes);
-        out.push(Group(delimiter_of(token.ch), std::move(content), span));
-        break;
-      }
-      case TemplateToken::Kind::Close: return next;
-    }
-  }
-  return next;
+  throw InternalError{"a token template names a hole that is not given"};
 }
 
 }  // namespace
 
-std::size_t Hole::size() const {
-  switch (kind_) {
-    case Kind::BorrowedStream: return stream_ref_->size();
-    case Kind::OwnedStream: return stream_.size();
-    case Kind::Tree: return 1;
-    case Kind::BorrowedTokens:
-    case Kind::OwnedTokens: break;
+Template::Template(std::string_view rust) {
+  std::uint32_t count = tokenize(rust, nullptr, &fault_);
+  if (fault_ != nullptr || count == 0) return;
+  tokens_ = new (std::nothrow) TemplateToken[count];
+  if (tokens_ == nullptr) {
+    fault_ = "out of memory for a token template";
+    return;
   }
-  return 0;
+  size_ = tokenize(rust, tokens_, &fault_);
 }
 
-std::size_t Hole::encoded_size() const {
-  // About twelve bytes a tree when it is still to be encoded.
-  switch (kind_) {
-    case Kind::BorrowedTokens: return tokens_ref_->bytes().size();
-    case Kind::OwnedTokens: return tokens_.bytes().size();
-    case Kind::BorrowedStream: return 12 * stream_ref_->size();
-    case Kind::OwnedStream: return 12 * stream_.size();
-    case Kind::Tree: return 16;
-  }
-  return 0;
-}
+Template::~Template() { delete[] tokens_; }
 
-void Hole::fill(wire::Tokens& out, bool last_use) const {
+void Hole::fill(wire::Tokens& out) const {
   switch (kind_) {
-    case Kind::BorrowedTokens: out.append(*tokens_ref_); return;
-    case Kind::OwnedTokens:
-      if (last_use) {
-        out.append(std::move(tokens_));
+    case Kind::Tokens: out.append(*tokens_); return;
+    case Kind::Token:
+      if (token_->kind == TokenKind::Group) {
+        out.range(Range{token_, token_->group_end() + 1});
       } else {
-        out.append(tokens_);
+        out.token(*token_);
       }
       return;
-    case Kind::BorrowedStream: out.append(*stream_ref_); return;
-    case Kind::OwnedStream: out.append(stream_); return;
-    case Kind::Tree: out.append(*tree_); return;
+    case Kind::Range: out.range(range_); return;
   }
 }
 
-void Hole::fill(TokenStream& out, bool last_use) const {
-  switch (kind_) {
-    case Kind::BorrowedStream: out.append(*stream_ref_); return;
-    case Kind::OwnedStream:
-      if (last_use) {
-        out.append(std::move(stream_));
-      } else {
-        out.append(stream_);
-      }
-      return;
-    case Kind::Tree: out.push(last_use ? std::move(*tree_) : *tree_); return;
-    case Kind::BorrowedTokens:
-    case Kind::OwnedTokens: break;
-  }
-  throw std::logic_error("generated tokens cannot fill the hole `" + std::string(name_) +
-                         "` of a token stream");
-}
-
-void quote_into(wire::Tokens& out, Span span, TemplateView tmpl,
-                std::initializer_list<Hole> holes) {
-  std::size_t room = out.bytes().size() + tmpl.encoded_size;
-  for (const Hole& hole : holes) room += hole.encoded_size();
-  out.reserve(room);
-  for (const TemplateToken* t = tmpl.tokens; t != tmpl.tokens + tmpl.size; ++t) {
-    switch (t->kind) {
+void quote(wire::Tokens& out, Span span, const Template& tmpl, std::initializer_list<Hole> holes) {
+  if (tmpl.fault() != nullptr) throw InternalError{tmpl.fault()};
+  for (const TemplateToken& t : tmpl) {
+    switch (t.kind) {
       case TemplateToken::Kind::Ident:
       case TemplateToken::Kind::RawIdent:
-        out.ident(t->text, t->kind == TemplateToken::Kind::RawIdent, span);
+        out.ident(t.text, t.kind == TemplateToken::Kind::RawIdent, span);
         break;
-      case TemplateToken::Kind::Punct: out.punct(t->ch, t->spacing, span); break;
-      case TemplateToken::Kind::Hole: find_hole(holes, t->text).fill(out, t->last_use); break;
-      case TemplateToken::Kind::Open: out.open(delimiter_of(t->ch), span); break;
+      case TemplateToken::Kind::Punct: out.punct(t.ch, t.spacing, span); break;
+      case TemplateToken::Kind::Hole: find_hole(holes, t.text).fill(out); break;
+      case TemplateToken::Kind::Open: out.open(delimiter_of(t.ch), span); break;
       case TemplateToken::Kind::Close: out.close(); break;
     }
   }
 }
 
-wire::Tokens quote(Span span, TemplateView tmpl, std::initializer_list<Hole> holes) {
-  wire::Tokens out;
-  quote_into(out, span, tmpl, holes);
-  return out;
-}
-
-void quote_into(TokenStream& out, Span span, TemplateView tmpl, std::initializer_list<Hole> holes) {
-  const TemplateToken* end = tmpl.tokens + tmpl.size;
-  out.reserve(out.size() + room(tmpl.tokens, tmpl.tokens, end, tmpl.children, holes));
-  fill(out, tmpl.tokens, tmpl.tokens, end, span, holes);
-}
-
-TokenStream quote_stream(Span span, TemplateView tmpl, std::initializer_list<Hole> holes) {
-  TokenStream out;
-  quote_into(out, span, tmpl, holes);
+wire::Tokens quote(Arena& arena, Span span, const Template& tmpl,
+                   std::initializer_list<Hole> holes) {
+  wire::Tokens out(arena);
+  quote(out, span, tmpl, holes);
   return out;
 }
 

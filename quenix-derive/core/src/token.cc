@@ -1,25 +1,20 @@
 #include "quenix/token.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <iterator>
-#include <memory>
-#include <new>
-
 #include "quenix/chars.h"
 
 namespace quenix {
 namespace {
 
-constexpr std::array<std::string_view, 52> kReservedWords = {
+constexpr std::string_view kReservedWords[] = {
 #define QUENIX_RESERVED_WORD(text) text,
 #include "quenix/reserved_words.def"
 #undef QUENIX_RESERVED_WORD
 };
+constexpr std::size_t kReservedWordCount = sizeof kReservedWords / sizeof kReservedWords[0];
+static_assert(kReservedWordCount == 52);
 
 constexpr bool is_sorted_table() {
-  for (std::size_t i = 1; i < kReservedWords.size(); ++i) {
+  for (std::size_t i = 1; i < kReservedWordCount; ++i) {
     if (!(kReservedWords[i - 1] < kReservedWords[i])) return false;
   }
   return true;
@@ -28,8 +23,145 @@ static_assert(is_sorted_table(), "reserved_words.def must be in byte order");
 
 }  // namespace
 
+bool Token::is_ident(std::string_view written) const {
+  if (kind != TokenKind::Ident) return false;
+  if (!is_raw()) return text_view() == written;
+  return written.size() == size + 2 && written.substr(0, 2) == "r#" &&
+         written.substr(2) == text_view();
+}
+
+Token make_ident(std::string_view text, Span span, bool raw) {
+  Token token;
+  token.kind = TokenKind::Ident;
+  token.text = text.data();
+  token.size = static_cast<std::uint32_t>(text.size());
+  token.span = span;
+  token.flags = raw ? Token::kRaw : 0;
+  return token;
+}
+
+Token make_punct(char ch, Spacing spacing, Span span) {
+  Token token;
+  token.kind = TokenKind::Punct;
+  token.ch = ch;
+  token.flags = spacing == Spacing::Joint ? Token::kJoint : 0;
+  token.span = span;
+  return token;
+}
+
+Token make_string(std::string_view value, Span span) {
+  Token token;
+  token.kind = TokenKind::Literal;
+  token.sub = static_cast<std::uint8_t>(LiteralKind::String);
+  token.text = value.data();
+  token.size = static_cast<std::uint32_t>(value.size());
+  token.span = span;
+  return token;
+}
+
+Token make_integer(std::uint32_t value, Span span) {
+  Token token;
+  token.kind = TokenKind::Literal;
+  token.sub = static_cast<std::uint8_t>(LiteralKind::Integer);
+  token.aux = value;
+  token.span = span;
+  return token;
+}
+
+bool same_ident(const Token& a, const Token& b) {
+  return a.is_raw() == b.is_raw() && a.text_view() == b.text_view();
+}
+
+std::string_view written_ident(const Token& ident, Arena& arena) {
+  if (!ident.is_raw()) return ident.text_view();
+  return arena.concat("r#", ident.text_view());
+}
+
+const Token* first_tree(Range range) {
+  for (const Token* p = range.first; p < range.end; ++p) {
+    switch (p->kind) {
+      case TokenKind::Group:
+        if (p->group_end() < range.end) return p;
+        break;  // the range ends inside the group: its tokens count
+      case TokenKind::End: break;  // the range began inside the group this ends
+      default: return p;
+    }
+  }
+  return nullptr;
+}
+
+const Token* last_tree(Range range) {
+  for (const Token* p = range.end; p > range.first;) {
+    --p;
+    switch (p->kind) {
+      case TokenKind::End: {
+        const Token* group = p->group_start();
+        if (group != nullptr && group >= range.first) return group;
+        break;  // the range began inside the group this ends
+      }
+      case TokenKind::Group: break;  // the range ends inside it
+      default: return p;
+    }
+  }
+  return nullptr;
+}
+
+Span first_span(Range range) {
+  const Token* first = first_tree(range);
+  return first ? first->span : Span::call_site();
+}
+
+Span last_span(Range range) {
+  const Token* last = last_tree(range);
+  return last ? last->span : first_span(range);
+}
+
+void TokenWriter::open(Delimiter delimiter, Span span, Span open, Span close) {
+  Token group;
+  group.kind = TokenKind::Group;
+  group.sub = static_cast<std::uint8_t>(delimiter);
+  group.span = span;
+  group.aux = open.id();
+  open_.push(OpenGroup{tokens_.push(group), close});
+}
+
+void TokenWriter::close() {
+  OpenGroup group = open_.back();
+  open_.pop();
+  Token end;
+  end.kind = TokenKind::End;
+  end.sub = tokens_[group.index].sub;
+  end.span = group.close;
+  end.link = tokens_.size() - group.index;
+  tokens_[group.index].link = end.link;
+  tokens_.push(end);
+}
+
+void TokenWriter::copy_tree(const Token* tree) {
+  std::uint32_t count = tree->kind == TokenKind::Group ? tree->link + 1 : 1;
+  tokens_.reserve(tokens_.size() + count);
+  for (std::uint32_t i = 0; i < count; ++i) tokens_.push(tree[i]);
+}
+
+TokenBuffer TokenWriter::finish() {
+  while (!open_.empty()) close();
+  Token end;
+  end.kind = TokenKind::End;
+  tokens_.push(end);
+  return TokenBuffer{tokens_.data(), tokens_.size()};
+}
+
 bool is_reserved_word(std::string_view text) {
-  return std::binary_search(kReservedWords.begin(), kReservedWords.end(), text);
+  std::size_t low = 0, high = kReservedWordCount;
+  while (low < high) {
+    std::size_t mid = (low + high) / 2;
+    if (kReservedWords[mid] < text) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low < kReservedWordCount && kReservedWords[low] == text;
 }
 
 bool is_valid_ident(std::string_view text, bool raw) {
@@ -45,143 +177,6 @@ bool is_valid_ident(std::string_view text, bool raw) {
     return text != "_" && text != "self" && text != "super" && text != "crate" && text != "Self";
   }
   return true;
-}
-
-Text::Text(std::string_view text) : size_(static_cast<std::uint32_t>(text.size())) {
-  if (text.empty()) return;  // the empty text needs no block
-  auto* memory = static_cast<char*>(::operator new(kHeader + text.size()));
-  new (memory) Block{1};
-  std::memcpy(memory + kHeader, text.data(), text.size());
-  data_ = memory + kHeader;
-  counted_ = true;
-}
-
-void Text::release() noexcept {
-  Block* b = block();
-  if (--b->holders == 0) ::operator delete(b);
-}
-
-std::string Ident::to_string() const {
-  std::string written = raw_ ? "r#" : "";
-  written += text();
-  return written;
-}
-
-bool Ident::operator==(std::string_view written) const {
-  if (!raw_) return text() == written;
-  return written.size() == text_.size() + 2 && written.substr(0, 2) == "r#" &&
-         written.substr(2) == text();
-}
-
-Literal Literal::string(Text value, Span span) {
-  return Literal(std::move(value), span, kMadeString, 0);
-}
-
-Literal Literal::unsuffixed(std::uint32_t value, Span span) {
-  // Positions of tuple fields are mostly small: their digits are static.
-  static constexpr std::string_view kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-  Text digits = value < 10 ? Text::from_static(kDigits[value]) : Text(std::to_string(value));
-  return Literal(std::move(digits), span, kMadeInteger, 0);
-}
-
-Literal::Kind Literal::kind() const {
-  switch (word_) {
-    case kMadeString: return Kind::String;
-    case kMadeInteger: return Kind::Integer;
-    default: return Kind::Source;
-  }
-}
-
-Span TokenTree::span() const {
-  return visit([](const auto& token) { return token.span(); });
-}
-
-void TokenTree::set_span(Span span) {
-  std::visit([span](auto& token) { token.set_span(span); }, v_);
-}
-
-TokenStream::TokenStream(std::initializer_list<TokenTree> trees)
-    : TokenStream(trees.begin(), trees.end()) {}
-
-TokenStream::TokenStream(const_iterator first, const_iterator last) {
-  auto n = static_cast<std::size_t>(last - first);
-  if (n == 0) return;
-  make_room(n);
-  std::uninitialized_copy(first, last, storage_->trees());
-  storage_->size = end_ = static_cast<std::uint32_t>(n);
-}
-
-void TokenStream::release() noexcept {
-  std::destroy_n(storage_->trees(), storage_->size);
-  ::operator delete(storage_);
-}
-
-TokenStream TokenStream::slice(std::size_t from, std::size_t to) const {
-  TokenStream out;
-  if (from >= to) return out;
-  out.storage_ = storage_;
-  ++storage_->holders;
-  out.begin_ = begin_ + static_cast<std::uint32_t>(from);
-  out.end_ = begin_ + static_cast<std::uint32_t>(to);
-  return out;
-}
-
-void TokenStream::make_room(std::size_t more) {
-  bool alone = storage_ && storage_->holders == 1 && end_ == storage_->size;
-  std::size_t capacity = storage_ ? storage_->capacity : 0;
-  // Doubling when a stream of its own grows; exactly what is asked otherwise.
-  std::size_t wanted = size() + more;
-  if (alone) wanted = std::max(wanted, 2 * capacity);
-  wanted = std::max<std::size_t>(wanted, 4);
-  auto* fresh = static_cast<Storage*>(::operator new(sizeof(Storage) + wanted * sizeof(TokenTree)));
-  fresh->holders = 1;
-  fresh->capacity = static_cast<std::uint32_t>(wanted);
-  TokenTree* from = storage_ ? storage_->trees() + begin_ : nullptr;
-  if (alone) {
-    std::uninitialized_move(from, from + size(), fresh->trees());
-  } else {
-    std::uninitialized_copy(from, from + size(), fresh->trees());
-  }
-  fresh->size = static_cast<std::uint32_t>(size());
-  if (storage_ && --storage_->holders == 0) release();
-  storage_ = fresh;
-  begin_ = 0;
-  end_ = fresh->size;
-}
-
-void TokenStream::append(const TokenStream& other) {
-  if (other.empty()) return;
-  if (empty()) {
-    *this = other;
-    return;
-  }
-  if (!has_room(other.size())) make_room(other.size());
-  std::uninitialized_copy(other.begin(), other.end(), storage_->trees() + storage_->size);
-  storage_->size += static_cast<std::uint32_t>(other.size());
-  end_ = storage_->size;
-}
-
-void TokenStream::append(TokenStream&& other) {
-  if (other.empty()) return;
-  if (empty()) {
-    *this = std::move(other);
-    return;
-  }
-  if (other.storage_->holders != 1) {
-    append(static_cast<const TokenStream&>(other));
-    other = TokenStream();
-    return;
-  }
-  if (!has_room(other.size())) make_room(other.size());
-  TokenTree* from = other.storage_->trees() + other.begin_;
-  std::uninitialized_move(from, from + other.size(), storage_->trees() + storage_->size);
-  storage_->size += static_cast<std::uint32_t>(other.size());
-  end_ = storage_->size;
-  other = TokenStream();
-}
-
-void TokenStream::reserve(std::size_t n) {
-  if (n > size() && !has_room(n - size())) make_room(n - size());
 }
 
 }  // namespace quenix

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace quenix::chars {
@@ -59,9 +58,9 @@ constexpr bool is_punct_char(char32_t c) {
 }
 
 // The character that the escape `\c` stands for, for the escapes of one
-// character (`n`, `r`, `t`, `\`, `0`, `'`, `"`); nothing for `x` and `u`,
-// which take digits, and for an unknown escape.
-constexpr std::optional<char> simple_escape(char32_t c) {
+// character (`n`, `r`, `t`, `\`, `0`, `'`, `"`); -1 for `x` and `u`, which
+// take digits, and for an unknown escape.
+constexpr int simple_escape(char32_t c) {
   switch (c) {
     case 'n': return '\n';
     case 'r': return '\r';
@@ -70,7 +69,7 @@ constexpr std::optional<char> simple_escape(char32_t c) {
     case '0': return '\0';
     case '\'': return '\'';
     case '"': return '"';
-    default: return std::nullopt;
+    default: return -1;
   }
 }
 

@@ -15,31 +15,28 @@
 //   delimiter: 0 parenthesis, 1 brace, 2 bracket, 3 none (invisible)
 //   spacing:   0 alone, 1 joint
 //
-// Identifiers made by the core are written once in the table and referred to
-// by their place: the side that builds compiler tokens validates and makes
-// each distinct one once. An identifier of the input goes back as a copy of
-// input identifier #index (its text is there for readers that lack it). A
-// span is an index into the span table that the Rust side
-// keeps for one call: 0 is the call site; each input token has one, each
-// input group three (whole, open, close). The Rust side only reads `span` of
-// an output group. A literal's index is its place among the input literals
-// (u32 max when it has none): an output literal with an input index goes
-// back as that very token; made literals are built by the compiler's own
-// constructors from their values, which do the escaping.
+// The input is what the bridge writes and nothing else: an empty identifier
+// table, every identifier as tag 7 and every literal as tag 3, each numbered
+// in order among its kind from 0, span ids handed out in order from 1 (one
+// per token, three per group: whole, open, close), texts in UTF-8. The core
+// refuses any other input, so that nothing it echoes back can fail the
+// bridge's checks.
 //
-// Decoding is defensive: every length, tag and table index is checked,
-// nesting is bounded, and nothing is read past the end. A bad buffer is an
-// error, never UB.
+// In the output, identifiers made by the core are written once in the table
+// and referred to by their place: the side that builds compiler tokens
+// validates and makes each distinct one once. An identifier of the input goes
+// back as a copy of input identifier #index (its text is there for readers
+// that lack it), a literal of the input as a copy of input literal #index;
+// made literals are built by the compiler's own constructors from their
+// values, which do the escaping. The Rust side only reads `span` of an output
+// group.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <string_view>
-#include <vector>
 
+#include "quenix/base.h"
 #include "quenix/error.h"
 #include "quenix/token.h"
 
@@ -72,34 +69,53 @@ inline constexpr std::size_t kEndRecordSize = 1;       // tag
 inline constexpr std::size_t kInputIdentHead = 14;     // tag span index raw len
 inline constexpr std::size_t kMadeIdentHead = 10;      // tag span raw len
 
+// Reads an input buffer into `out`, whose texts refer to `data` (which must
+// outlive the call). False, with the call's error set, for a buffer the
+// bridge would not write: kTooDeep at the span of a group nested past
+// kMaxNesting, otherwise what is wrong ("truncated buffer", "bad token tag 4",
+// …) at the call site.
+[[nodiscard]] bool decode_input(Call& call, const std::uint8_t* data, std::size_t size,
+                                TokenBuffer* out);
+
 // Token trees in the wire encoding, written as they are made: the core's
 // output is built as such pieces, and putting pieces together is appending
 // bytes, whatever trees they hold. Inside a piece an identifier that the core
 // made carries its text (a tag of its own); finish() gathers those texts
-// into the buffer's table. Small pieces keep their bytes inline.
+// into the buffer's table. The bytes live in the call's arena.
 class Tokens {
  public:
-  Tokens() = default;
-  Tokens(const Tokens& other) { append(other); }
-  Tokens(Tokens&& other) noexcept { steal(other); }
-  Tokens& operator=(Tokens other) noexcept {
-    release();
-    steal(other);
+  explicit Tokens(Arena& arena) : arena_(&arena) {}
+  Tokens(const Tokens&) = delete;
+  Tokens& operator=(const Tokens&) = delete;
+  Tokens(Tokens&& other) noexcept
+      : arena_(other.arena_), data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  Tokens& operator=(Tokens&& other) noexcept {
+    arena_ = other.arena_;
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
     return *this;
   }
-  ~Tokens() { release(); }
 
+  Arena& arena() const { return *arena_; }
   bool empty() const { return size_ == 0; }
   std::string_view bytes() const { return {data_, size_}; }
-  void reserve(std::size_t bytes) {
-    if (capacity_ < bytes) expand(bytes - size_);
-  }
 
   void append(const Tokens& other) { write(other.data_, other.size_); }
-  void append(Tokens&& other);
-  // The trees of `stream` (or `tree`), encoded.
-  void append(const TokenStream& stream);
-  void append(const TokenTree& tree);
+  // Encoded trees (what bytes() of some Tokens gave).
+  void append_bytes(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+  // One token: a leaf, or a group's opening record (its content and End to
+  // follow).
+  void token(const Token& token);
+  // The trees of `range`, groups with their content.
+  void range(Range range);
+  // The trees of a whole buffer.
+  void buffer(TokenBuffer buffer) { range(Range{buffer.tokens, buffer.tokens + buffer.size - 1}); }
 
   void ident(std::string_view text, bool raw, Span span);
   void punct(char ch, Spacing spacing, Span span) {
@@ -120,6 +136,8 @@ class Tokens {
     store_u32(p + 10, close.id());
   }
   void close() { *grow(kEndRecordSize) = static_cast<char>(kEndTag); }
+  void string_literal(std::string_view value, Span span);
+  void integer_literal(std::uint32_t value, Span span);
 
   // Room for `n` more bytes at the end, to be written by the caller.
   char* grow(std::size_t n) {
@@ -128,7 +146,9 @@ class Tokens {
     size_ += static_cast<std::uint32_t>(n);
     return p;
   }
-  void write(const char* bytes, std::size_t n);
+  void write(const char* bytes, std::size_t n) {
+    if (n != 0) std::memcpy(grow(n), bytes, n);
+  }
   static void store_u32(char* p, std::uint32_t v) {
     p[0] = static_cast<char>(v);
     p[1] = static_cast<char>(v >> 8);
@@ -137,20 +157,12 @@ class Tokens {
   }
 
  private:
-  static constexpr std::uint32_t kInline = 48;
   void expand(std::size_t more);
-  void release() {
-    if (data_ != inline_) std::free(data_);
-    data_ = inline_;
-    size_ = 0;
-    capacity_ = kInline;
-  }
-  void steal(Tokens& other) noexcept;
 
-  char* data_ = inline_;
+  Arena* arena_;
+  char* data_ = nullptr;
   std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = kInline;
-  char inline_[kInline];
+  std::uint32_t capacity_ = 0;
 };
 
 // Bytes in memory from std::malloc: the C ABI hands them on as they are.
@@ -162,12 +174,5 @@ struct MallocBytes {
 // The buffer for `trees`: the header, the table of the identifiers the core
 // made, the trees. Throws std::bad_alloc when memory runs out.
 MallocBytes finish(const Tokens& trees);
-// The buffer for a token stream, in a vector (for tests and tools).
-std::vector<std::uint8_t> encode(const TokenStream& tokens);
-
-// The message says what is wrong ("truncated buffer", "bad token tag 7", …);
-// groups nested deeper than kMaxNesting give the nesting limit's own error,
-// at the span of the group that is too deep.
-Result<TokenStream> decode(const std::uint8_t* data, std::size_t size);
 
 }  // namespace quenix::wire

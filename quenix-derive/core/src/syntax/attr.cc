@@ -4,157 +4,135 @@
 namespace quenix::syntax {
 namespace {
 
-inline constexpr TokenKind kPub = TokenKind::keyword("pub");
-inline constexpr TokenKind kIn = TokenKind::keyword("in");
-inline constexpr TokenKind kCrate = TokenKind::keyword("crate");
-inline constexpr TokenKind kSelfValue = TokenKind::keyword("self");
-inline constexpr TokenKind kSuper = TokenKind::keyword("super");
-
-inline constexpr std::string_view kUnexpectedInAttribute = "unexpected token in attribute";
+inline constexpr Peek kPub = Peek::keyword("pub");
+inline constexpr Peek kIn = Peek::keyword("in");
+inline constexpr Peek kCrate = Peek::keyword("crate");
+inline constexpr Peek kSelfValue = Peek::keyword("self");
+inline constexpr Peek kSuper = Peek::keyword("super");
 
 // A path of identifiers only, as in attributes and `pub(in …)`: `a::b`,
-// `::a`; keywords count as identifiers (`#[unsafe(…)]`, `#[r#type]`).
-Result<Path> parse_mod_path(ParseStream& input) {
-  Cursor start = input.cursor();
-  Path path;
+// `::a`; keywords count as identifiers (`#[unsafe(…)]`, `#[r#type]`). Gives
+// the identifier when the path is exactly one.
+bool parse_mod_path(ParseStream& input, std::uint32_t* single) {
+  Tree& tree = input.tree();
+  bool leading_colon = false;
   if (input.peek(kColon2)) {
-    take_punct(input);
-    take_punct(input);
-    path.leading_colon = true;
+    input.take_punct();
+    input.take_punct();
+    leading_colon = true;
   }
+  std::uint32_t count = 0;
+  const Token* ident = nullptr;
   while (true) {
-    Cursor segment_start = input.cursor();
-    auto ident = input.parse_any_ident();
-    if (!ident) return ident.take_error();
-    PathSegment segment{std::move(*ident), {}, input.tokens_since(segment_start)};
-    if (!input.peek(kColon2) || !input.peek3(kAnyIdent)) {
-      path.segments.pairs.push_back({std::move(segment), std::nullopt});
-      break;
-    }
-    take_punct(input);
-    path.segments.pairs.push_back({std::move(segment), take_punct(input)});
+    if (!input.parse_any_ident(&ident)) return false;
+    ++count;
+    if (!input.peek(kColon2) || !input.peek3(kAnyIdent)) break;
+    input.take_punct();
+    input.take_punct();
   }
-  path.tokens = input.tokens_since(start);
-  return path;
+  if (single) *single = !leading_colon && count == 1 ? tree.index(ident) : kNone;
+  return true;
 }
 
 // Everything left in `input`, consumed.
-TokenStream take_rest(ParseStream& input) {
-  Cursor start = input.cursor();
-  while (input.parse_token_tree()) {
-  }
-  return input.tokens_since(start);
+void take_rest(ParseStream& input) {
+  while (Step tree = input.cursor().token_tree()) input.advance_to(tree.rest);
 }
 
 // The inside of `#[…]`: a path, then nothing, a delimited group, or `=` and
 // a value.
-Status parse_meta(ParseStream& content, Attribute& attr) {
-  auto path = parse_mod_path(content);
-  if (!path) return path.take_error();
-  attr.path = std::move(*path);
+bool parse_meta(ParseStream& content, Attribute& attr) {
+  Cursor start = content.cursor();
+  if (!parse_mod_path(content, &attr.name)) return false;
+  attr.path = extent_since(content, start);
   if (content.is_empty()) {
     attr.form = Attribute::Form::Path;
-    return {};
+    return true;
   }
+  Tree& tree = content.tree();
   for (Delimiter delimiter : {Delimiter::Parenthesis, Delimiter::Bracket, Delimiter::Brace}) {
-    ParseStream ahead = content.fork();
-    auto group = ahead.parse_group(delimiter);
-    if (group && ahead.is_empty()) {
+    GroupStep group = content.cursor().group(delimiter);
+    if (group && group.rest.eof()) {
       attr.form = Attribute::Form::List;
-      attr.list = group->group;
-      content.advance_to(ahead.cursor());
-      return {};
+      attr.value = tree.index(group.group);
+      content.advance_to(group.rest);
+      return true;
     }
   }
   if (peek_lone_eq(content)) {
     ParseStream ahead = content.fork();
-    Punct eq = take_punct(ahead);
+    const Token* eq = ahead.take_punct();
     if (!ahead.is_empty()) {
       attr.form = Attribute::Form::NameValue;
-      attr.eq = eq;
-      attr.value = take_rest(ahead);
+      attr.value = tree.index(eq);
+      take_rest(ahead);
       content.advance_to(ahead.cursor());
-      return {};
+      return true;
     }
   }
   attr.form = Attribute::Form::Verbatim;
-  attr.value = take_rest(content);
-  return {};
+  attr.value = content.position();
+  take_rest(content);
+  return true;
 }
 
-Result<Attribute> parse_outer_attribute(ParseStream& input) {
+bool parse_outer_attribute(ParseStream& input) {
   Cursor start = input.cursor();
   Attribute attr;
-  take_punct(input);
-  auto group = input.parse_group(Delimiter::Bracket);
-  if (!group) return group.take_error();
-  if (Status meta = parse_meta(group->content, attr); !meta) return meta.take_error();
-  attr.tokens = input.tokens_since(start);
-  return attr;
+  input.take_punct();
+  Delimited group;
+  if (!input.parse_group(Delimiter::Bracket, &group)) return false;
+  if (!parse_meta(group.content, attr)) return false;
+  attr.tokens = extent_since(input, start);
+  input.tree().attributes.push(attr);
+  return true;
 }
 
 // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)` after the `pub`;
 // anything else in parentheses is not part of the visibility (a tuple
 // field's type: `pub (crate::A)`, `pub (u8, u16)`).
 bool peek_restriction(const ParseStream& input) {
-  ParseStream ahead = input.fork();
-  auto group = ahead.parse_group(Delimiter::Parenthesis);
+  GroupStep group = input.cursor().group(Delimiter::Parenthesis);
   if (!group) return false;
-  ParseStream content = group->content;
+  ParseStream content(input.tree(), group.content, Span::call_site());
   if (content.peek(kIn)) return true;
   if (!content.peek(kCrate) && !content.peek(kSelfValue) && !content.peek(kSuper)) return false;
-  take_ident(content);
+  content.take_ident();
   return content.is_empty();
 }
 
 }  // namespace
 
-Status Attribute::require_path_only() const {
-  switch (form) {
-    case Form::Path: return {};
-    case Form::List: return Error(kUnexpectedInAttribute, list->span_open());
-    case Form::NameValue: return Error(kUnexpectedInAttribute, eq->span());
-    case Form::Verbatim: break;
-  }
-  return Error(kUnexpectedInAttribute, first_span(value));
-}
-
-Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& input) {
-  std::vector<Attribute> attrs;
+bool parse_outer_attributes(ParseStream& input, AttributeList* out) {
+  out->first = input.tree().attributes.size();
+  out->count = 0;
   while (input.peek(kPound)) {
-    auto attr = parse_outer_attribute(input);
-    if (!attr) return attr.take_error();
-    attrs.push_back(std::move(*attr));
+    if (!parse_outer_attribute(input)) return false;
+    ++out->count;
   }
-  return attrs;
+  return true;
 }
 
-Result<Visibility> parse_visibility(ParseStream& input) {
-  Cursor start = input.cursor();
-  Visibility vis;
+bool parse_visibility(ParseStream& input) {
   if (input.peek(kPub)) {
-    take_ident(input);
-    vis.kind = Visibility::Kind::Public;
-    if (peek_restriction(input)) {
-      auto group = input.parse_group(Delimiter::Parenthesis);
-      if (!group) return group.take_error();
-      ParseStream content = group->content;
-      if (content.peek(kIn)) {
-        take_ident(content);
-        auto path = parse_mod_path(content);
-        if (!path) return path.take_error();
-      } else {
-        take_ident(content);
-      }
-      if (Status rest = content.expect_empty(); !rest) return rest.take_error();
-      vis.kind = Visibility::Kind::Restricted;
+    input.take_ident();
+    if (!peek_restriction(input)) return true;
+    Delimited group;
+    if (!input.parse_group(Delimiter::Parenthesis, &group)) return false;
+    ParseStream& content = group.content;
+    if (content.peek(kIn)) {
+      content.take_ident();
+      if (!parse_mod_path(content, nullptr)) return false;
+    } else {
+      content.take_ident();
     }
-  } else if (peek_empty_none_group(input)) {
-    // An empty `$vis` arrives as an empty invisible group.
-    input.advance_to(input.cursor().any_group()->rest);
+    return content.expect_empty();
   }
-  vis.tokens = input.tokens_since(start);
-  return vis;
+  if (peek_empty_none_group(input)) {
+    // An empty `$vis` arrives as an empty invisible group.
+    input.advance_to(input.cursor().any_group().rest);
+  }
+  return true;
 }
 
 }  // namespace quenix::syntax

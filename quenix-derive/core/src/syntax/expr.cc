@@ -13,7 +13,7 @@
 
 namespace quenix::syntax {
 
-Result<Expr> parse_expr(ParseStream& input) {
+bool parse_expr(ParseStream& input) {
   return input.error(
       "expected an expression the syntax layer can parse; it has no expression grammar");
 }

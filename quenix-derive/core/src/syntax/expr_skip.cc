@@ -10,16 +10,13 @@
 // rejected. The display arguments, which rustc has not checked, go through
 // the expression scanner instead (scan_expr.cc); syntax/expr.cc holds the
 // entry of a full expression grammar, which this layer does not have.
-#include <iterator>
-#include <string_view>
-
 #include "grammar.h"
 
 namespace quenix::syntax {
 namespace {
 
-inline constexpr TokenKind kOr = TokenKind::punct("|");
-inline constexpr TokenKind kOrOr = TokenKind::punct("||");
+inline constexpr Peek kOr = Peek::punct("|");
+inline constexpr Peek kOrOr = Peek::punct("||");
 
 // Rust's operators (operators.def), longest first. One of several characters
 // arrives as joined puncts and is stepped over as one; a single character is
@@ -28,34 +25,28 @@ constexpr std::string_view kOperators[] = {
 #define QUENIX_OPERATOR(spelling) spelling,
 #include "quenix/operators.def"
 };
-static_assert(std::size(kOperators) == 34);
+static_assert(sizeof kOperators / sizeof kOperators[0] == 34);
 
 // Whether an operand may begin after `tree`: after an operator or a keyword
 // such as `return` or `if`, but not after an operand.
-bool operand_may_follow(const TokenTree& tree) {
-  if (const Punct* punct = tree.punct()) return punct->as_char() != '?';
-  if (const Ident* ident = tree.ident()) {
-    if (ident->is_raw() || !is_reserved_word(ident->text())) return false;
-    std::string_view word = ident->text();
+bool operand_may_follow(const Token& tree) {
+  if (tree.kind == TokenKind::Punct) return tree.ch != '?';
+  if (tree.kind == TokenKind::Ident) {
+    if (tree.is_raw() || !is_reserved_word(tree.text_view())) return false;
+    std::string_view word = tree.text_view();
     return word != "self" && word != "Self" && word != "super" && word != "crate" &&
            word != "true" && word != "false" && word != "_";
   }
   return false;
 }
 
-Status skip_type(ParseStream& input, bool allow_plus) {
-  auto ty = allow_plus ? parse_type(input) : parse_type_without_plus(input);
-  if (!ty) return ty.take_error();
-  return {};
-}
-
 // `|a: A, b| -> R` or `|| -> R`, up to the body.
-Status skip_closure_head(ParseStream& input) {
+bool skip_closure_head(ParseStream& input) {
   if (input.peek(kOrOr)) {
-    take_punct(input);
-    take_punct(input);
+    input.take_punct();
+    input.take_punct();
   } else {
-    take_punct(input);
+    input.take_punct();
     while (!input.peek(kOr)) {
       if (input.is_empty()) {
         Lookahead1 lookahead(input);
@@ -63,80 +54,74 @@ Status skip_closure_head(ParseStream& input) {
         return lookahead.error();
       }
       if (peek_turbofish(input)) {
-        if (auto args = parse_turbofish(input); !args) return args.take_error();
+        if (!parse_turbofish(input)) return false;
       } else if (peek_lone_colon(input)) {
-        take_punct(input);
-        if (Status ty = skip_type(input, true); !ty) return ty;
-      } else if (auto tree = input.parse_token_tree(); !tree) {
-        return tree.take_error();
+        input.take_punct();
+        if (!parse_type(input)) return false;
+      } else if (!input.parse_token_tree()) {
+        return false;
       }
     }
-    take_punct(input);
+    input.take_punct();
   }
-  if (!input.peek(kArrow)) return {};
-  take_punct(input);
-  take_punct(input);
-  return skip_type(input, false);
+  if (!input.peek(kArrow)) return true;
+  input.take_punct();
+  input.take_punct();
+  return parse_type_without_plus(input);
 }
 
 // One step: a token tree, or a construct with generic arguments. `operand`
 // says whether an operand may begin here, and is updated.
-Status skip_step(ParseStream& input, bool& operand) {
+bool skip_step(ParseStream& input, bool& operand) {
   if (peek_turbofish(input)) {
     operand = false;
-    auto args = parse_turbofish(input);
-    if (!args) return args.take_error();
-    return {};
+    return parse_turbofish(input);
   }
   if (input.peek(kAs)) {
     operand = false;
-    take_ident(input);
-    return skip_type(input, false);
+    input.take_ident();
+    return parse_type_without_plus(input);
   }
   if (operand && input.peek(kFor) && input.peek2(kLt)) {
     // A closure's binder: `for<'a> |x: &'a u8| …`.
-    take_ident(input);
-    auto binder = parse_generics(input);
-    if (!binder) return binder.take_error();
-    return {};
+    input.take_ident();
+    Generics binder;
+    return parse_generics(input, &binder);
   }
   if (operand && input.peek(kLt)) {
     operand = false;
-    auto path = parse_expr_path(input);
-    if (!path) return path.take_error();
-    return {};
+    return parse_expr_path(input);
   }
   if (operand && input.peek(kOr)) return skip_closure_head(input);
   for (std::string_view op : kOperators) {
     if (op.size() == 1) continue;
-    if (auto rest = match_punct(input.cursor(), op)) {
-      input.advance_to(*rest);
+    Cursor rest;
+    if (match_punct(input.cursor(), op, &rest)) {
+      input.advance_to(rest);
       operand = true;
-      return {};
+      return true;
     }
   }
   if (input.peek(kPound) && input.peek2(kBracket)) {
     // An attribute on the operand that follows.
-    take_punct(input);
-    auto attr = input.parse_token_tree();
-    if (!attr) return attr.take_error();
-    return {};
+    input.take_punct();
+    return input.parse_token_tree();
   }
-  auto tree = input.parse_token_tree();
-  if (!tree) return tree.take_error();
-  operand = operand_may_follow(*tree);
-  return {};
+  Step tree = input.cursor().token_tree();
+  if (!input.parse_token_tree()) return false;
+  operand = operand_may_follow(*tree.token);
+  return true;
 }
 
 }  // namespace
 
-Status skip_expression(ParseStream& input) {
+bool skip_expression(ParseStream& input) {
   if (input.is_empty() || input.peek(kComma)) return input.error(kExpectedExpression);
   bool operand = true;
   while (!input.is_empty() && !input.peek(kComma)) {
-    if (Status step = skip_step(input, operand); !step) return step;
+    if (!skip_step(input, operand)) return false;
   }
-  return {};
+  return true;
 }
 
 }  // namespace quenix::syntax

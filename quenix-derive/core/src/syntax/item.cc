@@ -4,167 +4,125 @@
 namespace quenix::syntax {
 namespace {
 
-inline constexpr TokenKind kStruct = TokenKind::keyword("struct");
-inline constexpr TokenKind kEnum = TokenKind::keyword("enum");
-inline constexpr TokenKind kUnion = TokenKind::keyword("union");
+inline constexpr Peek kStruct = Peek::keyword("struct");
+inline constexpr Peek kEnum = Peek::keyword("enum");
+inline constexpr Peek kUnion = Peek::keyword("union");
 
 // `= expr` after a field's type (a default value) or after a variant (its
-// discriminant): the `=` and the expression.
-Result<TokenStream> parse_eq_expression(ParseStream& input) {
-  Cursor start = input.cursor();
-  take_punct(input);
-  if (Status expr = skip_expression(input); !expr) return expr.take_error();
-  return input.tokens_since(start);
+// discriminant).
+bool parse_eq_expression(ParseStream& input) {
+  input.take_punct();
+  return skip_expression(input);
 }
 
 // A named field `attrs vis [unsafe] name: Type [= default]`, or a tuple
 // field `attrs vis Type [= default]`.
-Result<Field> parse_field(ParseStream& input, bool named) {
+bool parse_field(ParseStream& input, void* context) {
+  bool named = *static_cast<bool*>(context);
+  Tree& tree = input.tree();
   Cursor start = input.cursor();
   Field field;
-  auto attrs = parse_outer_attributes(input);
-  if (!attrs) return attrs.take_error();
-  field.attrs = std::move(*attrs);
-  auto vis = parse_visibility(input);
-  if (!vis) return vis.take_error();
-  field.vis = std::move(*vis);
+  if (!parse_outer_attributes(input, &field.attrs) || !parse_visibility(input)) return false;
   if (named) {
-    if (input.peek(kUnsafe)) take_ident(input);
-    auto name = parse_name(input);
-    if (!name) return name.take_error();
-    field.ident = std::move(*name);
-    if (auto colon = input.parse_punct(":"); !colon) return colon.take_error();
+    if (input.peek(kUnsafe)) input.take_ident();
+    const Token* name;
+    if (!parse_name(input, &name)) return false;
+    field.ident = tree.index(name);
+    if (!input.parse_punct(":")) return false;
   }
-  auto ty = parse_type(input);
-  if (!ty) return ty.take_error();
-  field.ty = std::move(*ty);
-  if (peek_lone_eq(input)) {
-    if (auto value = parse_eq_expression(input); !value) return value.take_error();
-  }
-  field.tokens = input.tokens_since(start);
-  return field;
+  if (!parse_type(input, &field.type)) return false;
+  if (peek_lone_eq(input) && !parse_eq_expression(input)) return false;
+  field.tokens = extent_since(input, start);
+  tree.fields.push(field);
+  return true;
 }
 
 // `{ a: A, b: B }` or `(A, B)`: fields separated by commas, a trailing one
 // allowed.
-Result<Fields> parse_fields(ParseStream& input, Fields::Kind kind) {
-  bool named = kind == Fields::Kind::Named;
-  auto group = input.parse_group(named ? Delimiter::Brace : Delimiter::Parenthesis);
-  if (!group) return group.take_error();
-  ParseStream content = group->content;
-  auto list =
-      parse_terminated(content, [named](ParseStream& in) { return parse_field(in, named); });
-  if (!list) return list.take_error();
-  Fields fields;
-  fields.kind = kind;
-  fields.fields = std::move(*list).into_values();
-  return fields;
+bool parse_fields(ParseStream& input, FieldsKind kind, FieldList* out) {
+  bool named = kind == FieldsKind::Named;
+  Delimited group;
+  if (!input.parse_group(named ? Delimiter::Brace : Delimiter::Parenthesis, &group)) return false;
+  out->kind = kind;
+  out->first = input.tree().fields.size();
+  ListEnd list;
+  if (!parse_terminated(group.content, ItemParser{parse_field, &named}, nullptr, &list)) {
+    return false;
+  }
+  out->count = list.count;
+  return true;
 }
 
-Result<Variant> parse_variant(ParseStream& input) {
+bool parse_variant(ParseStream& input, void*) {
+  Tree& tree = input.tree();
   Cursor start = input.cursor();
   Variant variant;
-  auto attrs = parse_outer_attributes(input);
-  if (!attrs) return attrs.take_error();
-  variant.attrs = std::move(*attrs);
+  if (!parse_outer_attributes(input, &variant.attrs)) return false;
   // The parser takes a visibility here; the compiler rejects it later.
-  if (auto vis = parse_visibility(input); !vis) return vis.take_error();
-  auto name = parse_name(input);
-  if (!name) return name.take_error();
-  variant.ident = std::move(*name);
+  if (!parse_visibility(input)) return false;
+  const Token* name;
+  if (!parse_name(input, &name)) return false;
+  variant.ident = tree.index(name);
   if (input.peek(kBrace) || input.peek(kParen)) {
-    auto fields =
-        parse_fields(input, input.peek(kBrace) ? Fields::Kind::Named : Fields::Kind::Unnamed);
-    if (!fields) return fields.take_error();
-    variant.fields = std::move(*fields);
+    FieldsKind kind = input.peek(kBrace) ? FieldsKind::Named : FieldsKind::Unnamed;
+    if (!parse_fields(input, kind, &variant.fields)) return false;
+  } else {
+    variant.fields.first = tree.fields.size();
   }
-  if (peek_lone_eq(input)) {
-    auto discriminant = parse_eq_expression(input);
-    if (!discriminant) return discriminant.take_error();
-    variant.discriminant = std::move(*discriminant);
-  }
-  variant.tokens = input.tokens_since(start);
-  return variant;
-}
-
-Status parse_where_into(ParseStream& input, Generics& generics) {
-  auto clause = parse_where_clause(input);
-  if (!clause) return clause.take_error();
-  generics.where_clause = std::move(*clause);
-  return {};
+  if (peek_lone_eq(input) && !parse_eq_expression(input)) return false;
+  variant.tokens = extent_since(input, start);
+  tree.variants.push(variant);
+  return true;
 }
 
 // After `struct Name<…>`: `{ … }`, `where … { … }`, `(…) where …;`,
 // `where …;` or `;`.
-Status parse_struct_body(ParseStream& input, DeriveInput& item) {
+bool parse_struct_body(ParseStream& input, DeriveInput& item) {
   Lookahead1 lookahead(input);
   if (lookahead.peek(kWhere)) {
-    if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
+    if (!parse_where_clause(input, &item.generics.where_clause)) return false;
     Lookahead1 after_where(input);
-    if (after_where.peek(kBrace)) {
-      auto fields = parse_fields(input, Fields::Kind::Named);
-      if (!fields) return fields.take_error();
-      item.fields = std::move(*fields);
-      return {};
-    }
+    if (after_where.peek(kBrace)) return parse_fields(input, FieldsKind::Named, &item.fields);
     if (after_where.peek(kSemi)) {
-      take_punct(input);
-      return {};
+      input.take_punct();
+      return true;
     }
     return after_where.error();
   }
   if (lookahead.peek(kParen)) {
-    auto fields = parse_fields(input, Fields::Kind::Unnamed);
-    if (!fields) return fields.take_error();
-    item.fields = std::move(*fields);
-    if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
-    if (auto semi = input.parse_punct(";"); !semi) return semi.take_error();
-    return {};
+    return parse_fields(input, FieldsKind::Unnamed, &item.fields) &&
+           parse_where_clause(input, &item.generics.where_clause) && input.parse_punct(";");
   }
-  if (lookahead.peek(kBrace)) {
-    auto fields = parse_fields(input, Fields::Kind::Named);
-    if (!fields) return fields.take_error();
-    item.fields = std::move(*fields);
-    return {};
-  }
+  if (lookahead.peek(kBrace)) return parse_fields(input, FieldsKind::Named, &item.fields);
   if (lookahead.peek(kSemi)) {
-    take_punct(input);
-    return {};
+    input.take_punct();
+    return true;
   }
   return lookahead.error();
 }
 
 // After `enum Name<…>`: `where …`, then the variants in braces.
-Status parse_enum_body(ParseStream& input, DeriveInput& item) {
-  if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
-  auto group = input.parse_group(Delimiter::Brace);
-  if (!group) return group.take_error();
-  ParseStream content = group->content;
-  auto variants = parse_terminated(content, parse_variant);
-  if (!variants) return variants.take_error();
-  item.variants = std::move(*variants).into_values();
-  return {};
+bool parse_enum_body(ParseStream& input, DeriveInput& item) {
+  if (!parse_where_clause(input, &item.generics.where_clause)) return false;
+  Delimited group;
+  if (!input.parse_group(Delimiter::Brace, &group)) return false;
+  item.first_variant = input.tree().variants.size();
+  ListEnd list;
+  if (!parse_terminated(group.content, ItemParser{parse_variant}, nullptr, &list)) return false;
+  item.variant_count = list.count;
+  return true;
 }
 
 // After `union Name<…>`: `where …`, then named fields.
-Status parse_union_body(ParseStream& input, DeriveInput& item) {
-  if (Status clause = parse_where_into(input, item.generics); !clause) return clause;
-  auto fields = parse_fields(input, Fields::Kind::Named);
-  if (!fields) return fields.take_error();
-  item.fields = std::move(*fields);
-  return {};
+bool parse_union_body(ParseStream& input, DeriveInput& item) {
+  return parse_where_clause(input, &item.generics.where_clause) &&
+         parse_fields(input, FieldsKind::Named, &item.fields);
 }
 
-Result<DeriveInput> parse_item(ParseStream& input) {
+bool parse_item(ParseStream& input, DeriveInput& item) {
+  Tree& tree = input.tree();
   Cursor start = input.cursor();
-  DeriveInput item;
-  auto attrs = parse_outer_attributes(input);
-  if (!attrs) return attrs.take_error();
-  item.attrs = std::move(*attrs);
-  auto vis = parse_visibility(input);
-  if (!vis) return vis.take_error();
-  item.vis = std::move(*vis);
-
+  if (!parse_outer_attributes(input, &item.attrs) || !parse_visibility(input)) return false;
   Lookahead1 lookahead(input);
   if (lookahead.peek(kStruct)) {
     item.kind = DeriveInput::Kind::Struct;
@@ -175,31 +133,26 @@ Result<DeriveInput> parse_item(ParseStream& input) {
   } else {
     return lookahead.error();
   }
-  take_ident(input);
-  auto name = parse_name(input);
-  if (!name) return name.take_error();
-  item.ident = std::move(*name);
-  auto generics = parse_generics(input);
-  if (!generics) return generics.take_error();
-  item.generics = std::move(*generics);
-
-  Status body = item.kind == DeriveInput::Kind::Struct ? parse_struct_body(input, item)
-                : item.kind == DeriveInput::Kind::Enum ? parse_enum_body(input, item)
-                                                       : parse_union_body(input, item);
-  if (!body) return body.take_error();
-  item.tokens = input.tokens_since(start);
-  return item;
+  input.take_ident();
+  const Token* name;
+  if (!parse_name(input, &name)) return false;
+  item.ident = tree.index(name);
+  if (!parse_generics(input, &item.generics)) return false;
+  item.fields.first = tree.fields.size();
+  bool body = item.kind == DeriveInput::Kind::Struct ? parse_struct_body(input, item)
+              : item.kind == DeriveInput::Kind::Enum ? parse_enum_body(input, item)
+                                                     : parse_union_body(input, item);
+  if (!body) return false;
+  item.tokens = extent_since(input, start);
+  return true;
 }
 
 }  // namespace
 
-Result<DeriveInput> parse_derive_input(const TokenStream& tokens) {
-  TokenBuffer buffer(tokens);
-  ParseStream input(buffer.begin(), Span::call_site());
-  auto item = parse_item(input);
-  if (!item) return item;
-  if (Status rest = input.expect_empty(); !rest) return rest.take_error();
-  return item;
+bool parse_derive_input(Tree& tree, DeriveInput* out) {
+  *out = DeriveInput();
+  ParseStream input = tree.stream();
+  return parse_item(input, *out) && input.expect_empty();
 }
 
 }  // namespace quenix::syntax

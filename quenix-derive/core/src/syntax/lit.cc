@@ -1,7 +1,5 @@
 #include "quenix/syntax/lit.h"
 
-#include <string>
-
 #include "quenix/chars.h"
 
 namespace quenix::syntax {
@@ -11,100 +9,94 @@ using chars::hex_value;
 using chars::is_ascii_digit;
 using chars::is_ident_continue_byte;
 
-// The position just after the closing quote of a raw string (`r#"…"#` with
-// `prefix` already skipped), or npos.
-std::size_t raw_string_end(std::string_view repr, std::size_t pos, std::size_t* hashes,
-                           std::size_t* body_begin, std::size_t* body_end) {
-  std::size_t n = 0;
-  while (pos < repr.size() && repr[pos] == '#') {
-    ++n;
-    ++pos;
+bool is_float_suffix(std::string_view suffix) { return suffix == "f32" || suffix == "f64"; }
+
+bool is_suffix(std::string_view suffix) {
+  for (char ch : suffix) {
+    if (!is_ident_continue_byte(ch)) return false;
   }
-  if (pos >= repr.size() || repr[pos] != '"') return std::string_view::npos;
-  std::size_t begin = pos + 1;
-  std::string closing = "\"" + std::string(n, '#');
-  std::size_t close = repr.find(closing, begin);
-  if (close == std::string_view::npos) return std::string_view::npos;
-  *hashes = n;
-  *body_begin = begin;
-  *body_end = close;
-  return close + closing.size();
+  return true;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
+// Appends the UTF-8 bytes of `cp` at `out`; returns the end.
+char* put_utf8(char* out, std::uint32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
 }
 
-// Processes the escapes of a (non-raw) string body; nothing when malformed.
-std::optional<std::string> unescape(std::string_view body) {
-  std::string out;
-  out.reserve(body.size());
+// Processes the escapes of a (non-raw) string body into `out`, which has
+// room for the body (an escape never grows: `\u{…}` takes at least as many
+// bytes as its UTF-8); false when malformed.
+bool unescape(std::string_view body, char* out, std::size_t* size) {
+  char* w = out;
   for (std::size_t i = 0; i < body.size();) {
     char c = body[i];
     if (c != '\\') {
-      out += c;
+      *w++ = c;
       ++i;
       continue;
     }
-    if (i + 1 >= body.size()) return std::nullopt;
+    if (i + 1 >= body.size()) return false;
     char e = body[i + 1];
     i += 2;
-    if (std::optional<char> simple = chars::simple_escape(e)) {
-      out += *simple;
+    if (int simple = chars::simple_escape(static_cast<unsigned char>(e)); simple >= 0) {
+      *w++ = static_cast<char>(simple);
       continue;
     }
     switch (e) {
       case 'x': {
-        if (i + 2 > body.size()) return std::nullopt;
-        int hi = hex_value(body[i]), lo = hex_value(body[i + 1]);
-        if (hi < 0 || hi > 7 || lo < 0) return std::nullopt;
-        out += static_cast<char>(hi * 16 + lo);
+        if (i + 2 > body.size()) return false;
+        int hi = hex_value(static_cast<unsigned char>(body[i]));
+        int lo = hex_value(static_cast<unsigned char>(body[i + 1]));
+        if (hi < 0 || hi > 7 || lo < 0) return false;
+        *w++ = static_cast<char>(hi * 16 + lo);
         i += 2;
         break;
       }
       case 'u': {
-        if (i >= body.size() || body[i] != '{') return std::nullopt;
+        if (i >= body.size() || body[i] != '{') return false;
         std::uint32_t cp = 0;
         int digits = 0;
         ++i;
         for (; i < body.size() && body[i] != '}'; ++i) {
           if (body[i] == '_') continue;
-          int v = hex_value(body[i]);
-          if (v < 0 || ++digits > 6) return std::nullopt;
+          int v = hex_value(static_cast<unsigned char>(body[i]));
+          if (v < 0 || ++digits > 6) return false;
           cp = cp * 16 + static_cast<std::uint32_t>(v);
         }
-        if (i >= body.size() || digits == 0) return std::nullopt;
+        if (i >= body.size() || digits == 0) return false;
         ++i;  // the `}`
-        if (!chars::is_unicode_scalar(cp)) return std::nullopt;
-        append_utf8(out, cp);
+        if (!chars::is_unicode_scalar(cp)) return false;
+        w = put_utf8(w, cp);
         break;
       }
       case '\n':
       case '\r':
         // A line continuation: the newline and the whitespace after it go.
-        while (i < body.size() && chars::is_continuation_space(body[i])) ++i;
+        while (i < body.size() && chars::is_continuation_space(static_cast<unsigned char>(body[i]))) {
+          ++i;
+        }
         break;
-      default: return std::nullopt;
+      default: return false;
     }
   }
-  return out;
+  *size = static_cast<std::size_t>(w - out);
+  return true;
 }
-
-bool is_float_suffix(std::string_view suffix) { return suffix == "f32" || suffix == "f64"; }
 
 }  // namespace
 
@@ -120,130 +112,130 @@ LitKind literal_kind(std::string_view repr) {
     if (repr[1] == '"' || repr[1] == 'r') return LitKind::ByteStr;
   }
   if (c == 'c' && repr.size() > 1 && (repr[1] == '"' || repr[1] == 'r')) return LitKind::CStr;
-  if (!is_ascii_digit(c)) return LitKind::Other;
+  if (!is_ascii_digit(static_cast<unsigned char>(c))) return LitKind::Other;
   if (repr.size() > 1 && c == '0' && (repr[1] == 'x' || repr[1] == 'o' || repr[1] == 'b')) {
     return LitKind::Int;
   }
   std::size_t i = 0;
-  while (i < repr.size() && (is_ascii_digit(repr[i]) || repr[i] == '_')) ++i;
+  while (i < repr.size() && (is_ascii_digit(static_cast<unsigned char>(repr[i])) || repr[i] == '_')) {
+    ++i;
+  }
   if (i < repr.size() && (repr[i] == '.' || repr[i] == 'e' || repr[i] == 'E')) {
     return LitKind::Float;
   }
   return is_float_suffix(repr.substr(i)) ? LitKind::Float : LitKind::Int;
 }
 
-LitKind literal_kind(const Literal& literal) {
-  switch (literal.kind()) {
-    case Literal::Kind::String: return LitKind::Str;
-    case Literal::Kind::Integer: return LitKind::Int;
-    case Literal::Kind::Source: break;
+LitKind literal_kind(const Token& literal) {
+  switch (literal.literal_kind()) {
+    case LiteralKind::String: return LitKind::Str;
+    case LiteralKind::Integer: return LitKind::Int;
+    case LiteralKind::Source: break;
   }
-  return literal_kind(literal.text());
+  return literal_kind(literal.text_view());
 }
 
-std::optional<LitStr> lit_str(const Literal& literal) {
-  if (literal.kind() == Literal::Kind::String) {
-    return LitStr{literal, std::string(literal.text()), std::string()};
+bool lit_str(const Token& literal, Arena& arena, std::string_view* value) {
+  if (literal.literal_kind() == LiteralKind::String) {
+    *value = literal.text_view();
+    return true;
   }
-  std::string_view repr = literal.text();
-  if (literal_kind(literal) != LitKind::Str) return std::nullopt;
-  std::string value;
+  std::string_view repr = literal.text_view();
+  if (literal_kind(literal) != LitKind::Str) return false;
   std::size_t end;
   if (repr[0] == 'r') {
-    std::size_t hashes = 0, begin = 0, stop = 0;
-    end = raw_string_end(repr, 1, &hashes, &begin, &stop);
-    if (end == std::string_view::npos) return std::nullopt;
-    value = std::string(repr.substr(begin, stop - begin));
+    std::size_t hashes = 0, pos = 1;
+    while (pos < repr.size() && repr[pos] == '#') {
+      ++hashes;
+      ++pos;
+    }
+    if (pos >= repr.size() || repr[pos] != '"') return false;
+    std::size_t begin = pos + 1;
+    // The closing quote: the first `"` followed by as many `#`.
+    std::size_t close = begin;
+    for (;; ++close) {
+      close = repr.find('"', close);
+      if (close == std::string_view::npos) return false;
+      std::size_t n = 0;
+      while (n < hashes && close + 1 + n < repr.size() && repr[close + 1 + n] == '#') ++n;
+      if (n == hashes) break;
+    }
+    *value = repr.substr(begin, close - begin);
+    end = close + 1 + hashes;
   } else {
     // The closing quote: the first `"` not escaped.
     std::size_t i = 1;
     while (i < repr.size() && repr[i] != '"') i += repr[i] == '\\' ? 2 : 1;
-    if (i >= repr.size()) return std::nullopt;
-    auto body = unescape(repr.substr(1, i - 1));
-    if (!body) return std::nullopt;
-    value = std::move(*body);
+    if (i >= repr.size()) return false;
+    std::string_view body = repr.substr(1, i - 1);
+    if (body.find('\\') == std::string_view::npos) {
+      *value = body;
+    } else {
+      char* out = arena.allocate_array<char>(body.size());
+      std::size_t size = 0;
+      if (!unescape(body, out, &size)) return false;
+      *value = std::string_view(out, size);
+    }
     end = i + 1;
   }
-  std::string suffix(repr.substr(end));
-  for (char ch : suffix) {
-    if (!is_ident_continue_byte(ch)) return std::nullopt;
-  }
-  return LitStr{literal, std::move(value), std::move(suffix)};
+  return is_suffix(repr.substr(end));
 }
 
-Result<LitStr> parse_lit_str(ParseStream& input) {
-  auto step = input.cursor().literal();
-  if (step) {
-    if (auto lit = lit_str(step->literal)) {
-      input.advance_to(step->rest);
-      return std::move(*lit);
-    }
+bool parse_lit_str(ParseStream& input, const Token** literal, std::string_view* value) {
+  Step step = input.cursor().literal();
+  if (step && lit_str(*step.token, input.call().arena, value)) {
+    input.advance_to(step.rest);
+    *literal = step.token;
+    return true;
   }
   return input.error("expected string literal");
 }
 
-std::optional<LitInt> lit_int(const Literal& literal) {
-  std::string_view repr = literal.text();
-  if (literal_kind(literal) != LitKind::Int) return std::nullopt;
+LitInt lit_int(const Token& literal) {
+  LitInt out;
+  if (literal_kind(literal) != LitKind::Int) return out;
+  if (literal.literal_kind() == LiteralKind::Integer) {
+    return LitInt{true, false, true, literal.aux};
+  }
+  std::string_view repr = literal.text_view();
   unsigned base = 10;
   std::size_t i = 0;
   if (repr.size() > 1 && repr[0] == '0') {
     switch (repr[1]) {
-      case 'x':
-        base = 16;
-        i = 2;
-        break;
-      case 'o':
-        base = 8;
-        i = 2;
-        break;
-      case 'b':
-        base = 2;
-        i = 2;
-        break;
+      case 'x': base = 16; i = 2; break;
+      case 'o': base = 8; i = 2; break;
+      case 'b': base = 2; i = 2; break;
       default: break;
     }
   }
-  // Decimal digits, least significant first, grown as digits arrive.
-  std::string decimal = "0";
   bool any_digit = false;
+  bool fits = true;
+  std::uint64_t value = 0;
   for (; i < repr.size(); ++i) {
     char c = repr[i];
     if (c == '_') continue;
-    int v = hex_value(c);
+    int v = hex_value(static_cast<unsigned char>(c));
     if (v < 0 || static_cast<unsigned>(v) >= base) break;
     any_digit = true;
-    unsigned carry = static_cast<unsigned>(v);
-    for (char& d : decimal) {
-      unsigned x = static_cast<unsigned>(d - '0') * base + carry;
-      d = static_cast<char>('0' + x % 10);
-      carry = x / 10;
-    }
-    while (carry > 0) {
-      decimal += static_cast<char>('0' + carry % 10);
-      carry /= 10;
+    if (fits) {
+      value = value * base + static_cast<unsigned>(v);
+      if (value > UINT32_MAX) fits = false;
     }
   }
-  if (!any_digit) return std::nullopt;
-  std::string suffix(repr.substr(i));
-  for (char ch : suffix) {
-    if (!is_ident_continue_byte(ch)) return std::nullopt;
-  }
-  std::string digits(decimal.rbegin(), decimal.rend());
-  return LitInt{std::move(digits), std::move(suffix)};
+  if (!any_digit || !is_suffix(repr.substr(i))) return out;
+  return LitInt{true, i < repr.size(), fits, fits ? static_cast<std::uint32_t>(value) : 0};
 }
 
-std::optional<std::uint32_t> parse_u32(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t value = 0;
+bool parse_u32(std::string_view digits, std::uint32_t* value) {
+  if (digits.empty()) return false;
+  std::uint64_t v = 0;
   for (char c : digits) {
-    if (!is_ascii_digit(c)) return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
+    if (!is_ascii_digit(static_cast<unsigned char>(c))) return false;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    if (v > UINT32_MAX) return false;
   }
-  return static_cast<std::uint32_t>(value);
+  *value = static_cast<std::uint32_t>(v);
+  return true;
 }
-
-std::optional<std::uint32_t> LitInt::to_u32() const { return parse_u32(digits); }
 
 }  // namespace quenix::syntax

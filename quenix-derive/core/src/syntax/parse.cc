@@ -1,67 +1,56 @@
 #include "quenix/syntax/parse.h"
 
-#include <string>
-
 #include "quenix/syntax/lit.h"
+#include "quenix/syntax/tree.h"
 
 namespace quenix::syntax {
 
-std::optional<Cursor> match_punct(Cursor cursor, std::string_view op) {
+bool match_punct(Cursor cursor, std::string_view op, Cursor* rest) {
   for (std::size_t i = 0; i < op.size(); ++i) {
-    auto step = cursor.punct();
-    if (!step || step->punct.as_char() != op[i]) return std::nullopt;
-    if (i + 1 < op.size() && !step->punct.is_joint()) return std::nullopt;
-    cursor = step->rest;
+    Step step = cursor.punct();
+    if (!step || step.token->ch != op[i]) return false;
+    if (i + 1 < op.size() && !step.token->is_joint()) return false;
+    cursor = step.rest;
   }
-  return cursor;
+  if (rest) *rest = cursor;
+  return true;
 }
 
-namespace {
-
-std::optional<Cursor> skip_one(Cursor cursor) {
-  if (auto tree = cursor.token_tree()) return tree->rest;
-  return std::nullopt;
-}
-
-}  // namespace
-
-TokenStream Lifetime::tokens() const { return TokenStream{apostrophe, ident}; }
-
-bool TokenKind::matches(Cursor cursor) const {
+bool Peek::matches(Cursor cursor) const {
   switch (test_) {
     case Test::Ident: {
-      auto step = cursor.ident();
-      return step && (step->ident.is_raw() || !is_reserved_word(step->ident.text()));
+      Step step = cursor.ident();
+      return step && (step.token->is_raw() || !is_reserved_word(step.token->text_view()));
     }
-    case Test::AnyIdent: return cursor.ident().has_value();
+    case Test::AnyIdent: return static_cast<bool>(cursor.ident());
     case Test::Keyword: {
-      auto step = cursor.ident();
-      return step && step->ident == text_;
+      Step step = cursor.ident();
+      return step && step.token->is_ident(text_);
     }
-    case Test::Punct: return match_punct(cursor, text_).has_value();
-    case Test::Lifetime: return cursor.lifetime().has_value();
-    case Test::Literal: return cursor.literal().has_value();
+    case Test::Punct: return match_punct(cursor, text_);
+    case Test::Lifetime: return static_cast<bool>(cursor.lifetime());
+    case Test::Literal: return static_cast<bool>(cursor.literal());
     case Test::LitStr: {
-      auto step = cursor.literal();
-      return step && literal_kind(step->literal) == LitKind::Str;
+      Step step = cursor.literal();
+      return step && literal_kind(*step.token) == LitKind::Str;
     }
     case Test::LitInt: {
-      auto step = cursor.literal();
-      return step && literal_kind(step->literal) == LitKind::Int;
+      Step step = cursor.literal();
+      return step && literal_kind(*step.token) == LitKind::Int;
     }
-    case Test::Paren: return cursor.group(Delimiter::Parenthesis).has_value();
-    case Test::Brace: return cursor.group(Delimiter::Brace).has_value();
-    case Test::Bracket: return cursor.group(Delimiter::Bracket).has_value();
+    case Test::Paren: return static_cast<bool>(cursor.group(Delimiter::Parenthesis));
+    case Test::Brace: return static_cast<bool>(cursor.group(Delimiter::Brace));
+    case Test::Bracket: return static_cast<bool>(cursor.group(Delimiter::Bracket));
   }
   return false;
 }
 
-std::string TokenKind::display() const {
+std::string_view Peek::display(Arena& arena) const {
   switch (test_) {
     case Test::Ident:
     case Test::AnyIdent: return "identifier";
     case Test::Keyword:
-    case Test::Punct: return "`" + std::string(text_) + "`";
+    case Test::Punct: return arena.concat("`", text_, "`");
     case Test::Lifetime: return "lifetime";
     case Test::Literal: return "literal";
     case Test::LitStr: return "string literal";
@@ -73,81 +62,102 @@ std::string TokenKind::display() const {
   return "token";
 }
 
-Error ParseStream::error(std::string_view message) const {
-  if (is_empty()) {
-    return Error("unexpected end of input, " + std::string(message), scope_end_);
-  }
-  return Error(message, cursor_.span());
+Call& ParseStream::call() const { return tree_->call; }
+
+std::uint32_t ParseStream::position() const { return tree_->index(cursor_.ptr()); }
+
+bool ParseStream::error(std::string_view message) const {
+  Call& c = call();
+  if (is_empty()) return c.fail(c.arena.concat("unexpected end of input, ", message), scope_end_);
+  return c.fail(message, cursor_.span());
 }
 
-bool ParseStream::peek2(const TokenKind& kind) const {
-  auto next = skip_one(cursor_);
-  return next && kind.matches(*next);
+namespace {
+
+bool skip_one(Cursor cursor, Cursor* next) {
+  Step tree = cursor.token_tree();
+  if (!tree) return false;
+  *next = tree.rest;
+  return true;
 }
 
-bool ParseStream::peek3(const TokenKind& kind) const {
-  auto next = skip_one(cursor_);
-  if (next) next = skip_one(*next);
-  return next && kind.matches(*next);
+}  // namespace
+
+bool ParseStream::peek2(const Peek& kind) const {
+  Cursor next;
+  return skip_one(cursor_, &next) && kind.matches(next);
 }
 
-Result<Ident> ParseStream::parse_ident() {
+bool ParseStream::peek3(const Peek& kind) const {
+  Cursor next;
+  return skip_one(cursor_, &next) && skip_one(next, &next) && kind.matches(next);
+}
+
+bool ParseStream::parse_ident(const Token** out) {
   if (!kIdent.matches(cursor_)) return error("expected identifier");
-  auto step = cursor_.ident();
-  cursor_ = step->rest;
-  return step->ident;
+  Step step = cursor_.ident();
+  cursor_ = step.rest;
+  if (out) *out = step.token;
+  return true;
 }
 
-Result<Ident> ParseStream::parse_any_ident() {
-  auto step = cursor_.ident();
+bool ParseStream::parse_any_ident(const Token** out) {
+  Step step = cursor_.ident();
   if (!step) return error("expected identifier");
-  cursor_ = step->rest;
-  return step->ident;
+  cursor_ = step.rest;
+  if (out) *out = step.token;
+  return true;
 }
 
-Result<Ident> ParseStream::parse_keyword(std::string_view word) {
-  auto step = cursor_.ident();
-  if (!step || step->ident != word) return error("expected " + TokenKind::keyword(word).display());
-  cursor_ = step->rest;
-  return step->ident;
-}
-
-Result<TokenStream> ParseStream::parse_punct(std::string_view op) {
-  auto end = match_punct(cursor_, op);
-  if (!end) return error("expected " + TokenKind::punct(op).display());
-  TokenStream puncts;
-  for (Cursor c = cursor_; c != *end;) {
-    auto step = c.punct();
-    puncts.push(step->punct);
-    c = step->rest;
+bool ParseStream::parse_keyword(std::string_view word, const Token** out) {
+  Step step = cursor_.ident();
+  if (!step || !step.token->is_ident(word)) {
+    return error(call().arena.concat("expected `", word, "`"));
   }
-  cursor_ = *end;
-  return puncts;
+  cursor_ = step.rest;
+  if (out) *out = step.token;
+  return true;
 }
 
-Result<Lifetime> ParseStream::parse_lifetime() {
-  auto step = cursor_.lifetime();
+bool ParseStream::parse_punct(std::string_view op, const Token** last) {
+  Cursor end;
+  if (!match_punct(cursor_, op, &end)) return error(call().arena.concat("expected `", op, "`"));
+  if (last) {
+    for (Cursor c = cursor_; c != end;) {
+      Step step = c.punct();
+      *last = step.token;
+      c = step.rest;
+    }
+  }
+  cursor_ = end;
+  return true;
+}
+
+bool ParseStream::parse_lifetime(Lifetime* out) {
+  LifetimeStep step = cursor_.lifetime();
   if (!step) return error("expected lifetime");
-  cursor_ = step->rest;
-  return Lifetime{step->apostrophe, step->ident};
+  cursor_ = step.rest;
+  if (out) *out = Lifetime{tree_->index(step.apostrophe), tree_->index(step.ident)};
+  return true;
 }
 
-Result<Literal> ParseStream::parse_literal() {
-  auto step = cursor_.literal();
+bool ParseStream::parse_literal(const Token** out) {
+  Step step = cursor_.literal();
   if (!step) return error("expected literal");
-  cursor_ = step->rest;
-  return step->literal;
+  cursor_ = step.rest;
+  if (out) *out = step.token;
+  return true;
 }
 
-Result<TokenTree> ParseStream::parse_token_tree() {
-  auto step = cursor_.token_tree();
+bool ParseStream::parse_token_tree() {
+  Step step = cursor_.token_tree();
   if (!step) return error("expected token tree");
-  cursor_ = step->rest;
-  return step->tree;
+  cursor_ = step.rest;
+  return true;
 }
 
-Result<Delimited> ParseStream::parse_group(Delimiter delimiter) {
-  auto step = cursor_.group(delimiter);
+bool ParseStream::parse_group(Delimiter delimiter, Delimited* out) {
+  GroupStep step = cursor_.group(delimiter);
   if (!step) {
     switch (delimiter) {
       case Delimiter::Parenthesis: return error("expected parentheses");
@@ -156,59 +166,71 @@ Result<Delimited> ParseStream::parse_group(Delimiter delimiter) {
       case Delimiter::None: return error("expected invisible group");
     }
   }
-  return enter_group(*step);
+  return enter_group(step, out);
 }
 
-Result<Delimited> ParseStream::parse_any_group() {
-  auto step = cursor_.any_group();
+bool ParseStream::parse_any_group(Delimited* out) {
+  GroupStep step = cursor_.any_group();
   if (!step) return error("expected group");
-  return enter_group(*step);
+  return enter_group(step, out);
 }
 
 // A group's content is one level of nesting deeper than the group.
-Result<Delimited> ParseStream::enter_group(const GroupStep& step) {
-  if (depth_ >= kMaxNesting) return Error(kTooDeep, step.group.span_open());
+bool ParseStream::enter_group(const GroupStep& step, Delimited* out) {
+  if (depth_ >= kMaxNesting) return call().fail(kTooDeep, step.group->open_span());
   cursor_ = step.rest;
-  return Delimited{step.group, ParseStream(step.content, step.group.span_close(), depth_ + 1)};
+  *out = Delimited{step.group,
+                   ParseStream(*tree_, step.content, step.group->group_end()->span, depth_ + 1)};
+  return true;
 }
 
-Status ParseStream::expect_empty() const {
-  if (is_empty()) return {};
-  return Error("unexpected token", cursor_.span());
+const Token* ParseStream::take_punct() {
+  Step step = cursor_.punct();
+  cursor_ = step.rest;
+  return step.token;
 }
 
-Status ParseStream::enter() {
-  if (depth_ >= kMaxNesting) return Error(kTooDeep, span());
+const Token* ParseStream::take_ident() {
+  Step step = cursor_.ident();
+  cursor_ = step.rest;
+  return step.token;
+}
+
+bool ParseStream::expect_empty() const {
+  if (is_empty()) return true;
+  return call().fail("unexpected token", cursor_.span());
+}
+
+bool ParseStream::enter() {
+  if (depth_ >= kMaxNesting) return call().fail(kTooDeep, span());
   ++depth_;
-  return {};
+  return true;
 }
 
-bool Lookahead1::peek(const TokenKind& kind) {
+bool Lookahead1::peek(const Peek& kind) {
   if (kind.matches(input_.cursor())) return true;
-  tried_.push_back(kind.display());
+  if (count_ < kMaxTried) tried_[count_++] = kind;
   return false;
 }
 
-Error Lookahead1::error() const {
-  switch (tried_.size()) {
+bool Lookahead1::error() const {
+  Arena& arena = input_.call().arena;
+  switch (count_) {
     case 0:
-      if (input_.is_empty()) return Error("unexpected end of input", input_.scope_end());
+      if (input_.is_empty()) return input_.call().fail("unexpected end of input", input_.scope_end());
       return input_.error("unexpected token");
-    case 1: return input_.error("expected " + tried_[0]);
-    case 2: return input_.error("expected " + tried_[0] + " or " + tried_[1]);
+    case 1: return input_.error(arena.concat("expected ", tried_[0].display(arena)));
+    case 2:
+      return input_.error(arena.concat(arena.concat("expected ", tried_[0].display(arena)), " or ",
+                                       tried_[1].display(arena)));
     default: {
-      std::string message = "expected one of: ";
-      for (std::size_t i = 0; i < tried_.size(); ++i) {
-        if (i > 0) message += ", ";
-        message += tried_[i];
+      std::string_view message = "expected one of: ";
+      for (int i = 0; i < count_; ++i) {
+        message = arena.concat(message, i > 0 ? ", " : "", tried_[i].display(arena));
       }
       return input_.error(message);
     }
   }
-}
-
-ParseStream parse_content(const TokenBuffer& buffer, const Group& group, std::uint32_t depth) {
-  return ParseStream(buffer.begin(), group.span_close(), depth);
 }
 
 }  // namespace quenix::syntax

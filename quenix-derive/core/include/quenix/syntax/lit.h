@@ -2,11 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "quenix/error.h"
+#include "quenix/base.h"
 #include "quenix/syntax/parse.h"
 #include "quenix/token.h"
 
@@ -19,34 +17,30 @@ enum class LitKind : std::uint8_t { Str, ByteStr, CStr, Byte, Char, Int, Float, 
 // callers that treat those identifiers as literals.
 LitKind literal_kind(std::string_view repr);
 // The kind of a literal token: of its source text, or of what was made.
-LitKind literal_kind(const Literal& literal);
-
-// A string literal and its value.
-struct LitStr {
-  Literal token;
-  std::string value;  // after escape processing
-  std::string suffix;
-};
+LitKind literal_kind(const Token& literal);
 
 // The value of a plain or raw string literal (`"a\n"`, `r#"a"#`), escapes
-// processed; nothing for any other literal or a malformed one.
-std::optional<LitStr> lit_str(const Literal& literal);
+// processed (in `arena` when they change it); false for any other literal or
+// a malformed one.
+[[nodiscard]] bool lit_str(const Token& literal, Arena& arena, std::string_view* value);
 // Consumes a string literal: "expected string literal".
-Result<LitStr> parse_lit_str(ParseStream& input);
+[[nodiscard]] bool parse_lit_str(ParseStream& input, const Token** literal,
+                                 std::string_view* value);
 
-// An integer literal: its value in decimal digits (any base converted, `_`
-// dropped) and its suffix (`u8`, or empty).
+// An integer literal read: whether it is one (digits of its base, then an
+// optional suffix of identifier characters), whether it has a suffix, and its
+// value when that fits in 32 bits. Linear in the literal's length.
 struct LitInt {
-  std::string digits;
-  std::string suffix;
-  // The value when it fits in 32 bits.
-  std::optional<std::uint32_t> to_u32() const;
+  bool is_int = false;
+  bool suffixed = false;
+  bool fits = false;
+  std::uint32_t value = 0;
 };
-std::optional<LitInt> lit_int(const Literal& literal);
+LitInt lit_int(const Token& literal);
 
 // Decimal digits (and nothing else, not even a sign) as a 32-bit value;
-// nothing when empty, not all digits, or too large.
-std::optional<std::uint32_t> parse_u32(std::string_view digits);
+// false when empty, not all digits, or too large.
+[[nodiscard]] bool parse_u32(std::string_view digits, std::uint32_t* value);
 
 // The standard message for an integer that does not fit its target type.
 inline constexpr std::string_view kNumberTooLarge = "number too large to fit in target type";

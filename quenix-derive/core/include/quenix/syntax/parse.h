@@ -1,30 +1,32 @@
-// Parse streams, token kinds and one-token lookahead: the mechanics that
-// every parser of the syntax layer is written with.
+// Parse streams, the kinds of token that parsers peek for, and one-token
+// lookahead: the mechanics that every parser of the syntax layer is written
+// with.
 //
 // A ParseStream wraps a cursor and the span of its scope's closing delimiter,
 // so that "unexpected end of input, …" lands on the closing parenthesis.
-// fork() gives a disposable copy; advance_to() commits one.
+// fork() gives a disposable copy; advance_to() commits one. Every parse_*
+// consumes what it names or fails (returns false with the call's error set).
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "quenix/error.h"
-#include "quenix/syntax/buffer.h"
+#include "quenix/syntax/cursor.h"
 #include "quenix/token.h"
 
 namespace quenix::syntax {
 
-// The cursor after the punctuation `op` (`::`, `..=`), each of its
-// characters but the last joined to the next, or nothing. The spacing after
-// the last is not looked at: `<` matches the first punct of `<<`.
-std::optional<Cursor> match_punct(Cursor cursor, std::string_view op);
+struct Tree;
 
-// A kind of token that lookahead asks for, with its name in messages.
-class TokenKind {
+// The cursor after the punctuation `op` (`::`, `..=`), each of its
+// characters but the last joined to the next, in `*rest`; false when it is
+// not there. The spacing after the last is not looked at: `<` matches the
+// first punct of `<<`.
+bool match_punct(Cursor cursor, std::string_view op, Cursor* rest = nullptr);
+
+// A kind of token that a parser peeks for, with its name in messages.
+class Peek {
  public:
   enum class Test : std::uint8_t {
     Ident,     // an identifier that is not a reserved word (raw ones are fine)
@@ -40,53 +42,53 @@ class TokenKind {
     Bracket,   // a group in brackets
   };
 
-  constexpr explicit TokenKind(Test test, std::string_view text = {}) : test_(test), text_(text) {}
-  static constexpr TokenKind keyword(std::string_view word) {
-    return TokenKind(Test::Keyword, word);
-  }
-  static constexpr TokenKind punct(std::string_view op) { return TokenKind(Test::Punct, op); }
+  constexpr Peek() : Peek(Test::Ident) {}
+  constexpr explicit Peek(Test test, std::string_view text = {}) : test_(test), text_(text) {}
+  static constexpr Peek keyword(std::string_view word) { return Peek(Test::Keyword, word); }
+  static constexpr Peek punct(std::string_view op) { return Peek(Test::Punct, op); }
 
   Test test() const { return test_; }
   std::string_view text() const { return text_; }
   bool matches(Cursor cursor) const;
   // "identifier", "`where`", "`::`", "lifetime", "literal", "string literal",
-  // "integer literal", "parentheses", "curly braces", "square brackets".
-  std::string display() const;
+  // "integer literal", "parentheses", "curly braces", "square brackets"; in
+  // `arena` when it quotes a text.
+  std::string_view display(Arena& arena) const;
 
  private:
   Test test_;
   std::string_view text_;
 };
 
-inline constexpr TokenKind kIdent{TokenKind::Test::Ident};
-inline constexpr TokenKind kAnyIdent{TokenKind::Test::AnyIdent};
-inline constexpr TokenKind kLifetime{TokenKind::Test::Lifetime};
-inline constexpr TokenKind kLiteral{TokenKind::Test::Literal};
-inline constexpr TokenKind kLitStr{TokenKind::Test::LitStr};
-inline constexpr TokenKind kLitInt{TokenKind::Test::LitInt};
-inline constexpr TokenKind kParen{TokenKind::Test::Paren};
-inline constexpr TokenKind kBrace{TokenKind::Test::Brace};
-inline constexpr TokenKind kBracket{TokenKind::Test::Bracket};
+inline constexpr Peek kIdent{Peek::Test::Ident};
+inline constexpr Peek kAnyIdent{Peek::Test::AnyIdent};
+inline constexpr Peek kLifetime{Peek::Test::Lifetime};
+inline constexpr Peek kLiteral{Peek::Test::Literal};
+inline constexpr Peek kLitStr{Peek::Test::LitStr};
+inline constexpr Peek kLitInt{Peek::Test::LitInt};
+inline constexpr Peek kParen{Peek::Test::Paren};
+inline constexpr Peek kBrace{Peek::Test::Brace};
+inline constexpr Peek kBracket{Peek::Test::Bracket};
 
-// `'a`, `'static`, `'_`.
+// `'a`, `'static`, `'_`: the indexes of its two tokens in the tree's buffer.
 struct Lifetime {
-  Punct apostrophe;
-  Ident ident;
-  TokenStream tokens() const;
+  std::uint32_t apostrophe = kNone;
+  std::uint32_t ident = kNone;
 };
 
-class ParseStream;
-
-// A parsed delimited group and a stream over its content.
 struct Delimited;
 
 class ParseStream {
  public:
+  // An empty stream of no tree, to be assigned (a Delimited's content).
+  ParseStream() = default;
   // `scope_end`: the span for errors at the end of this input (the closing
   // delimiter of the group whose content this is).
-  ParseStream(Cursor cursor, Span scope_end, std::uint32_t depth = 0)
-      : cursor_(cursor), scope_end_(scope_end), depth_(depth) {}
+  ParseStream(Tree& tree, Cursor cursor, Span scope_end, std::uint32_t depth = 0)
+      : tree_(&tree), cursor_(cursor), scope_end_(scope_end), depth_(depth) {}
 
+  Tree& tree() const { return *tree_; }
+  Call& call() const;
   Cursor cursor() const { return cursor_; }
   void advance_to(Cursor cursor) { cursor_ = cursor; }
   ParseStream fork() const { return *this; }
@@ -94,54 +96,66 @@ class ParseStream {
   Span scope_end() const { return scope_end_; }
   // The next token's span; the scope end's when the input is empty.
   Span span() const { return is_empty() ? scope_end_ : cursor_.span(); }
+  // The index of the next token in the tree's buffer.
+  std::uint32_t position() const;
 
-  // An error at the next token, or "unexpected end of input, <message>" at
-  // the scope end when the input is empty.
-  Error error(std::string_view message) const;
+  // Fails with `message` at the next token, or with "unexpected end of
+  // input, <message>" at the scope end when the input is empty.
+  [[nodiscard]] bool error(std::string_view message) const;
 
-  bool peek(const TokenKind& kind) const { return kind.matches(cursor_); }
+  bool peek(const Peek& kind) const { return kind.matches(cursor_); }
   // The token after the next one (a group counts as one token).
-  bool peek2(const TokenKind& kind) const;
-  bool peek3(const TokenKind& kind) const;
+  bool peek2(const Peek& kind) const;
+  bool peek3(const Peek& kind) const;
 
-  // Each parse consumes what it names or fails with "expected <kind>"
-  // (through error(), so at the end of input it says so).
-  Result<Ident> parse_ident();      // kIdent
-  Result<Ident> parse_any_ident();  // kAnyIdent
-  Result<Ident> parse_keyword(std::string_view word);
-  // The punctuation tokens of `op` ("," "::" "->" "..="), as consumed.
-  Result<TokenStream> parse_punct(std::string_view op);
-  Result<Lifetime> parse_lifetime();
-  Result<Literal> parse_literal();
+  // Each consumes what it names or fails with "expected <kind>" (through
+  // error(), so at the end of input it says so). `out`, when given, gets the
+  // token consumed.
+  [[nodiscard]] bool parse_ident(const Token** out = nullptr);      // kIdent
+  [[nodiscard]] bool parse_any_ident(const Token** out = nullptr);  // kAnyIdent
+  [[nodiscard]] bool parse_keyword(std::string_view word, const Token** out = nullptr);
+  // The punctuation tokens of `op` ("," "::" "->" "..="); `last` gets the
+  // last of them.
+  [[nodiscard]] bool parse_punct(std::string_view op, const Token** last = nullptr);
+  [[nodiscard]] bool parse_lifetime(Lifetime* out = nullptr);
+  [[nodiscard]] bool parse_literal(const Token** out = nullptr);
   // One token tree: "unexpected end of input, expected token tree" when empty.
-  Result<TokenTree> parse_token_tree();
-  Result<Delimited> parse_group(Delimiter delimiter);  // not None
-  Result<Delimited> parse_any_group();                 // None included
+  [[nodiscard]] bool parse_token_tree();
+  [[nodiscard]] bool parse_group(Delimiter delimiter, Delimited* out);  // not None
+  [[nodiscard]] bool parse_any_group(Delimited* out);                   // None included
+
+  // Consumes the next token, which the caller has peeked: a punct (the `<`
+  // of `<<`, the `&` of `&&`) or an identifier, looking through invisible
+  // groups as peek() does.
+  const Token* take_punct();
+  const Token* take_ident();
 
   // Succeeds when nothing is left; otherwise "unexpected token" at the first
   // token left over.
-  Status expect_empty() const;
+  [[nodiscard]] bool expect_empty() const;
 
   // The tokens consumed since `start` (an earlier cursor of this stream).
-  TokenStream tokens_since(Cursor start) const { return start.tokens_until(cursor_); }
+  Range since(Cursor start) const { return start.until(cursor_); }
 
   // Nesting guard. A group's content is one level deeper by itself; call
   // enter() before the other levels (a `<…>` list, the type behind `&`, `*`,
-  // `->` or an unsafe binder) and leave() after it. Both fail past kMaxNesting levels.
-  Status enter();
+  // `->` or an unsafe binder) and leave() after it. Both fail past
+  // kMaxNesting levels.
+  [[nodiscard]] bool enter();
   void leave() { --depth_; }
   std::uint32_t depth() const { return depth_; }
 
  private:
-  Result<Delimited> enter_group(const GroupStep& step);
+  [[nodiscard]] bool enter_group(const GroupStep& step, Delimited* out);
 
+  Tree* tree_ = nullptr;
   Cursor cursor_;
   Span scope_end_;
-  std::uint32_t depth_;
+  std::uint32_t depth_ = 0;
 };
 
 struct Delimited {
-  const Group& group;
+  const Token* group = nullptr;
   ParseStream content;  // scope end: the group's closing delimiter
 };
 
@@ -153,17 +167,14 @@ class Lookahead1 {
  public:
   explicit Lookahead1(const ParseStream& input) : input_(input) {}
 
-  bool peek(const TokenKind& kind);
-  Error error() const;
+  bool peek(const Peek& kind);
+  [[nodiscard]] bool error() const;
 
  private:
+  static constexpr int kMaxTried = 8;
   const ParseStream& input_;
-  std::vector<std::string> tried_;
+  Peek tried_[kMaxTried];
+  int count_ = 0;
 };
-
-// A stream over the content of `group`, for group trees held outside a
-// buffer (an attribute's argument list, for instance). The buffer must live
-// as long as the stream is used.
-ParseStream parse_content(const TokenBuffer& buffer, const Group& group, std::uint32_t depth = 0);
 
 }  // namespace quenix::syntax

@@ -1,0 +1,143 @@
+// The memory of one derive call and the few containers the core is built
+// with: an arena that owns everything a call makes and frees it at once, one
+// growable array over it, and a hash table from text to a number.
+//
+// Everything kept in them is plain data (trivially copyable records, views of
+// text), so growing an array is a copy of bytes and nothing is destroyed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace quenix {
+
+// "No index": an absent token, node or table entry.
+inline constexpr std::uint32_t kNone = UINT32_MAX;
+
+// Bump allocation in chunks from malloc, all freed when the arena is. Throws
+// std::bad_alloc when memory runs out (caught at the C ABI).
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+
+  void* allocate(std::size_t size, std::size_t align) {
+    auto at = (reinterpret_cast<std::uintptr_t>(next_) + (align - 1)) & ~(align - 1);
+    if (next_ == nullptr || at + size > reinterpret_cast<std::uintptr_t>(end_)) {
+      return allocate_slow(size, align);
+    }
+    next_ = reinterpret_cast<char*>(at + size);
+    return reinterpret_cast<void*>(at);
+  }
+  // Room for `n` records of a trivially copyable type, uninitialised.
+  template <class T>
+  T* allocate_array(std::size_t n) {
+    static_assert(__is_trivially_copyable(T), "the arena holds plain data only");
+    return static_cast<T*>(allocate(n * sizeof(T), alignof(T)));
+  }
+  // A copy of `text` that lives as long as the arena.
+  std::string_view copy(std::string_view text);
+  // `a` followed by `b` and `c`, in the arena.
+  std::string_view concat(std::string_view a, std::string_view b, std::string_view c = {});
+
+ private:
+  struct Chunk {
+    Chunk* previous;
+  };
+  void* allocate_slow(std::size_t size, std::size_t align);
+
+  Chunk* chunk_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t next_chunk_size_ = 16 * 1024;
+};
+
+// Grows an array's storage in `arena` to hold at least `needed` elements of
+// `element_size` bytes, keeping the first `size`; returns the new storage and
+// sets `*capacity`.
+void* grow_storage(Arena& arena, void* data, std::uint32_t size, std::uint32_t* capacity,
+                   std::uint32_t needed, std::size_t element_size, std::size_t align);
+
+// A growable array of plain records in an arena: a pointer, a size, a
+// capacity. Growing copies the records; pointers into it are valid until the
+// next push.
+template <class T>
+class Array {
+  static_assert(__is_trivially_copyable(T), "an Array holds plain data only");
+
+ public:
+  explicit Array(Arena& arena) : arena_(&arena) {}
+
+  std::uint32_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T& operator[](std::uint32_t i) { return data_[i]; }
+  const T& operator[](std::uint32_t i) const { return data_[i]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+
+  // The index of the new element.
+  std::uint32_t push(const T& value) {
+    if (size_ == capacity_) reserve(size_ + 1);
+    data_[size_] = value;
+    return size_++;
+  }
+  void pop() { --size_; }
+  void truncate(std::uint32_t size) { size_ = size; }
+  void reserve(std::uint32_t needed) {
+    if (needed <= capacity_) return;
+    data_ = static_cast<T*>(
+        grow_storage(*arena_, data_, size_, &capacity_, needed, sizeof(T), alignof(T)));
+  }
+
+ private:
+  Arena* arena_;
+  T* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
+
+// A hash of every byte of `text` (64-bit FNV-1a): keys that share their ends
+// do not collide any more than others.
+std::uint64_t hash_text(std::string_view text);
+
+// A hash table from text to a 32-bit value, in an arena: open addressing over
+// a power-of-two table, grown at three quarters full. The keys are views; the
+// text they show must live as long as the table.
+class TextMap {
+ public:
+  explicit TextMap(Arena& arena) : arena_(&arena) {}
+
+  std::uint32_t size() const { return size_; }
+  // The value under `key`, or kNone.
+  std::uint32_t find(std::string_view key) const;
+  // The value under `key`; when there is none, `value` is stored under it and
+  // returned, and `*inserted` (if given) is set.
+  std::uint32_t insert(std::string_view key, std::uint32_t value, bool* inserted = nullptr);
+
+ private:
+  struct Slot {
+    const char* key;  // null: empty
+    std::uint32_t size;
+    std::uint32_t value;
+    std::uint64_t hash;
+  };
+  void grow();
+
+  Arena* arena_;
+  Slot* slots_ = nullptr;
+  std::uint32_t mask_ = 0;  // slot count - 1
+  std::uint32_t size_ = 0;
+};
+
+}  // namespace quenix
