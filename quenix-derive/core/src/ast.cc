@@ -1,7 +1,5 @@
 #include "quenix/ast.h"
 
-#include <string>
-
 #include "quenix/fmt.h"
 
 namespace quenix::ast {
@@ -9,112 +7,124 @@ namespace {
 
 constexpr std::string_view kUnionNotSupported = "union as errors are not supported";
 
+// The tuple members' span of an item or variant with these attributes,
+// else `fallback`.
+Span members_span(const attr::Attrs& attrs, Span fallback) {
+  Span span;
+  return attrs.span(&span) ? span : fallback;
+}
+
 }  // namespace
 
-Span member_span(const Member& member) {
-  if (const Ident* name = std::get_if<Ident>(&member)) return name->span();
-  return std::get<Index>(member).span;
+Token tuple_binding(Arena& arena, std::uint32_t index, Span span) {
+  char digits[11];
+  std::size_t n = 0;
+  do {
+    digits[sizeof digits - ++n] = static_cast<char>('0' + index % 10);
+    index /= 10;
+  } while (index != 0);
+  digits[sizeof digits - ++n] = '_';
+  return make_ident(arena.copy(std::string_view(digits + sizeof digits - n, n)), span);
 }
 
-Ident tuple_binding(std::uint32_t index, Span span) {
-  return Ident(Text("_" + std::to_string(index)), span);
-}
-
-Ident member_binding(const Member& member) {
-  if (const Ident* name = std::get_if<Ident>(&member)) return *name;
-  const Index& index = std::get<Index>(member);
-  return tuple_binding(index.index, index.span);
+Token member_binding(Arena& arena, const Member& member) {
+  if (is_named(member)) return member;
+  return tuple_binding(arena, member.aux, member.span);
 }
 
 bool same_member(const Member& a, const Member& b) {
-  if (a.index() != b.index()) return false;
-  if (const Ident* name = std::get_if<Ident>(&a)) return *name == std::get<Ident>(b);
-  return std::get<Index>(a).index == std::get<Index>(b).index;
+  if (is_named(a) != is_named(b)) return false;
+  if (is_named(a)) return same_ident(a, b);
+  return a.aux == b.aux;
 }
 
-Result<Input> Input::from_syn(const syntax::DeriveInput& node) {
+bool Input::from_syn(syntax::Tree& tree, const syntax::DeriveInput& node, Input* out) {
   switch (node.kind) {
-    case syntax::DeriveInput::Kind::Struct: {
-      auto s = Struct::from_syn(node);
-      if (!s) return s.take_error();
-      return Input{std::move(*s)};
-    }
-    case syntax::DeriveInput::Kind::Enum: {
-      auto e = Enum::from_syn(node);
-      if (!e) return e.take_error();
-      return Input{std::move(*e)};
-    }
+    case syntax::DeriveInput::Kind::Struct:
+      out->kind = Kind::Struct;
+      return Struct::from_syn(tree, node, &out->struct_);
+    case syntax::DeriveInput::Kind::Enum:
+      out->kind = Kind::Enum;
+      return Enum::from_syn(tree, node, &out->enum_);
     case syntax::DeriveInput::Kind::Union: break;
   }
-  return Error::spanned(node.tokens, kUnionNotSupported);
+  return tree.call.fail_over(tree.range(node.tokens), kUnionNotSupported);
 }
 
-Result<Struct> Struct::from_syn(const syntax::DeriveInput& node) {
-  auto attrs = attr::get(node.attrs);
-  if (!attrs) return attrs.take_error();
-  generics::ParamsInScope scope(node.generics);
-  Span span = attrs->span().value_or(Span::call_site());
-  auto fields = Field::multiple_from_syn(node.fields, scope, span);
-  if (!fields) return fields.take_error();
-  if (attrs->display) fmt::expand_shorthand(*attrs->display, *fields);
-  return Struct{std::move(*attrs), node.ident, &node.generics, std::move(*fields)};
+bool Struct::from_syn(syntax::Tree& tree, const syntax::DeriveInput& node, Struct* out) {
+  if (!attr::get(tree, node.attrs, &out->attrs)) return false;
+  generics::ParamsInScope scope(tree, node.generics);
+  Span span = members_span(out->attrs, Span::call_site());
+  if (!Fields::from_syn(tree, node.fields, scope, span, &out->fields)) return false;
+  if (out->attrs.display) fmt::expand_shorthand(tree.call, out->attrs.display, out->fields);
+  out->ident = tree.token(node.ident);
+  out->generics = &node.generics;
+  return true;
 }
 
-Result<Enum> Enum::from_syn(const syntax::DeriveInput& node) {
-  auto attrs = attr::get(node.attrs);
-  if (!attrs) return attrs.take_error();
-  generics::ParamsInScope scope(node.generics);
-  Span span = attrs->span().value_or(Span::call_site());
-  std::vector<Variant> variants;
-  variants.reserve(node.variants.size());
-  for (const syntax::Variant& node_variant : node.variants) {
-    auto variant = Variant::from_syn(node_variant, scope, span);
-    if (!variant) return variant.take_error();
+bool Enum::from_syn(syntax::Tree& tree, const syntax::DeriveInput& node, Enum* out) {
+  if (!attr::get(tree, node.attrs, &out->attrs)) return false;
+  generics::ParamsInScope scope(tree, node.generics);
+  Span span = members_span(out->attrs, Span::call_site());
+  out->variants = tree.call.arena.allocate_array<Variant>(node.variant_count);
+  out->variant_count = 0;
+  for (std::uint32_t v = 0; v < node.variant_count; ++v) {
+    Variant& variant = out->variants[v];
+    variant = Variant();
+    if (!Variant::from_syn(tree, tree.variants[node.first_variant + v], scope, span, &variant)) {
+      return false;
+    }
+    ++out->variant_count;
     // A variant without a display of its own takes a copy of the enum's;
     // one with neither display nor transparent takes the enum's transparent.
-    if (!variant->attrs.display) variant->attrs.display = attrs->display;
-    if (variant->attrs.display) {
-      fmt::expand_shorthand(*variant->attrs.display, variant->fields);
-    } else if (!variant->attrs.transparent) {
-      variant->attrs.transparent = attrs->transparent;
+    if (!variant.attrs.display) variant.attrs.display = out->attrs.display;
+    if (variant.attrs.display) {
+      fmt::expand_shorthand(tree.call, variant.attrs.display, variant.fields);
+    } else if (!variant.attrs.transparent) {
+      variant.attrs.transparent = out->attrs.transparent;
     }
-    variants.push_back(std::move(*variant));
   }
-  return Enum{std::move(*attrs), node.ident, &node.generics, std::move(variants)};
+  out->ident = tree.token(node.ident);
+  out->generics = &node.generics;
+  return true;
 }
 
-Result<Variant> Variant::from_syn(const syntax::Variant& node, const generics::ParamsInScope& scope,
-                                  Span span) {
-  auto attrs = attr::get(node.attrs);
-  if (!attrs) return attrs.take_error();
-  Span variant_span = attrs->span().value_or(span);
-  auto fields = Field::multiple_from_syn(node.fields, scope, variant_span);
-  if (!fields) return fields.take_error();
-  return Variant{&node, std::move(*attrs), node.ident, std::move(*fields)};
+bool Variant::from_syn(syntax::Tree& tree, const syntax::Variant& node,
+                       const generics::ParamsInScope& scope, Span span, Variant* out) {
+  if (!attr::get(tree, node.attrs, &out->attrs)) return false;
+  Span variant_span = members_span(out->attrs, span);
+  if (!Fields::from_syn(tree, node.fields, scope, variant_span, &out->fields)) return false;
+  out->node = &node;
+  out->ident = tree.token(node.ident);
+  return true;
 }
 
-Result<std::vector<Field>> Field::multiple_from_syn(const syntax::Fields& fields,
-                                                    const generics::ParamsInScope& scope,
-                                                    Span span) {
-  std::vector<Field> out;
-  out.reserve(fields.fields.size());
-  for (std::size_t i = 0; i < fields.fields.size(); ++i) {
-    auto field = Field::from_syn(i, fields.fields[i], scope, span);
-    if (!field) return field.take_error();
-    out.push_back(std::move(*field));
+bool Fields::from_syn(syntax::Tree& tree, syntax::FieldList fields,
+                      const generics::ParamsInScope& scope, Span span, Fields* out) {
+  out->data = tree.call.arena.allocate_array<Field>(fields.count);
+  out->size = 0;
+  for (std::uint32_t i = 0; i < fields.count; ++i) {
+    Field& field = out->data[i];
+    field = Field();
+    if (!Field::from_syn(tree, i, tree.fields[fields.first + i], scope, span, &field)) {
+      return false;
+    }
+    ++out->size;
   }
-  return out;
+  return true;
 }
 
-Result<Field> Field::from_syn(std::size_t position, const syntax::Field& node,
-                              const generics::ParamsInScope& scope, Span span) {
-  auto attrs = attr::get(node.attrs);
-  if (!attrs) return attrs.take_error();
+bool Field::from_syn(syntax::Tree& tree, std::uint32_t position, const syntax::Field& node,
+                     const generics::ParamsInScope& scope, Span span, Field* out) {
+  if (!attr::get(tree, node.attrs, &out->attrs)) return false;
+  out->node = &node;
+  out->ty = &tree.types[node.type];
   // A tuple field is addressed by position; it carries the span of the
   // governing display or transparent attribute (never one of its own).
-  Member member =
-      node.ident ? Member(*node.ident) : Member(Index{static_cast<std::uint32_t>(position), span});
-  return Field{&node, std::move(*attrs), std::move(member), &node.ty, scope.intersects(node.ty)};
+  out->member = node.ident != kNone ? tree.token(node.ident) : make_integer(position, span);
+  out->contains_generic = scope.intersects(*out->ty);
+  out->backtrace_type = type_is_backtrace(tree, *out->ty);
+  return true;
 }
 
 }  // namespace quenix::ast

@@ -1,19 +1,15 @@
 #include "quenix/attr.h"
 
-#include <array>
-#include <iterator>
-#include <string>
-
 #include "quenix/ast.h"
 #include "quenix/quote.h"
-#include "quenix/syntax/buffer.h"
+#include "quenix/syntax/lit.h"
 
 namespace quenix::attr {
 namespace {
 
 using syntax::Attribute;
 using syntax::ParseStream;
-using syntax::TokenKind;
+using syntax::Peek;
 
 constexpr std::string_view kDuplicateSource = "duplicate #[source] attribute";
 constexpr std::string_view kDuplicateBacktrace = "duplicate #[backtrace] attribute";
@@ -24,10 +20,11 @@ constexpr std::string_view kErrorNeedsList =
     "expected attribute arguments in parentheses: #[error(...)]";
 constexpr std::string_view kErrorNotNameValue = "expected parentheses: #[error(...)]";
 constexpr std::string_view kExpectedUnsuffixed = "expected unsuffixed integer";
+constexpr std::string_view kUnexpectedInAttribute = "unexpected token in attribute";
 
-constexpr TokenKind kTransparent = TokenKind::keyword("transparent");
-constexpr TokenKind kComma = TokenKind::punct(",");
-constexpr TokenKind kDot = TokenKind::punct(".");
+constexpr Peek kTransparent = Peek::keyword("transparent");
+constexpr Peek kComma = Peek::punct(",");
+constexpr Peek kDot = Peek::punct(".");
 
 // Indexed by Trait.
 constexpr std::string_view kTraitNames[] = {
@@ -35,13 +32,13 @@ constexpr std::string_view kTraitNames[] = {
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
 };
-static_assert(std::size(kTraitNames) == 9);
+static_assert(sizeof kTraitNames / sizeof kTraitNames[0] == kTraitCount);
 
 // After one of these words, after `,` or `;`, and after a character of a
 // binary operator, an expression begins, so a `.` there is field shorthand
 // rather than a field access or method call. Operators of several characters
 // arrive as single puncts and are tested one by one.
-constexpr std::array<std::string_view, 8> kExprStartKeywords = {
+constexpr std::string_view kExprStartKeywords[] = {
     "break", "continue", "if", "in", "match", "mut", "return", "while",
 };
 
@@ -58,156 +55,191 @@ constexpr bool is_binary_operator_char(char c) {
 }
 
 bool is_expr_start(const ParseStream& input) {
-  auto tree = input.cursor().token_tree();
+  syntax::Step tree = input.cursor().token_tree();
   if (!tree) return false;
-  if (const Ident* ident = tree->tree.ident()) {
+  const Token& token = *tree.token;
+  if (token.kind == TokenKind::Ident) {
     for (std::string_view keyword : kExprStartKeywords) {
-      if (*ident == keyword) return true;
+      if (token.is_ident(keyword)) return true;
     }
     return false;
   }
-  if (const Punct* punct = tree->tree.punct()) {
-    char c = punct->as_char();
-    return c == ',' || c == ';' || is_binary_operator_char(c);
+  if (token.kind == TokenKind::Punct) {
+    return token.ch == ',' || token.ch == ';' || is_binary_operator_char(token.ch);
   }
   return false;
 }
 
 // `.0.1` arrives as `.` and the float literal `0.1`: two field indexes.
-// Gives `_0.1` when both pieces are indexes; nothing otherwise.
-std::optional<TokenStream> split_float_member(const Literal& literal) {
-  std::string_view text = literal.text();
+// Writes `_0.1` when both pieces are indexes; false otherwise.
+bool split_float_member(Arena& arena, const Token& literal, TokenWriter& out) {
+  std::string_view text = literal.text_view();
   std::size_t dot = text.find('.');
   if (dot == std::string_view::npos || text.find('.', dot + 1) != std::string_view::npos) {
-    return std::nullopt;
+    return false;
   }
-  auto first = syntax::parse_u32(text.substr(0, dot));
-  auto second = syntax::parse_u32(text.substr(dot + 1));
-  if (!first || !second) return std::nullopt;
-  Span span = literal.span();
-  return TokenStream{ast::tuple_binding(*first, span), Punct('.', Spacing::Alone, span),
-                     Literal::unsuffixed(*second, span)};
+  std::uint32_t first, second;
+  if (!syntax::parse_u32(text.substr(0, dot), &first) ||
+      !syntax::parse_u32(text.substr(dot + 1), &second)) {
+    return false;
+  }
+  Span span = literal.span;
+  out.push(ast::tuple_binding(arena, first, span));
+  out.push(make_punct('.', Spacing::Alone, span));
+  out.push(make_integer(second, span));
+  return true;
+}
+
+// A bare path, or "unexpected token in attribute" on the list's opening
+// delimiter or on the `=`.
+bool require_path_only(const syntax::Tree& tree, const Attribute& attribute) {
+  Call& call = tree.call;
+  switch (attribute.form) {
+    case Attribute::Form::Path: return true;
+    case Attribute::Form::List:
+      return call.fail(kUnexpectedInAttribute, tree.token(attribute.value).open_span());
+    case Attribute::Form::NameValue:
+    case Attribute::Form::Verbatim: break;
+  }
+  return call.fail(kUnexpectedInAttribute, tree.token(attribute.value).span);
 }
 
 // Reads one `#[source]` or `#[backtrace]`: a bare path, at most once.
-Status record_marker(const Attribute*& slot, const Attribute& attribute,
-                     std::string_view duplicate) {
-  if (Status bare = attribute.require_path_only(); !bare) return bare;
-  if (slot) return Error::spanned(attribute.tokens, duplicate);
+bool record_marker(const syntax::Tree& tree, const Attribute*& slot, const Attribute& attribute,
+                   std::string_view duplicate) {
+  if (!require_path_only(tree, attribute)) return false;
+  if (slot) return tree.call.fail_over(tree.range(attribute.tokens), duplicate);
   slot = &attribute;
-  return {};
+  return true;
 }
 
-Status parse_display(Attrs& attrs, const Attribute& attribute, ParseStream& input) {
-  auto format_string = syntax::parse_lit_str(input);
-  if (!format_string) return format_string.take_error();
+bool parse_display(syntax::Tree& tree, Attrs& attrs, const Attribute& attribute,
+                   ParseStream& input) {
+  Display display;
+  const Token* literal;
+  if (!syntax::parse_lit_str(input, &literal, &display.value)) return false;
+  display.format_string = *literal;
 
   // Nothing, or a lone trailing comma, leaves the arguments empty.
-  TokenStream arguments;
   ParseStream rest = input.fork();
-  if (rest.peek(kComma)) (void)rest.parse_punct(",");
+  if (rest.peek(kComma)) rest.take_punct();
   if (rest.is_empty()) {
     input = rest;
   } else {
-    auto parsed = parse_token_expr(input, false);
-    if (!parsed) return parsed.take_error();
-    arguments = std::move(*parsed);
+    TokenWriter arguments(tree.call.arena);
+    if (!parse_token_expr(input, false, arguments)) return false;
+    TokenBuffer buffer = arguments.finish();
+    display.arguments = Range{buffer.tokens, buffer.tokens + buffer.size - 1};
   }
 
-  if (attrs.display) return Error::spanned(attribute.tokens, kDuplicateDisplay);
-  bool needs_formatting = !arguments.empty();
-  attrs.display = Display{
-      &attribute, std::move(*format_string), std::move(arguments), needs_formatting, false, {}};
-  return {};
+  if (attrs.display) return tree.call.fail_over(tree.range(attribute.tokens), kDuplicateDisplay);
+  display.attribute = &attribute;
+  display.needs_formatting = !display.arguments.empty();
+  attrs.display = display;
+  return true;
 }
 
-Status parse_transparent(Attrs& attrs, const Attribute& attribute, ParseStream& input) {
-  auto keyword = input.parse_keyword("transparent");
-  if (!keyword) return keyword.take_error();
+bool parse_transparent(syntax::Tree& tree, Attrs& attrs, const Attribute& attribute,
+                       ParseStream& input) {
+  const Token* keyword;
+  if (!input.parse_keyword("transparent", &keyword)) return false;
   if (attrs.transparent) {
-    return Error::spanned(attribute.tokens, kDuplicateTransparent);
+    return tree.call.fail_over(tree.range(attribute.tokens), kDuplicateTransparent);
   }
-  attrs.transparent = TransparentAttr{&attribute, keyword->span()};
-  return {};
+  attrs.transparent = TransparentAttr{&attribute, keyword->span};
+  return true;
 }
 
-QUENIX_TEMPLATE(kTraitPath, "::core::fmt::#name");
-QUENIX_TEMPLATE(kWriteMacro, "::core::write!(__formatter, #format_string #arguments)");
-QUENIX_TEMPLATE(kWriteStr, "__formatter.write_str(#format_string)");
+bool path_is(const syntax::Tree& tree, const Attribute& attribute, std::string_view ident) {
+  return attribute.name != kNone && tree.token(attribute.name).is_ident(ident);
+}
+
+const Template kTraitPath("::core::fmt::#name");
+const Template kWriteMacro("::core::write!(__formatter, #format_string #arguments #added)");
+const Template kWriteStr("__formatter.write_str(#format_string)");
 
 }  // namespace
 
-TokenStream to_tokens(Trait trait) {
-  Ident name(Text::from_static(kTraitNames[static_cast<std::size_t>(trait)]), Span::call_site());
-  return quote_stream(Span::call_site(), kTraitPath, {{"name", name}});
+void trait_path(wire::Tokens& out, Trait trait) {
+  Token name = make_ident(kTraitNames[static_cast<std::size_t>(trait)], Span::call_site());
+  quote(out, Span::call_site(), kTraitPath, {{"name", name}});
 }
 
-wire::Tokens render(const Display& display) {
-  const Literal& format_string = display.format_string.token;
+void render(wire::Tokens& out, const Display& display) {
   if (display.needs_formatting) {
-    return quote(Span::call_site(), kWriteMacro,
-                 {{"format_string", format_string}, {"arguments", display.arguments}});
+    quote(out, Span::call_site(), kWriteMacro,
+          {{"format_string", display.format_string},
+           {"arguments", display.arguments},
+           {"added", display.added_arguments}});
+  } else {
+    quote(out, Span::call_site(), kWriteStr, {{"format_string", display.format_string}});
   }
-  return quote(Span::call_site(), kWriteStr, {{"format_string", format_string}});
 }
 
-std::optional<Span> Attrs::span() const {
-  if (display) return display->format_string.token.span();
-  if (transparent) return transparent->span;
-  return std::nullopt;
+bool Attrs::span(Span* out) const {
+  if (display) {
+    *out = display.format_string.span;
+    return true;
+  }
+  if (transparent) {
+    *out = transparent.span;
+    return true;
+  }
+  return false;
 }
 
-Result<Attrs> get(const std::vector<Attribute>& attributes) {
-  Attrs attrs;
-  for (const Attribute& attribute : attributes) {
-    Status status;
-    if (attribute.path_is("error")) {
-      status = parse_error_attribute(attrs, attribute);
-    } else if (attribute.path_is("source")) {
-      status = record_marker(attrs.source, attribute, kDuplicateSource);
-    } else if (attribute.path_is("backtrace")) {
-      status = record_marker(attrs.backtrace, attribute, kDuplicateBacktrace);
-    } else if (attribute.path_is("from")) {
+bool get(syntax::Tree& tree, syntax::AttributeList attributes, Attrs* out) {
+  Attrs& attrs = *out;
+  attrs = Attrs();
+  for (std::uint32_t i = 0; i < attributes.count; ++i) {
+    const Attribute& attribute = tree.attributes[attributes.first + i];
+    if (path_is(tree, attribute, "error")) {
+      if (!parse_error_attribute(tree, attrs, attribute)) return false;
+    } else if (path_is(tree, attribute, "source")) {
+      if (!record_marker(tree, attrs.source, attribute, kDuplicateSource)) return false;
+    } else if (path_is(tree, attribute, "backtrace")) {
+      if (!record_marker(tree, attrs.backtrace, attribute, kDuplicateBacktrace)) return false;
+    } else if (path_is(tree, attribute, "from")) {
       // `#[from(...)]` and `#[from = ...]` belong to someone else.
       if (attribute.form != Attribute::Form::Path) continue;
-      if (attrs.from) return Error::spanned(attribute.tokens, kDuplicateFrom);
+      if (attrs.from) return tree.call.fail_over(tree.range(attribute.tokens), kDuplicateFrom);
       attrs.from = &attribute;
     }
-    if (!status) return status.take_error();
   }
-  return attrs;
+  return true;
 }
 
-Status parse_error_attribute(Attrs& attrs, const Attribute& attribute) {
+bool parse_error_attribute(syntax::Tree& tree, Attrs& attrs, const Attribute& attribute) {
   switch (attribute.form) {
     case Attribute::Form::List: break;
-    case Attribute::Form::NameValue: return Error(kErrorNotNameValue, attribute.eq->span());
+    case Attribute::Form::NameValue:
+      return tree.call.fail(kErrorNotNameValue, tree.token(attribute.value).span);
     case Attribute::Form::Path:
-    case Attribute::Form::Verbatim: return Error::spanned(attribute.path.tokens, kErrorNeedsList);
+    case Attribute::Form::Verbatim:
+      return tree.call.fail_over(tree.range(attribute.path), kErrorNeedsList);
   }
-
-  syntax::TokenBuffer buffer(attribute.list->stream());
-  ParseStream input = syntax::parse_content(buffer, *attribute.list);
+  // The list's content, its nesting counted afresh as a stream of its own.
+  const Token* list = &tree.token(attribute.value);
+  ParseStream input(tree, syntax::Cursor(list + 1, list->group_end()), list->group_end()->span);
   syntax::Lookahead1 lookahead(input);
-  Status status;
+  bool ok;
   if (lookahead.peek(syntax::kLitStr)) {
-    status = parse_display(attrs, attribute, input);
+    ok = parse_display(tree, attrs, attribute, input);
   } else if (lookahead.peek(kTransparent)) {
-    status = parse_transparent(attrs, attribute, input);
+    ok = parse_transparent(tree, attrs, attribute, input);
   } else {
     return lookahead.error();
   }
-  if (!status) return status;
-  return input.expect_empty();
+  return ok && input.expect_empty();
 }
 
-Result<TokenStream> parse_token_expr(ParseStream& input, bool expr_start) {
-  TokenStream tokens;
+bool parse_token_expr(ParseStream& input, bool expr_start, TokenWriter& out) {
+  Arena& arena = input.call().arena;
   while (!input.is_empty()) {
     // A macro fragment arrives in an invisible group: copy it whole.
-    if (auto fragment = input.cursor().group(Delimiter::None)) {
-      tokens.push(fragment->group);
-      input.advance_to(fragment->rest);
+    if (syntax::GroupStep fragment = input.cursor().group(Delimiter::None)) {
+      out.copy_tree(fragment.group);
+      input.advance_to(fragment.rest);
       expr_start = false;
       continue;
     }
@@ -215,51 +247,51 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool expr_start) {
     if (expr_start && input.peek(kDot)) {
       if (input.peek2(syntax::kIdent)) {
         // `.field` is `field`: drop the dot, copy the name next time round.
-        (void)input.parse_punct(".");
+        input.take_punct();
         expr_start = false;
         continue;
       }
       if (input.peek2(syntax::kLitInt)) {
-        (void)input.parse_punct(".");
-        Literal literal = *input.parse_literal();
-        auto index = syntax::lit_int(literal);
-        if (!index || !index->suffix.empty()) {
-          return Error(kExpectedUnsuffixed, literal.span());
+        input.take_punct();
+        const Token* literal;
+        if (!input.parse_literal(&literal)) return false;
+        syntax::LitInt index = syntax::lit_int(*literal);
+        if (!index.is_int || index.suffixed) {
+          return input.call().fail(kExpectedUnsuffixed, literal->span);
         }
-        auto value = index->to_u32();
-        if (!value) return Error(syntax::kNumberTooLarge, literal.span());
-        tokens.push(ast::tuple_binding(*value, literal.span()));
+        if (!index.fits) return input.call().fail(syntax::kNumberTooLarge, literal->span);
+        out.push(ast::tuple_binding(arena, index.value, literal->span));
         expr_start = false;
         continue;
       }
       if (input.peek2(syntax::kLiteral)) {
         ParseStream ahead = input.fork();
-        (void)ahead.parse_punct(".");
-        Literal literal = *ahead.parse_literal();
-        if (syntax::literal_kind(literal) == syntax::LitKind::Float) {
-          if (auto member = split_float_member(literal)) {
-            input = ahead;
-            tokens.append(std::move(*member));
-            expr_start = false;
-            continue;
-          }
+        ahead.take_punct();
+        syntax::Step literal = ahead.cursor().literal();
+        if (syntax::literal_kind(*literal.token) == syntax::LitKind::Float &&
+            split_float_member(arena, *literal.token, out)) {
+          input.advance_to(literal.rest);
+          expr_start = false;
+          continue;
         }
       }
     }
 
     expr_start = is_expr_start(input);
     if (input.cursor().any_group()) {
-      auto group = input.parse_any_group();
-      if (!group) return group.take_error();
-      const Group& g = group->group;
-      auto rewritten = parse_token_expr(group->content, true);
-      if (!rewritten) return rewritten;
-      tokens.push(Group(g.delimiter(), std::move(*rewritten), g.span()));
+      syntax::Delimited group;
+      if (!input.parse_any_group(&group)) return false;
+      const Token& g = *group.group;
+      out.open(g.delimiter(), g.span, g.span, g.span);
+      if (!parse_token_expr(group.content, true, out)) return false;
+      out.close();
       continue;
     }
-    tokens.push(*input.parse_token_tree());
+    syntax::Step leaf = input.cursor().token_tree();
+    out.push(*leaf.token);
+    input.advance_to(leaf.rest);
   }
-  return tokens;
+  return true;
 }
 
 }  // namespace quenix::attr

@@ -2,24 +2,27 @@
 // structs and enums with the helpers both share.
 #include "quenix/expand.h"
 
-#include <stdexcept>
-#include <string>
-
+#include "quenix/generics.h"
 #include "quenix/quote.h"
 
 namespace quenix::expand {
 namespace {
 
+using generics::Bound;
+using generics::InferredBounds;
 using syntax::GenericArgument;
-using syntax::PathArguments;
+using syntax::Tree;
 using syntax::Type;
+using wire::Tokens;
 
 constexpr Span kCallSite = Span::call_site();
 
 // ---------------------------------------------------------------------------
 // The templates of the generated code.
 
-QUENIX_TEMPLATE(kFallback, R"(
+const Template kCompileErrorPath("::core::compile_error!");
+
+const Template kFallback(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl #impl_generics std::error::Error for #ident #ty_generics
@@ -29,13 +32,13 @@ QUENIX_TEMPLATE(kFallback, R"(
     {}
 )");
 
-QUENIX_TEMPLATE(kUnreachableFmt, R"(
+const Template kUnreachableFmt(R"(
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
         ::core::unreachable!()
     }
 )");
 
-QUENIX_TEMPLATE(kErrorImpl, R"(
+const Template kErrorImpl(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl #impl_generics std::error::Error for #ident #ty_generics #where_clause {
@@ -43,7 +46,7 @@ QUENIX_TEMPLATE(kErrorImpl, R"(
     }
 )");
 
-QUENIX_TEMPLATE(kDisplayImpl, R"(
+const Template kDisplayImpl(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl #impl_generics ::core::fmt::Display for #ident #ty_generics #where_clause {
@@ -51,7 +54,7 @@ QUENIX_TEMPLATE(kDisplayImpl, R"(
     }
 )");
 
-QUENIX_TEMPLATE(kFromImpl, R"(
+const Template kFromImpl(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl #impl_generics ::core::convert::From<#from_type> for #ident #ty_generics #where_clause {
@@ -62,79 +65,74 @@ QUENIX_TEMPLATE(kFromImpl, R"(
     }
 )");
 
-QUENIX_TEMPLATE(kSourceMethod, R"(
+const Template kSourceMethod(R"(
     fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {
         use quenix::__private::AsDynError as _;
         #body
     }
 )");
 
-QUENIX_TEMPLATE(kProvideMethod, R"(
+const Template kProvideMethod(R"(
     fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>) {
         #body
     }
 )");
 
-QUENIX_TEMPLATE(kMatchSelf, R"(
+const Template kMatchSelf(R"(
     #[allow(deprecated)]
     match self {
         #arms
     }
 )");
 
-QUENIX_TEMPLATE(kUseAsDisplay, "use quenix::__private::AsDisplay as _;");
-QUENIX_TEMPLATE(kErrorBound, "std::error::Error");
-QUENIX_TEMPLATE(kStaticErrorBound, "std::error::Error + 'static");
-QUENIX_TEMPLATE(kSelf, "Self");
-QUENIX_TEMPLATE(kSome, "::core::option::Option::Some(#value)");
-QUENIX_TEMPLATE(kSource, "source");
-QUENIX_TEMPLATE(kAsRef, ".as_ref()?");
-QUENIX_TEMPLATE(kAsDynError, ".as_dyn_error()");
-QUENIX_TEMPLATE(kDeref, "*");
+const Template kUseAsDisplay("use quenix::__private::AsDisplay as _;");
+const Template kSome("::core::option::Option::Some(#value)");
+const Template kSource("source");
+const Template kAsRef(".as_ref()?");
+const Template kAsDynError(".as_dyn_error()");
+const Template kDeref("*");
 
 // From conversions.
-QUENIX_TEMPLATE(kFromInitializer, "{ #member: #source_value, #backtrace_init }");
-QUENIX_TEMPLATE(kCaptureOptionalBacktrace,
-                "#member: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),");
-QUENIX_TEMPLATE(kCaptureBacktrace,
-                "#member: ::core::convert::From::from(std::backtrace::Backtrace::capture()),");
+const Template kFromInitializer("{ #member: #source_value, #backtrace_init }");
+const Template kCaptureOptionalBacktrace(
+    "#member: ::core::option::Option::Some(std::backtrace::Backtrace::capture()),");
+const Template kCaptureBacktrace(
+    "#member: ::core::convert::From::from(std::backtrace::Backtrace::capture()),");
 
 // Sources and transparent forwarding.
-QUENIX_TEMPLATE(kTransparentSource, "std::error::Error::source(self.#member.as_dyn_error())");
-QUENIX_TEMPLATE(kSourceAccess, "self.#member #as_ref .as_dyn_error()");
-QUENIX_TEMPLATE(kTransparentSourceOfBinding,
-                "std::error::Error::source(transparent.as_dyn_error())");
-QUENIX_TEMPLATE(kTransparentSourceArm, "#path {#member: transparent} => #forward,");
-QUENIX_TEMPLATE(
-    kSourceArm,
+const Template kTransparentSource("std::error::Error::source(self.#member.as_dyn_error())");
+const Template kSourceAccess("self.#member #as_ref .as_dyn_error()");
+const Template kTransparentSourceOfBinding("std::error::Error::source(transparent.as_dyn_error())");
+const Template kTransparentSourceArm("#path {#member: transparent} => #forward,");
+const Template kSourceArm(
     "#path {#member: source, ..} => ::core::option::Option::Some(source #as_ref #call),");
-QUENIX_TEMPLATE(kNoSourceArm, "#path {..} => ::core::option::Option::None,");
+const Template kNoSourceArm("#path {..} => ::core::option::Option::None,");
 
 // Backtraces.
-QUENIX_TEMPLATE(kProvideOptionalBacktraceOfField, R"(
+const Template kProvideOptionalBacktraceOfField(R"(
     if let ::core::option::Option::Some(backtrace) = &self.#member {
         request.provide_ref::<std::backtrace::Backtrace>(backtrace);
     }
 )");
-QUENIX_TEMPLATE(kProvideBacktraceOfField,
-                "request.provide_ref::<std::backtrace::Backtrace>(&self.#member);");
-QUENIX_TEMPLATE(kProvideOptionalBacktrace, R"(
+const Template kProvideBacktraceOfField(
+    "request.provide_ref::<std::backtrace::Backtrace>(&self.#member);");
+const Template kProvideOptionalBacktrace(R"(
     if let ::core::option::Option::Some(backtrace) = backtrace {
         request.provide_ref::<std::backtrace::Backtrace>(backtrace);
     }
 )");
-QUENIX_TEMPLATE(kProvideBacktrace, "request.provide_ref::<std::backtrace::Backtrace>(backtrace);");
-QUENIX_TEMPLATE(kSourceProvidesOptional, R"(
+const Template kProvideBacktrace("request.provide_ref::<std::backtrace::Backtrace>(backtrace);");
+const Template kSourceProvidesOptional(R"(
     if let ::core::option::Option::Some(source) = #source {
         source.quenix_provide(#request);
     }
 )");
-QUENIX_TEMPLATE(kSourceProvides, "#source.quenix_provide(#request);");
-QUENIX_TEMPLATE(kSourceFieldProvides, "self.#member");
-QUENIX_TEMPLATE(kSourceFieldRefProvides, "&self.#member");
-QUENIX_TEMPLATE(kStructProvide,
-                "use quenix::__private::QuenixProvide as _; #source_provide #self_provide");
-QUENIX_TEMPLATE(kBacktraceAndSourceArm, R"(
+const Template kSourceProvides("#source.quenix_provide(#request);");
+const Template kSourceFieldProvides("self.#member");
+const Template kSourceFieldRefProvides("&self.#member");
+const Template kStructProvide(
+    "use quenix::__private::QuenixProvide as _; #source_provide #self_provide");
+const Template kBacktraceAndSourceArm(R"(
     #path {
         #backtrace_member: backtrace,
         #source_member: source,
@@ -145,30 +143,30 @@ QUENIX_TEMPLATE(kBacktraceAndSourceArm, R"(
         #self_provide
     }
 )");
-QUENIX_TEMPLATE(kSourceIsBacktraceArm, R"(
+const Template kSourceIsBacktraceArm(R"(
     #path {#backtrace_member: source, ..} => {
         use quenix::__private::QuenixProvide as _;
         #source_provide
     }
 )");
-QUENIX_TEMPLATE(kBacktraceArm, "#path {#backtrace_member: backtrace, ..} => { #self_provide }");
-QUENIX_TEMPLATE(kNoBacktraceArm, "#path {..} => {}");
+const Template kBacktraceArm("#path {#backtrace_member: backtrace, ..} => { #self_provide }");
+const Template kNoBacktraceArm("#path {..} => {}");
 
 // Display.
-QUENIX_TEMPLATE(kStructFmt, R"(
+const Template kStructFmt(R"(
     #[allow(clippy::used_underscore_binding)]
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
         #body
     }
 )");
-QUENIX_TEMPLATE(kTransparentFmtOfField, "::core::fmt::Display::fmt(&self.#member, __formatter)");
-QUENIX_TEMPLATE(kStructDisplayBody, R"(
+const Template kTransparentFmtOfField("::core::fmt::Display::fmt(&self.#member, __formatter)");
+const Template kStructDisplayBody(R"(
     #use_as_display
     #[allow(unused_variables, deprecated)]
     let Self #fields_pat = self;
     #display
 )");
-QUENIX_TEMPLATE(kEnumFmt, R"(
+const Template kEnumFmt(R"(
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
         #use_as_display
         #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
@@ -177,160 +175,224 @@ QUENIX_TEMPLATE(kEnumFmt, R"(
         }
     }
 )");
-QUENIX_TEMPLATE(kTransparentFmtOfBinding, "::core::fmt::Display::fmt(#binding, __formatter)");
-QUENIX_TEMPLATE(kDisplayArm, "#path #fields_pat => #body,");
-QUENIX_TEMPLATE(kVariantPath, "#enum_ident::#variant_ident");
+const Template kTransparentFmtOfBinding("::core::fmt::Display::fmt(#binding, __formatter)");
+const Template kDisplayArm("#path #fields_pat => #body,");
+const Template kVariantPath("#enum_ident::#variant_ident");
 
 // ---------------------------------------------------------------------------
 // Helpers shared by structs and enums.
 
-// A member as generated code writes it, with the member's span: the name, or
-// the position as an unsuffixed integer (valid after `self.`, in brace
-// patterns and in struct expressions).
-TokenTree member_tokens(const ast::Member& member) {
-  if (const Ident* name = std::get_if<Ident>(&member)) return *name;
-  const ast::Index& index = std::get<ast::Index>(member);
-  return Literal::unsuffixed(index.index, index.span);
-}
+// What generation works with: the tree the model borrows from, and the
+// arena the generated pieces live in.
+struct Gen {
+  const Tree& tree;
+  Arena& arena;
 
-const Type* type_parameter_of_option(const Type& ty) {
-  if (ty.kind != Type::Kind::Path) return nullptr;
-  const syntax::PathSegment& last = ty.path.last();
-  if (last.ident != "Option") return nullptr;
-  const PathArguments& arguments = last.arguments;
-  if (arguments.kind != PathArguments::Kind::AngleBracketed || arguments.args.size() != 1) {
+  Tokens empty() const { return Tokens(arena); }
+  Tokens quote(Span span, const Template& tmpl, std::initializer_list<Hole> holes = {}) const {
+    return ::quenix::quote(arena, span, tmpl, holes);
+  }
+  Range range(const Type& ty) const { return tree.range(ty.tokens); }
+};
+
+const Type* type_parameter_of_option(const Gen& gen, const Type& ty) {
+  if (ty.kind != syntax::TypeKind::Path) return nullptr;
+  const Tree& tree = gen.tree;
+  const syntax::Segment& last = tree.last_segment(tree.paths[ty.path]);
+  if (!tree.token(last.ident).is_ident("Option")) return nullptr;
+  if (last.arguments != syntax::ArgumentsKind::AngleBracketed || last.argument_count != 1) {
     return nullptr;
   }
-  const GenericArgument& only = arguments.args.pairs.front().value;
+  const GenericArgument& only = tree.arguments[last.first_argument];
   if (only.kind != GenericArgument::Kind::Type) return nullptr;
-  return &**only.type;
+  return &tree.types[only.type];
 }
 
-bool type_is_option(const Type& ty) { return type_parameter_of_option(ty) != nullptr; }
+bool type_is_option(const Gen& gen, const Type& ty) {
+  return type_parameter_of_option(gen, ty) != nullptr;
+}
 
 // The `E` of `Option<E>`, else the type itself.
-const TokenStream& unoptional_type(const Type& ty) {
-  const Type* inner = type_parameter_of_option(ty);
-  return inner ? inner->tokens : ty.tokens;
+Range unoptional_type(const Gen& gen, const Type& ty) {
+  const Type* inner = type_parameter_of_option(gen, ty);
+  return gen.range(inner ? *inner : ty);
 }
 
 // `{}`, `{ a, b }` or `(_0, _1)`.
-wire::Tokens fields_pat(const std::vector<ast::Field>& fields) {
-  wire::Tokens out;
-  bool named = fields.empty() || std::holds_alternative<Ident>(fields.front().member);
+Tokens fields_pat(const Gen& gen, const ast::Fields& fields) {
+  Tokens out = gen.empty();
+  bool named = fields.empty() || ast::is_named(fields[0].member);
   out.open(named ? Delimiter::Brace : Delimiter::Parenthesis, kCallSite);
   for (const ast::Field& field : fields) {
-    if (&field != &fields.front()) out.punct(',', Spacing::Alone, kCallSite);
-    if (std::holds_alternative<Ident>(field.member) != named) {
-      throw std::logic_error("a field list mixes named and tuple fields");
+    if (&field != fields.begin()) out.punct(',', Spacing::Alone, kCallSite);
+    if (ast::is_named(field.member) != named) {
+      throw InternalError{"a field list mixes named and tuple fields"};
     }
-    out.append(TokenTree(ast::member_binding(field.member)));
+    out.token(ast::member_binding(gen.arena, field.member));
   }
   out.close();
   return out;
 }
 
-wire::Tokens use_as_display(bool needed) {
-  if (!needed) return {};
-  return quote(kCallSite, kUseAsDisplay);
+Tokens use_as_display(const Gen& gen, bool needed) {
+  return needed ? gen.quote(kCallSite, kUseAsDisplay) : gen.empty();
 }
 
 // `{ member: source, backtrace: …, }` for a From conversion.
-wire::Tokens from_initializer(const ast::Field& from_field, const ast::Field* backtrace_field) {
-  wire::Tokens source = quote(kCallSite, kSource);
-  wire::Tokens source_value =
-      type_is_option(*from_field.ty) ? quote(kCallSite, kSome, {{"value", source}}) : source;
-  wire::Tokens backtrace_init;
+Tokens from_initializer(const Gen& gen, const ast::Field& from_field,
+                        const ast::Field* backtrace_field) {
+  Tokens source = gen.quote(kCallSite, kSource);
+  Tokens source_value = type_is_option(gen, *from_field.ty)
+                            ? gen.quote(kCallSite, kSome, {{"value", source}})
+                            : std::move(source);
+  Tokens backtrace_init = gen.empty();
   if (backtrace_field) {
-    TemplateView capture = type_is_option(*backtrace_field->ty)
-                               ? TemplateView(kCaptureOptionalBacktrace)
-                               : kCaptureBacktrace;
-    backtrace_init =
-        quote(kCallSite, capture, {{"member", member_tokens(backtrace_field->member)}});
+    const Template& capture = type_is_option(gen, *backtrace_field->ty)
+                                  ? kCaptureOptionalBacktrace
+                                  : kCaptureBacktrace;
+    backtrace_init = gen.quote(kCallSite, capture, {{"member", backtrace_field->member}});
   }
-  return quote(kCallSite, kFromInitializer,
-               {{"member", member_tokens(from_field.member)},
-                {"source_value", source_value},
-                {"backtrace_init", backtrace_init}});
+  return gen.quote(kCallSite, kFromInitializer,
+                   {{"member", from_field.member},
+                    {"source_value", source_value},
+                    {"backtrace_init", backtrace_init}});
 }
 
-// The item's name and generics pieces, encoded once for all its impls.
+// The item's name and generics pieces, encoded once for all its impls:
+//   impl_generics: `<'a, T: Clone>`: lifetimes first, then type and const
+//     parameters, each with attributes and bounds, defaults dropped;
+//   ty_generics: `<'a, T>`: the same as arguments;
+//   where_clause: the where clause as written, or nothing.
+// Each is empty when there is nothing to print.
 struct Header {
-  Header(const syntax::Generics& generics, const Ident& item) : ident(item) {
-    syntax::Generics::Split split = generics.split_for_impl();
-    impl_generics.append(split.impl_generics);
-    ty_generics.append(split.ty_generics);
-    where_clause.append(split.where_clause);
+  Header(const Gen& gen, const syntax::Generics& of, const Token& item)
+      : generics(of),
+        ident(item),
+        impl_generics(gen.arena),
+        ty_generics(gen.arena),
+        where_clause(gen.arena) {
+    const Tree& tree = gen.tree;
+    if (of.where_clause.predicate_count != 0) where_clause.range(tree.range(of.where_clause.tokens));
+    if (of.param_count == 0) return;
+    // Puncts of the pieces are Alone: other tokens follow them than in the
+    // source. A separator takes the span of the comma the user wrote after
+    // the parameter before it, if any.
+    Span open = of.lt != kNone ? tree.token(of.lt).span : kCallSite;
+    Span close = of.gt != kNone ? tree.token(of.gt).span : kCallSite;
+    impl_generics.punct('<', Spacing::Alone, open);
+    ty_generics.punct('<', Spacing::Alone, open);
+    std::uint32_t written = 0;
+    const syntax::GenericParam* previous = nullptr;
+    for (int lifetimes = 1; lifetimes >= 0; --lifetimes) {
+      for (std::uint32_t p = of.first_param; p != kNone; p = tree.params[p].next) {
+        const syntax::GenericParam& param = tree.params[p];
+        if ((param.kind == syntax::GenericParam::Kind::Lifetime) != (lifetimes == 1)) continue;
+        if (written++ > 0) {
+          Span comma = previous->comma != kNone ? tree.token(previous->comma).span : kCallSite;
+          impl_generics.punct(',', Spacing::Alone, comma);
+          ty_generics.punct(',', Spacing::Alone, comma);
+        }
+        impl_generics.range(tree.range(syntax::Extent{param.tokens.first, param.default_start}));
+        if (param.kind == syntax::GenericParam::Kind::Lifetime) {
+          ty_generics.token(tree.token(param.lifetime.apostrophe));
+          ty_generics.token(tree.token(param.lifetime.ident));
+        } else {
+          ty_generics.token(tree.token(param.ident));
+        }
+        previous = &param;
+      }
+    }
+    impl_generics.punct('>', Spacing::Alone, close);
+    ty_generics.punct('>', Spacing::Alone, close);
   }
 
-  const Ident& ident;
-  wire::Tokens impl_generics;
-  wire::Tokens ty_generics;
-  wire::Tokens where_clause;
+  const syntax::Generics& generics;
+  const Token& ident;
+  Tokens impl_generics;
+  Tokens ty_generics;
+  Tokens where_clause;
 };
 
 // `impl … std::error::Error for …` or `impl … ::core::fmt::Display for …`
 // around `items`.
-wire::Tokens trait_impl(TemplateView tmpl, const Header& header, const Hole& where_clause,
-                        wire::Tokens items) {
-  return quote(kCallSite, tmpl,
-               {{"impl_generics", header.impl_generics},
-                {"ident", header.ident},
-                {"ty_generics", header.ty_generics},
-                where_clause,
-                {"items", std::move(items)}});
+void trait_impl(Tokens& out, const Template& tmpl, const Header& header,
+                const Tokens& where_clause, const Tokens& items) {
+  quote(out, kCallSite, tmpl,
+        {{"impl_generics", header.impl_generics},
+         {"ident", header.ident},
+         {"ty_generics", header.ty_generics},
+         {"where_clause", where_clause},
+         {"items", items}});
 }
 
-wire::Tokens error_impl(const Header& header, const TokenStream& where_clause,
-                        wire::Tokens source_method, wire::Tokens provide_method) {
-  wire::Tokens items = std::move(source_method);
-  items.append(std::move(provide_method));
-  return trait_impl(kErrorImpl, header, {"where_clause", where_clause}, std::move(items));
+// The where clause of `generics` with the collected bounds.
+Tokens augmented(const Gen& gen, const InferredBounds& bounds, const syntax::Generics& generics) {
+  Tokens out = gen.empty();
+  bounds.augment_where_clause(out, gen.tree, generics);
+  return out;
 }
 
-wire::Tokens display_impl(const Header& header, const Hole& where_clause, wire::Tokens fmt_method) {
-  return trait_impl(kDisplayImpl, header, where_clause, std::move(fmt_method));
+void error_impl(const Gen& gen, Tokens& out, const Header& header, const InferredBounds& bounds,
+                const Tokens& source_method, const Tokens& provide_method) {
+  Tokens items = gen.empty();
+  items.append(source_method);
+  items.append(provide_method);
+  trait_impl(out, kErrorImpl, header, augmented(gen, bounds, header.generics), items);
 }
 
-wire::Tokens source_method(wire::Tokens body) {
-  return quote(kCallSite, kSourceMethod, {{"body", std::move(body)}});
+Tokens source_method(const Gen& gen, const Tokens& body) {
+  return gen.quote(kCallSite, kSourceMethod, {{"body", body}});
 }
 
-wire::Tokens provide_method(wire::Tokens body) {
-  return quote(kCallSite, kProvideMethod, {{"body", std::move(body)}});
+Tokens provide_method(const Gen& gen, const Tokens& body) {
+  return gen.quote(kCallSite, kProvideMethod, {{"body", body}});
 }
 
-wire::Tokens match_self(wire::Tokens arms) {
-  return quote(kCallSite, kMatchSelf, {{"arms", std::move(arms)}});
+Tokens match_self(const Gen& gen, const Tokens& arms) {
+  return gen.quote(kCallSite, kMatchSelf, {{"arms", arms}});
 }
 
-wire::Tokens from_impl(const Header& header, const TokenStream& from_type,
-                       const wire::Tokens& constructor, wire::Tokens initializer) {
-  return quote(kCallSite, kFromImpl,
-               {{"impl_generics", header.impl_generics},
-                {"from_type", from_type},
-                {"ident", header.ident},
-                {"ty_generics", header.ty_generics},
-                {"where_clause", header.where_clause},
-                {"constructor", constructor},
-                {"initializer", std::move(initializer)}});
+void from_impl(const Gen& gen, Tokens& out, const Header& header, Range from_type,
+               const Tokens& constructor, const Tokens& initializer) {
+  quote(out, kCallSite, kFromImpl,
+        {{"impl_generics", header.impl_generics},
+         {"from_type", from_type},
+         {"ident", header.ident},
+         {"ty_generics", header.ty_generics},
+         {"where_clause", header.where_clause},
+         {"constructor", constructor},
+         {"initializer", initializer}});
+  (void)gen;
 }
 
 // `Self: Debug + Display` on the Error impl of an item with type parameters.
-void insert_self_bounds(generics::InferredBounds& bounds, const syntax::Generics& generics) {
-  if (!generics.has_type_params()) return;
-  TokenStream self_type = quote_stream(kCallSite, kSelf);
-  bounds.insert(self_type, attr::to_tokens(attr::Trait::Debug));
-  bounds.insert(self_type, attr::to_tokens(attr::Trait::Display));
+void insert_self_bounds(const Gen& gen, InferredBounds& bounds, const syntax::Generics& generics) {
+  if (!generics.has_type_params(gen.tree)) return;
+  bounds.insert_self(generics::bound_of(attr::Trait::Debug));
+  bounds.insert_self(generics::bound_of(attr::Trait::Display));
 }
 
-// Display bounds for the (position, trait) pairs of one struct or variant.
-void insert_display_bounds(generics::InferredBounds& bounds,
-                           const std::set<std::pair<std::size_t, attr::Trait>>& pairs,
-                           const std::vector<ast::Field>& fields) {
-  for (const auto& [position, trait] : pairs) {
-    if (position < fields.size() && fields[position].contains_generic) {
-      bounds.insert(fields[position].ty->tokens, attr::to_tokens(trait));
+// Display bounds for the (position, trait) pairs of one struct or variant
+// (`display`'s, or the single pair (0, Display) of a transparent one), in
+// order of position, then of trait.
+void insert_display_bounds(const Gen& gen, InferredBounds& bounds, const attr::Display* display,
+                           const ast::Fields& fields) {
+  if (display == nullptr) {
+    if (!fields.empty() && fields[0].contains_generic) {
+      bounds.insert(gen.range(*fields[0].ty), generics::bound_of(attr::Trait::Display));
+    }
+    return;
+  }
+  if (display->field_traits == nullptr) return;
+  for (std::uint32_t position = 0; position < display->field_count; ++position) {
+    if (display->field_traits[position] == 0 || position >= fields.size) continue;
+    const ast::Field& field = fields[position];
+    if (!field.contains_generic) continue;
+    for (std::uint32_t t = 0; t < attr::kTraitCount; ++t) {
+      auto trait = static_cast<attr::Trait>(t);
+      if (display->requires(position, trait)) {
+        bounds.insert(gen.range(*field.ty), generics::bound_of(trait));
+      }
     }
   }
 }
@@ -338,300 +400,304 @@ void insert_display_bounds(generics::InferredBounds& bounds,
 // What a generic source or transparent field's type must be for the Error
 // impl: `Error + 'static` for a source (the `E` of an `Option<E>`), `Error`
 // for a transparent field, whose source is forwarded.
-void insert_source_bound(generics::InferredBounds& bounds, const ast::Field& field,
+void insert_source_bound(const Gen& gen, InferredBounds& bounds, const ast::Field& field,
                          bool transparent) {
   if (!field.contains_generic) return;
   if (transparent) {
-    bounds.insert(field.ty->tokens, quote_stream(kCallSite, kErrorBound));
+    bounds.insert(gen.range(*field.ty), Bound::kError);
   } else {
-    bounds.insert(unoptional_type(*field.ty), quote_stream(kCallSite, kStaticErrorBound));
+    bounds.insert(unoptional_type(gen, *field.ty), Bound::kStaticError);
   }
 }
 
 // `.as_ref()?` for an optional source, at the member's span.
-wire::Tokens as_ref_for(const ast::Field& source) {
-  if (!type_is_option(*source.ty)) return {};
-  return quote(ast::member_span(source.member), kAsRef);
+Tokens as_ref_for(const Gen& gen, const ast::Field& source) {
+  if (!type_is_option(gen, *source.ty)) return gen.empty();
+  return gen.quote(ast::member_span(source.member), kAsRef);
 }
 
 // Asks `source` (the source field's value, or a reference to it) to provide,
 // at the source member's span.
-wire::Tokens source_provide(const ast::Field& field, const wire::Tokens& source) {
-  TemplateView tmpl =
-      type_is_option(*field.ty) ? TemplateView(kSourceProvidesOptional) : kSourceProvides;
-  return quote(ast::member_span(field.member), tmpl,
-               {{"source", source}, {"request", Ident("request", kCallSite)}});
+Tokens source_provide(const Gen& gen, const ast::Field& field, const Tokens& source) {
+  const Template& tmpl = type_is_option(gen, *field.ty) ? kSourceProvidesOptional : kSourceProvides;
+  return gen.quote(ast::member_span(field.member), tmpl,
+                   {{"source", source}, {"request", make_ident("request", kCallSite)}});
 }
 
-wire::Tokens backtrace_provide_by_binding(bool optional) {
-  return quote(kCallSite, optional ? TemplateView(kProvideOptionalBacktrace) : kProvideBacktrace);
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// The driver.
-
-wire::Tokens derive(const syntax::DeriveInput& input) {
-  auto expanded = try_expand(input);
-  if (expanded) return std::move(*expanded);
-  return fallback(input, expanded.error());
-}
-
-Result<wire::Tokens> try_expand(const syntax::DeriveInput& input) {
-  auto model = ast::Input::from_syn(input);
-  if (!model) return model.take_error();
-  if (Status valid = model->validate(); !valid) return valid.take_error();
-  if (auto* s = std::get_if<ast::Struct>(&model->value)) return impl_struct(std::move(*s));
-  return impl_enum(std::get<ast::Enum>(std::move(model->value)));
-}
-
-wire::Tokens fallback(const syntax::DeriveInput& input, const Error& error) {
-  Header header(input.generics, input.ident);
-  TokenStream where_predicates;
-  if (input.generics.where_clause) {
-    for (const auto& pair : input.generics.where_clause->predicates.pairs) {
-      where_predicates.append(pair.value.tokens);
-      where_predicates.push(Punct(',', Spacing::Alone));
-    }
-  }
-  wire::Tokens out;
-  out.append(error.to_compile_error());
-  quote_into(out, kCallSite, kFallback,
-             {{"impl_generics", header.impl_generics},
-              {"ty_generics", header.ty_generics},
-              {"where_predicates", where_predicates},
-              {"ident", input.ident}});
-  out.append(display_impl(header, {"where_clause", header.where_clause},
-                          quote(kCallSite, kUnreachableFmt)));
-  return out;
+Tokens backtrace_provide_by_binding(const Gen& gen, bool optional) {
+  return gen.quote(kCallSite, optional ? kProvideOptionalBacktrace : kProvideBacktrace);
 }
 
 // ---------------------------------------------------------------------------
 // Structs.
 
-wire::Tokens impl_struct(ast::Struct input) {
-  Header header(*input.generics, input.ident);
-  generics::InferredBounds error_bounds;
+void impl_struct(const Gen& gen, const ast::Struct& input, Tokens& out) {
+  Header header(gen, *input.generics, input.ident);
+  InferredBounds error_bounds(gen.arena);
   const attr::Attrs& attrs = input.attrs;
 
-  wire::Tokens source;
+  Tokens source = gen.empty();
   if (attrs.transparent) {
-    const ast::Field& only = input.fields.front();
-    insert_source_bound(error_bounds, only, true);
-    source = quote(attrs.transparent->span, kTransparentSource,
-                   {{"member", member_tokens(only.member)}});
+    const ast::Field& only = input.fields[0];
+    insert_source_bound(gen, error_bounds, only, true);
+    source = gen.quote(attrs.transparent.span, kTransparentSource, {{"member", only.member}});
   } else if (const ast::Field* field = input.source_field()) {
-    insert_source_bound(error_bounds, *field, false);
-    wire::Tokens access =
-        quote(field->source_span(), kSourceAccess,
-              {{"member", member_tokens(field->member)}, {"as_ref", as_ref_for(*field)}});
-    source = quote(kCallSite, kSome, {{"value", std::move(access)}});
+    insert_source_bound(gen, error_bounds, *field, false);
+    Tokens access = gen.quote(field->source_span(gen.tree), kSourceAccess,
+                              {{"member", field->member}, {"as_ref", as_ref_for(gen, *field)}});
+    source = gen.quote(kCallSite, kSome, {{"value", access}});
   }
 
-  wire::Tokens provide;
+  Tokens provide = gen.empty();
   if (const ast::Field* backtrace = input.backtrace_field()) {
-    Hole backtrace_member("member", member_tokens(backtrace->member));
-    wire::Tokens backtrace_provide =
-        quote(kCallSite,
-              type_is_option(*backtrace->ty) ? TemplateView(kProvideOptionalBacktraceOfField)
+    Tokens backtrace_provide = gen.quote(kCallSite,
+                                         type_is_option(gen, *backtrace->ty)
+                                             ? kProvideOptionalBacktraceOfField
                                              : kProvideBacktraceOfField,
-              {backtrace_member});
-    wire::Tokens body;
+                                         {{"member", backtrace->member}});
+    Tokens body = gen.empty();
     if (const ast::Field* source_field = input.source_field()) {
       Span span = ast::member_span(source_field->member);
-      TemplateView value = type_is_option(*source_field->ty) ? TemplateView(kSourceFieldRefProvides)
-                                                             : kSourceFieldProvides;
-      wire::Tokens provides = source_provide(
-          *source_field, quote(span, value, {{"member", member_tokens(source_field->member)}}));
+      const Template& value = type_is_option(gen, *source_field->ty) ? kSourceFieldRefProvides
+                                                                     : kSourceFieldProvides;
+      Tokens provides = source_provide(gen, *source_field,
+                                       gen.quote(span, value, {{"member", source_field->member}}));
       bool same = ast::same_member(source_field->member, backtrace->member);
-      body = quote(kCallSite, kStructProvide,
-                   {{"source_provide", std::move(provides)},
-                    {"self_provide", same ? wire::Tokens() : std::move(backtrace_provide)}});
+      body = gen.quote(kCallSite, kStructProvide,
+                       {{"source_provide", provides},
+                        {"self_provide", same ? gen.empty() : std::move(backtrace_provide)}});
     } else {
       body = std::move(backtrace_provide);
     }
-    provide = provide_method(std::move(body));
+    provide = provide_method(gen, body);
   }
 
-  wire::Tokens display;
-  std::set<std::pair<std::size_t, attr::Trait>> pairs;
-  wire::Tokens display_body;
-  if (attrs.transparent) {
-    pairs = {{0, attr::Trait::Display}};
-    display_body = quote(kCallSite, kTransparentFmtOfField,
-                         {{"member", member_tokens(input.fields.front().member)}});
-  } else if (attrs.display) {
-    pairs = attrs.display->field_traits;
-    display_body = quote(kCallSite, kStructDisplayBody,
-                         {{"use_as_display", use_as_display(attrs.display->uses_display_adapter)},
-                          {"fields_pat", fields_pat(input.fields)},
-                          {"display", attr::render(*attrs.display)}});
-  }
+  Tokens display = gen.empty();
   if (attrs.transparent || attrs.display) {
-    generics::InferredBounds display_bounds;
-    insert_display_bounds(display_bounds, pairs, input.fields);
-    display = display_impl(
-        header, {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
-        quote(kCallSite, kStructFmt, {{"body", std::move(display_body)}}));
+    Tokens display_body = gen.empty();
+    if (attrs.transparent) {
+      display_body = gen.quote(kCallSite, kTransparentFmtOfField,
+                               {{"member", input.fields[0].member}});
+    } else {
+      Tokens message = gen.empty();
+      attr::render(message, attrs.display);
+      display_body =
+          gen.quote(kCallSite, kStructDisplayBody,
+                    {{"use_as_display", use_as_display(gen, attrs.display.uses_display_adapter)},
+                     {"fields_pat", fields_pat(gen, input.fields)},
+                     {"display", message}});
+    }
+    InferredBounds display_bounds(gen.arena);
+    insert_display_bounds(gen, display_bounds, attrs.transparent ? nullptr : &attrs.display,
+                          input.fields);
+    trait_impl(display, kDisplayImpl, header, augmented(gen, display_bounds, *input.generics),
+               gen.quote(kCallSite, kStructFmt, {{"body", display_body}}));
   }
 
-  wire::Tokens from;
+  Tokens from = gen.empty();
   if (const ast::Field* from_field = input.from_field()) {
-    wire::Tokens constructor;
-    constructor.append(TokenTree(input.ident));
-    from = from_impl(header, unoptional_type(*from_field->ty), constructor,
-                     from_initializer(*from_field, input.distinct_backtrace_field()));
+    Tokens constructor = gen.empty();
+    constructor.token(input.ident);
+    from_impl(gen, from, header, unoptional_type(gen, *from_field->ty), constructor,
+              from_initializer(gen, *from_field, input.distinct_backtrace_field()));
   }
 
-  insert_self_bounds(error_bounds, *input.generics);
-  wire::Tokens source_fn = source.empty() ? wire::Tokens() : source_method(std::move(source));
-  wire::Tokens out = error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(),
-                                std::move(source_fn), std::move(provide));
-  out.append(std::move(display));
-  out.append(std::move(from));
-  return out;
+  insert_self_bounds(gen, error_bounds, *input.generics);
+  Tokens source_fn = source.empty() ? gen.empty() : source_method(gen, source);
+  error_impl(gen, out, header, error_bounds, source_fn, provide);
+  out.append(display);
+  out.append(from);
 }
 
 // ---------------------------------------------------------------------------
 // Enums.
 
-namespace {
-
 // `Enum::Variant`, each identifier with its own span.
-wire::Tokens variant_path(const Ident& enum_ident, const ast::Variant& variant) {
-  return quote(kCallSite, kVariantPath,
-               {{"enum_ident", enum_ident}, {"variant_ident", variant.ident}});
+Tokens variant_path(const Gen& gen, const Token& enum_ident, const ast::Variant& variant) {
+  return gen.quote(kCallSite, kVariantPath,
+                   {{"enum_ident", enum_ident}, {"variant_ident", variant.ident}});
 }
 
-wire::Tokens source_arm(const wire::Tokens& path, const ast::Variant& variant,
-                        generics::InferredBounds& error_bounds) {
+void source_arm(const Gen& gen, Tokens& arms, const Tokens& path, const ast::Variant& variant,
+                InferredBounds& error_bounds) {
   if (variant.attrs.transparent) {
-    const ast::Field& only = variant.fields.front();
-    insert_source_bound(error_bounds, only, true);
-    wire::Tokens forward = quote(variant.attrs.transparent->span, kTransparentSourceOfBinding);
-    return quote(kCallSite, kTransparentSourceArm,
-                 {{"path", path}, {"member", member_tokens(only.member)}, {"forward", forward}});
+    const ast::Field& only = variant.fields[0];
+    insert_source_bound(gen, error_bounds, only, true);
+    Tokens forward = gen.quote(variant.attrs.transparent.span, kTransparentSourceOfBinding);
+    quote(arms, kCallSite, kTransparentSourceArm,
+          {{"path", path}, {"member", only.member}, {"forward", forward}});
+    return;
   }
   if (const ast::Field* field = variant.source_field()) {
-    insert_source_bound(error_bounds, *field, false);
-    wire::Tokens call = quote(field->source_span(), kAsDynError);
-    return quote(kCallSite, kSourceArm,
-                 {{"path", path},
-                  {"member", member_tokens(field->member)},
-                  {"as_ref", as_ref_for(*field)},
-                  {"call", call}});
+    insert_source_bound(gen, error_bounds, *field, false);
+    Tokens call = gen.quote(field->source_span(gen.tree), kAsDynError);
+    quote(arms, kCallSite, kSourceArm,
+          {{"path", path},
+           {"member", field->member},
+           {"as_ref", as_ref_for(gen, *field)},
+           {"call", call}});
+    return;
   }
-  return quote(kCallSite, kNoSourceArm, {{"path", path}});
+  quote(arms, kCallSite, kNoSourceArm, {{"path", path}});
 }
 
-wire::Tokens provide_arm(const wire::Tokens& path, const ast::Variant& variant) {
+void provide_arm(const Gen& gen, Tokens& arms, const Tokens& path, const ast::Variant& variant) {
   const ast::Field* backtrace = variant.backtrace_field();
   const ast::Field* source = variant.source_field();
-  if (!backtrace) return quote(kCallSite, kNoBacktraceArm, {{"path", path}});
-  Hole backtrace_member("backtrace_member", member_tokens(backtrace->member));
-  wire::Tokens source_binding = quote(kCallSite, kSource);
-  wire::Tokens self_provide = backtrace_provide_by_binding(type_is_option(*backtrace->ty));
+  if (!backtrace) {
+    quote(arms, kCallSite, kNoBacktraceArm, {{"path", path}});
+    return;
+  }
+  Hole backtrace_member("backtrace_member", backtrace->member);
+  Tokens source_binding = gen.quote(kCallSite, kSource);
+  Tokens self_provide = backtrace_provide_by_binding(gen, type_is_option(gen, *backtrace->ty));
   if (source && !backtrace->attrs.backtrace) {
-    return quote(kCallSite, kBacktraceAndSourceArm,
-                 {{"path", path},
-                  backtrace_member,
-                  {"source_member", member_tokens(source->member)},
-                  {"source_provide", source_provide(*source, source_binding)},
-                  {"self_provide", self_provide}});
+    quote(arms, kCallSite, kBacktraceAndSourceArm,
+          {{"path", path},
+           backtrace_member,
+           {"source_member", source->member},
+           {"source_provide", source_provide(gen, *source, source_binding)},
+           {"self_provide", self_provide}});
+    return;
   }
   if (source && ast::same_member(backtrace->member, source->member)) {
-    return quote(kCallSite, kSourceIsBacktraceArm,
-                 {{"path", path},
-                  backtrace_member,
-                  {"source_provide", source_provide(*source, source_binding)}});
+    quote(arms, kCallSite, kSourceIsBacktraceArm,
+          {{"path", path},
+           backtrace_member,
+           {"source_provide", source_provide(gen, *source, source_binding)}});
+    return;
   }
-  return quote(kCallSite, kBacktraceArm,
-               {{"path", path}, backtrace_member, {"self_provide", self_provide}});
+  quote(arms, kCallSite, kBacktraceArm,
+        {{"path", path}, backtrace_member, {"self_provide", self_provide}});
 }
 
-wire::Tokens enum_display_impl(const ast::Enum& input, const Header& header,
-                               const std::vector<wire::Tokens>& paths) {
-  generics::InferredBounds display_bounds;
+void enum_display_impl(const Gen& gen, Tokens& out, const ast::Enum& input, const Header& header,
+                       const Tokens* paths) {
+  InferredBounds display_bounds(gen.arena);
   bool uses_adapter = false;
-  wire::Tokens arms;
-  for (std::size_t v = 0; v < input.variants.size(); ++v) {
+  Tokens arms = gen.empty();
+  for (std::uint32_t v = 0; v < input.variant_count; ++v) {
     const ast::Variant& variant = input.variants[v];
-    const std::optional<attr::Display>& display = variant.attrs.display;
-    if (display && display->uses_display_adapter) uses_adapter = true;
-    wire::Tokens body;
+    const attr::Display& display = variant.attrs.display;
+    Tokens body = gen.empty();
     if (display) {
-      insert_display_bounds(display_bounds, display->field_traits, variant.fields);
-      body = attr::render(*display);
+      if (display.uses_display_adapter) uses_adapter = true;
+      insert_display_bounds(gen, display_bounds, &display, variant.fields);
+      attr::render(body, display);
     } else {
       // Validation guarantees a transparent variant here, with one field.
-      insert_display_bounds(display_bounds, {{0, attr::Trait::Display}}, variant.fields);
-      body = quote(kCallSite, kTransparentFmtOfBinding,
-                   {{"binding", ast::member_binding(variant.fields.front().member)}});
+      insert_display_bounds(gen, display_bounds, nullptr, variant.fields);
+      body = gen.quote(kCallSite, kTransparentFmtOfBinding,
+                       {{"binding", ast::member_binding(gen.arena, variant.fields[0].member)}});
     }
-    quote_into(arms, kCallSite, kDisplayArm,
-               {{"path", paths[v]},
-                {"fields_pat", fields_pat(variant.fields)},
-                {"body", std::move(body)}});
+    quote(arms, kCallSite, kDisplayArm,
+          {{"path", paths[v]}, {"fields_pat", fields_pat(gen, variant.fields)}, {"body", body}});
   }
-  wire::Tokens void_deref = input.variants.empty() ? quote(kCallSite, kDeref) : wire::Tokens();
-  wire::Tokens fmt = quote(kCallSite, kEnumFmt,
-                           {{"use_as_display", use_as_display(uses_adapter)},
-                            {"void_deref", std::move(void_deref)},
-                            {"arms", std::move(arms)}});
-  return display_impl(
-      header, {"where_clause", display_bounds.augment_where_clause(*input.generics).tokens()},
-      std::move(fmt));
+  Tokens void_deref = input.variant_count == 0 ? gen.quote(kCallSite, kDeref) : gen.empty();
+  Tokens fmt = gen.quote(kCallSite, kEnumFmt,
+                         {{"use_as_display", use_as_display(gen, uses_adapter)},
+                          {"void_deref", void_deref},
+                          {"arms", arms}});
+  trait_impl(out, kDisplayImpl, header, augmented(gen, display_bounds, *input.generics), fmt);
+}
+
+void impl_enum(const Gen& gen, const ast::Enum& input, Tokens& out) {
+  Header header(gen, *input.generics, input.ident);
+  InferredBounds error_bounds(gen.arena);
+  auto* paths = gen.arena.allocate_array<wire::Encoded>(input.variant_count);
+  Array<Tokens*> unused(gen.arena);
+  (void)unused;
+  Tokens* path_tokens = static_cast<Tokens*>(
+      gen.arena.allocate(sizeof(Tokens) * (input.variant_count + 1), alignof(Tokens)));
+  for (std::uint32_t v = 0; v < input.variant_count; ++v) {
+    new (&path_tokens[v]) Tokens(variant_path(gen, input.ident, input.variants[v]));
+    paths[v] = path_tokens[v].encoded();
+  }
+
+  Tokens source = gen.empty();
+  if (input.has_source()) {
+    Tokens arms = gen.empty();
+    for (std::uint32_t v = 0; v < input.variant_count; ++v) {
+      source_arm(gen, arms, path_tokens[v], input.variants[v], error_bounds);
+    }
+    source = source_method(gen, match_self(gen, arms));
+  }
+
+  Tokens provide = gen.empty();
+  if (input.has_backtrace()) {
+    Tokens arms = gen.empty();
+    for (std::uint32_t v = 0; v < input.variant_count; ++v) {
+      provide_arm(gen, arms, path_tokens[v], input.variants[v]);
+    }
+    provide = provide_method(gen, match_self(gen, arms));
+  }
+
+  Tokens display = gen.empty();
+  if (input.has_display()) enum_display_impl(gen, display, input, header, path_tokens);
+
+  Tokens from_impls = gen.empty();
+  for (std::uint32_t v = 0; v < input.variant_count; ++v) {
+    const ast::Variant& variant = input.variants[v];
+    if (const ast::Field* from_field = variant.from_field()) {
+      from_impl(gen, from_impls, header, unoptional_type(gen, *from_field->ty), path_tokens[v],
+                from_initializer(gen, *from_field, variant.distinct_backtrace_field()));
+    }
+  }
+
+  insert_self_bounds(gen, error_bounds, *input.generics);
+  error_impl(gen, out, header, error_bounds, source, provide);
+  out.append(display);
+  out.append(from_impls);
+}
+
+// ---------------------------------------------------------------------------
+// The driver.
+
+// The error's compile errors, then placeholder `Error` and `Display`
+// implementations so the compiler adds no follow-on errors.
+void fallback(const Gen& gen, const syntax::DeriveInput& input, const Error& error, Tokens& out) {
+  const Tree& tree = gen.tree;
+  const Token& ident = tree.token(input.ident);
+  Header header(gen, input.generics, ident);
+  Tokens where_predicates = gen.empty();
+  const syntax::WhereClause& clause = input.generics.where_clause;
+  for (std::uint32_t p = clause.first_predicate; p != kNone; p = tree.predicates[p].next) {
+    where_predicates.range(tree.range(tree.predicates[p].tokens));
+    where_predicates.punct(',', Spacing::Alone, kCallSite);
+  }
+  compile_error(out, error);
+  quote(out, kCallSite, kFallback,
+        {{"impl_generics", header.impl_generics},
+         {"ty_generics", header.ty_generics},
+         {"where_predicates", where_predicates},
+         {"ident", ident}});
+  trait_impl(out, kDisplayImpl, header, header.where_clause, gen.quote(kCallSite, kUnreachableFmt));
+}
+
+bool try_expand(syntax::Tree& tree, const syntax::DeriveInput& input, Tokens& out) {
+  ast::Input model;
+  if (!ast::Input::from_syn(tree, input, &model) || !model.validate(tree)) return false;
+  Gen gen{tree, tree.call.arena};
+  if (model.kind == ast::Input::Kind::Struct) {
+    impl_struct(gen, model.struct_, out);
+  } else {
+    impl_enum(gen, model.enum_, out);
+  }
+  return true;
 }
 
 }  // namespace
 
-wire::Tokens impl_enum(ast::Enum input) {
-  Header header(*input.generics, input.ident);
-  generics::InferredBounds error_bounds;
-  std::vector<wire::Tokens> paths;
-  paths.reserve(input.variants.size());
-  for (const ast::Variant& variant : input.variants) {
-    paths.push_back(variant_path(input.ident, variant));
-  }
+void derive(syntax::Tree& tree, const syntax::DeriveInput& input, Tokens& out) {
+  if (try_expand(tree, input, out)) return;
+  fallback(Gen{tree, tree.call.arena}, input, tree.call.error, out);
+}
 
-  wire::Tokens source;
-  if (input.has_source()) {
-    wire::Tokens arms;
-    for (std::size_t v = 0; v < input.variants.size(); ++v) {
-      arms.append(source_arm(paths[v], input.variants[v], error_bounds));
-    }
-    source = source_method(match_self(std::move(arms)));
-  }
-
-  wire::Tokens provide;
-  if (input.has_backtrace()) {
-    wire::Tokens arms;
-    for (std::size_t v = 0; v < input.variants.size(); ++v) {
-      arms.append(provide_arm(paths[v], input.variants[v]));
-    }
-    provide = provide_method(match_self(std::move(arms)));
-  }
-
-  wire::Tokens display;
-  if (input.has_display()) display = enum_display_impl(input, header, paths);
-
-  wire::Tokens from_impls;
-  for (std::size_t v = 0; v < input.variants.size(); ++v) {
-    const ast::Variant& variant = input.variants[v];
-    if (const ast::Field* from_field = variant.from_field()) {
-      from_impls.append(
-          from_impl(header, unoptional_type(*from_field->ty), paths[v],
-                    from_initializer(*from_field, variant.distinct_backtrace_field())));
-    }
-  }
-
-  insert_self_bounds(error_bounds, *input.generics);
-  wire::Tokens out = error_impl(header, error_bounds.augment_where_clause(*input.generics).tokens(),
-                                std::move(source), std::move(provide));
-  out.append(std::move(display));
-  out.append(std::move(from_impls));
-  return out;
+void compile_error(Tokens& out, const Error& error) {
+  quote(out, error.start, kCompileErrorPath);
+  out.open(Delimiter::Brace, error.end);
+  out.string_literal(error.message, error.end);
+  out.close();
 }
 
 }  // namespace quenix::expand

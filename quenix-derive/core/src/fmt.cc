@@ -1,15 +1,8 @@
 #include "quenix/fmt.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <iterator>
-#include <unordered_map>
-#include <utility>
-
 #include "quenix/chars.h"
 #include "quenix/quote.h"
 #include "quenix/scan_expr.h"
-#include "quenix/syntax/buffer.h"
 #include "quenix/syntax/lit.h"
 #include "quenix/syntax/tree.h"
 
@@ -17,18 +10,17 @@ namespace quenix::fmt {
 namespace {
 
 using syntax::ParseStream;
-using syntax::TokenKind;
+using syntax::Peek;
 
-constexpr TokenKind kComma = TokenKind::punct(",");
+constexpr Peek kComma = Peek::punct(",");
 // A `=` counts whatever is joined to it, so `==` is excluded by hand (and
 // `=>` is not: `x => y` names `x`).
-constexpr TokenKind kEq = TokenKind::punct("=");
-constexpr TokenKind kEqEq = TokenKind::punct("==");
+constexpr Peek kEq = Peek::punct("=");
+constexpr Peek kEqEq = Peek::punct("==");
 
-QUENIX_TEMPLATE(kNamedArgument, "#name = #variable");
-QUENIX_TEMPLATE(kNextNamedArgument, ", #name = #variable");
-QUENIX_TEMPLATE(kAsDisplay, ".as_display()");
-QUENIX_TEMPLATE(kItemInBlock, "{ trait Trait {} }");
+const Template kNamedArgument("#name = #variable");
+const Template kNextNamedArgument(", #name = #variable");
+const Template kAsDisplay(".as_display()");
 
 // The trait that a placeholder's formatting options ask for, from the
 // character just before its closing brace ('\0' for `{x}`): the trait whose
@@ -43,7 +35,7 @@ attr::Trait trait_for_type_char(char last) {
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
   };
-  static_assert(std::size(kTypeChars) == 9);
+  static_assert(sizeof kTypeChars / sizeof kTypeChars[0] == attr::kTraitCount);
   for (const TypeChar& type_char : kTypeChars) {
     if (type_char.end == last) return type_char.trait;
   }
@@ -51,107 +43,141 @@ attr::Trait trait_for_type_char(char last) {
 }
 
 // The positions of a struct's or variant's fields by member, looked up in
-// constant time: a message may name every one of thousands of fields.
+// constant time: a message may name every one of thousands of fields. The
+// table of names is made at the first name looked up.
 class FieldPositions {
  public:
-  explicit FieldPositions(const std::vector<ast::Field>& fields) : fields_(fields) {
-    tuple_ = !fields.empty() && std::holds_alternative<ast::Index>(fields.front().member);
-    if (tuple_) return;
-    by_name_.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      by_name_.emplace(std::get<Ident>(fields[i].member).text(), i);
-    }
-  }
+  FieldPositions(Arena& arena, const ast::Fields& fields)
+      : fields_(fields), by_name_(arena), tuple_(!fields.empty() && !ast::is_named(fields[0].member)) {}
 
-  std::optional<std::size_t> of(const ast::Member& member) const {
-    if (const auto* index = std::get_if<ast::Index>(&member)) {
-      if (!tuple_ || index->index >= fields_.size()) return std::nullopt;
-      return index->index;
+  // The position of the field `member` names, or kNone.
+  std::uint32_t of(const ast::Member& member) {
+    if (!ast::is_named(member)) {
+      return tuple_ && member.aux < fields_.size ? member.aux : kNone;
     }
-    if (tuple_) return std::nullopt;
-    auto found = by_name_.find(std::get<Ident>(member).text());
-    if (found == by_name_.end() || !ast::same_member(fields_[found->second].member, member)) {
-      return std::nullopt;
+    if (tuple_) return kNone;
+    if (by_name_.size() == 0) {
+      for (std::uint32_t i = 0; i < fields_.size; ++i) {
+        by_name_.insert(fields_[i].member.text_view(), i);
+      }
     }
-    return found->second;
+    std::uint32_t found = by_name_.find(member.text_view());
+    if (found == kNone || !ast::same_member(fields_[found].member, member)) return kNone;
+    return found;
   }
 
  private:
-  const std::vector<ast::Field>& fields_;
-  bool tuple_ = false;
-  std::unordered_map<std::string_view, std::size_t> by_name_;
+  const ast::Fields& fields_;
+  TextMap by_name_;
+  bool tuple_;
 };
 
 // The write macro's argument names cannot be raw: `r#type` is passed as
 // `r_type`.
-Ident argument_name_for(const Ident& variable, Span span) {
-  if (variable.is_raw()) return Ident(Text("r_" + std::string(variable.text())), span);
+Token argument_name_for(Arena& arena, const Token& variable, Span span) {
+  if (variable.is_raw()) return make_ident(arena.concat("r_", variable.text_view()), span);
   return variable;
-}
-
-std::set<std::string> explicit_names(const TokenStream& arguments) {
-  syntax::TokenBuffer buffer(arguments);
-  ParseStream input(buffer.begin(), Span::call_site());
-  return explicit_named_args(input).named;
 }
 
 // What one expansion builds. It is written back to the display only when the
 // whole format string has been followed, so an early stop changes nothing.
-struct Expansion {
-  Expansion(const std::vector<ast::Field>& of_fields, Span format_span,
-            const TokenStream& user_arguments)
-      : positions(of_fields),
-        span(format_span),
-        names(explicit_names(user_arguments)),
-        arguments(user_arguments),
-        trailing_comma(!user_arguments.empty() && user_arguments.back().is_punct(',')) {}
-
-  FieldPositions positions;
-  Span span;                    // of the format string: every token made here carries it
-  std::set<std::string> names;  // the user's named arguments, then ours
-  std::string text;             // the new format string
-  TokenStream arguments;
-  bool trailing_comma;
-  bool uses_display_adapter = false;
-  std::set<std::pair<std::size_t, attr::Trait>> field_traits;
+class Expansion {
+ public:
+  Expansion(Call& call, const ast::Fields& fields, Span format_span,
+            const attr::Display& display)
+      : arena_(call.arena),
+        positions_(call.arena, fields),
+        span_(format_span),
+        names_(call.arena),
+        text_(call.arena),
+        added_(call.arena),
+        field_count_(fields.size) {
+    const Token* last = last_tree(display.arguments);
+    trailing_comma_ = last != nullptr && last->is_punct(',');
+    if (!display.arguments.empty()) {
+      // The user's named arguments, from the arguments' own tokens.
+      const Token* first = display.arguments.first;
+      TokenBuffer buffer{first, static_cast<std::uint32_t>(display.arguments.end - first) + 1};
+      syntax::Tree scratch(call, buffer);
+      ParseStream input = scratch.stream();
+      FmtArguments user(call.arena);
+      explicit_named_args(input, &user);
+      names_ = user.named;
+    }
+  }
 
   // Handles the placeholder after an unescaped `{`; false to stop.
   bool placeholder(std::string_view& read);
-  void append_argument(const Ident& name, const Ident& variable, bool display_adapter);
+  void append(std::string_view text) {
+    text_.reserve(text_.size() + static_cast<std::uint32_t>(text.size()));
+    for (char c : text) text_.push(c);
+  }
+  void write_back(attr::Display& display) {
+    std::string_view text(text_.data(), text_.size());
+    display.format_string = make_string(text, span_);
+    display.value = text;
+    display.added_arguments = added_.encoded();
+    display.uses_display_adapter = uses_display_adapter_;
+    display.field_traits = field_traits_;
+    display.field_count = field_traits_ ? field_count_ : 0;
+  }
+
+ private:
+  void append_argument(const Token& name, const Token& variable, bool display_adapter);
+  void require(std::uint32_t position, attr::Trait trait) {
+    if (field_traits_ == nullptr) {
+      field_traits_ = arena_.allocate_array<std::uint16_t>(field_count_);
+      for (std::uint32_t i = 0; i < field_count_; ++i) field_traits_[i] = 0;
+    }
+    field_traits_[position] =
+        static_cast<std::uint16_t>(field_traits_[position] | 1u << static_cast<unsigned>(trait));
+  }
+
+  Arena& arena_;
+  FieldPositions positions_;
+  Span span_;       // of the format string: every token made here carries it
+  TextMap names_;   // the user's named arguments, then ours
+  Array<char> text_;  // the new format string
+  wire::Tokens added_;
+  bool trailing_comma_ = false;
+  bool uses_display_adapter_ = false;
+  std::uint16_t* field_traits_ = nullptr;
+  std::uint32_t field_count_;
 };
 
 bool Expansion::placeholder(std::string_view& read) {
   if (read.empty()) return false;
   ast::Member member;
   std::string_view digits;
-  if (chars::is_ascii_digit(read.front())) {
+  if (chars::is_ascii_digit(static_cast<unsigned char>(read.front()))) {
     digits = take_int(read);
-    std::optional<std::uint32_t> index = syntax::parse_u32(digits);
-    if (!index) return false;
-    member = ast::Index{*index, span};
-  } else if (chars::is_ascii_ident_start(read.front())) {
-    std::optional<Ident> ident = take_format_ident(read, span);
-    if (!ident) return false;
-    member = std::move(*ident);
+    std::uint32_t index;
+    if (!syntax::parse_u32(digits, &index)) return false;
+    member = make_integer(index, span_);
+  } else if (chars::is_ascii_ident_start(static_cast<unsigned char>(read.front()))) {
+    if (!take_format_ident(read, span_, &member)) return false;
   } else {
     return true;  // `{}`, `{:?}`, …: left as written
   }
 
-  std::optional<std::size_t> position = positions.of(member);
-  if (!position && std::holds_alternative<ast::Index>(member)) {
-    text += digits;  // positional, for the user's own arguments
+  std::uint32_t position = positions_.of(member);
+  if (position == kNone && !ast::is_named(member)) {
+    append(digits);  // positional, for the user's own arguments
     return true;
   }
-  if (position) {
+  if (position != kNone) {
     std::size_t close = read.find('}');
     if (close == std::string_view::npos) return false;
-    field_traits.emplace(*position, trait_for_type_char(close == 0 ? '\0' : read[close - 1]));
+    require(position, trait_for_type_char(close == 0 ? '\0' : read[close - 1]));
   }
-  Ident variable = ast::member_binding(member);
-  Ident name = argument_name_for(variable, span);
-  text += name.to_string();
-  if (names.insert(name.to_string()).second) {
-    append_argument(name, variable, position && !read.empty() && read.front() == '}');
+  Token variable = ast::member_binding(arena_, member);
+  Token name = argument_name_for(arena_, variable, span_);
+  std::string_view written = written_ident(name, arena_);
+  append(written);
+  bool fresh = false;
+  names_.insert(written, 0, &fresh);
+  if (fresh) {
+    append_argument(name, variable, position != kNone && !read.empty() && read.front() == '}');
   }
   return true;
 }
@@ -159,132 +185,135 @@ bool Expansion::placeholder(std::string_view& read) {
 // `, «name» = «variable»` and, for a field without formatting options,
 // `.as_display()`; the comma is left out right after the user's own
 // trailing comma.
-void Expansion::append_argument(const Ident& name, const Ident& variable, bool display_adapter) {
-  quote_into(arguments, span, trailing_comma ? TemplateView(kNamedArgument) : kNextNamedArgument,
-             {{"name", name}, {"variable", variable}});
+void Expansion::append_argument(const Token& name, const Token& variable, bool display_adapter) {
+  quote(added_, span_, trailing_comma_ ? kNamedArgument : kNextNamedArgument,
+        {{"name", name}, {"variable", variable}});
   if (display_adapter) {
-    quote_into(arguments, span, kAsDisplay);
-    uses_display_adapter = true;
+    quote(added_, span_, kAsDisplay);
+    uses_display_adapter_ = true;
   }
-  trailing_comma = false;
+  trailing_comma_ = false;
 }
 
 }  // namespace
 
 std::string_view take_int(std::string_view& read) {
   std::size_t n = 0;
-  while (n < read.size() && chars::is_ascii_digit(read[n])) ++n;
+  while (n < read.size() && chars::is_ascii_digit(static_cast<unsigned char>(read[n]))) ++n;
   std::string_view digits = read.substr(0, n);
   read.remove_prefix(n);
   return digits;
 }
 
-std::optional<Ident> take_format_ident(std::string_view& read, Span span) {
+bool take_format_ident(std::string_view& read, Span span, Token* out) {
   bool raw = read.substr(0, 2) == "r#";
   std::size_t n = raw ? 2 : 0;
   std::size_t start = n;
-  while (n < read.size() && chars::is_ascii_ident_continue(read[n])) ++n;
+  while (n < read.size() && chars::is_ascii_ident_continue(static_cast<unsigned char>(read[n]))) {
+    ++n;
+  }
   std::string_view word = read.substr(start, n - start);
   read.remove_prefix(n);
-  if (!is_valid_ident(word, raw)) return std::nullopt;
-  return Ident(Text(word), span, raw);
+  if (!is_valid_ident(word, raw)) return false;
+  *out = make_ident(word, span, raw);
+  return true;
 }
 
-void expand_shorthand(attr::Display& display, const std::vector<ast::Field>& fields) {
-  const Span span = display.format_string.token.span();
-  Expansion expansion(fields, span, display.arguments);
+void expand_shorthand(Call& call, attr::Display& display, const ast::Fields& fields) {
+  const Span span = display.format_string.span;
+  Expansion expansion(call, fields, span, display);
 
-  std::string_view read = display.format_string.value;
+  std::string_view read = display.value;
   if (!display.needs_formatting) display.needs_formatting = read.find('}') != read.npos;
   for (;;) {
     std::size_t open = read.find('{');
     if (open == read.npos) break;
     display.needs_formatting = true;
-    expansion.text += read.substr(0, open + 1);
+    expansion.append(read.substr(0, open + 1));
     read.remove_prefix(open + 1);
     if (!read.empty() && read.front() == '{') {
-      expansion.text += '{';
+      expansion.append("{");
       read.remove_prefix(1);
       continue;
     }
     if (!expansion.placeholder(read)) return;
   }
-  expansion.text += read;
-
-  display.format_string =
-      syntax::LitStr{Literal::string(expansion.text, span), expansion.text, std::string()};
-  display.arguments = std::move(expansion.arguments);
-  display.uses_display_adapter = expansion.uses_display_adapter;
-  display.field_traits = std::move(expansion.field_traits);
+  expansion.append(read);
+  expansion.write_back(display);
 }
 
-FmtArguments explicit_named_args(ParseStream& input) {
+void explicit_named_args(ParseStream& input, FmtArguments* out) {
   ParseStream fork = input.fork();
-  if (Result<FmtArguments> args = try_explicit_named_args(fork)) {
+  FmtArguments tried(input.call().arena);
+  if (try_explicit_named_args(fork, &tried)) {
     input.advance_to(fork.cursor());
-    return std::move(*args);
+    *out = tried;
+    return;
   }
   fork = input.fork();
-  if (Result<FmtArguments> args = fallback_explicit_named_args(fork)) {
+  FmtArguments fallback(input.call().arena);
+  if (fallback_explicit_named_args(fork, &fallback)) {
     input.advance_to(fork.cursor());
-    return std::move(*args);
+    *out = fallback;
+    return;
   }
-  while (auto tree = input.cursor().token_tree()) input.advance_to(tree->rest);
-  return FmtArguments{};
+  while (syntax::Step tree = input.cursor().token_tree()) input.advance_to(tree.rest);
 }
 
-Result<FmtArguments> try_explicit_named_args(ParseStream& input) {
-  FmtArguments args;
-  std::optional<bool> full_grammar;  // probed when the first expression is reached
+bool try_explicit_named_args(ParseStream& input, FmtArguments* out) {
+  Arena& arena = input.call().arena;
+  int full_grammar = -1;  // probed when the first expression is reached
   while (!input.is_empty()) {
-    if (auto comma = input.parse_punct(","); !comma) return comma.take_error();
+    if (!input.parse_punct(",")) return false;
     if (input.is_empty()) break;  // a trailing comma
     if (input.peek(syntax::kAnyIdent) && input.peek2(kEq) && !input.peek2(kEqEq)) {
-      Result<Ident> name = input.parse_any_ident();
-      if (!name) return name.take_error();
-      if (auto eq = input.parse_punct("="); !eq) return eq.take_error();
-      args.named.insert(name->to_string());
+      const Token* name;
+      if (!input.parse_any_ident(&name) || !input.parse_punct("=")) return false;
+      out->named.insert(written_ident(*name, arena), 0);
     }
-    if (!full_grammar) full_grammar = is_full_grammar();
-    if (*full_grammar) {
+    if (full_grammar < 0) full_grammar = is_full_grammar(input.call()) ? 1 : 0;
+    if (full_grammar == 1) {
       ParseStream fork = input.fork();
       if (syntax::parse_expr(fork)) {
         input.advance_to(fork.cursor());
         continue;
       }
     }
-    if (Status scanned = scan_expr::scan_expr(input); !scanned) {
-      return scanned.take_error();
-    }
+    if (!scan_expr::scan_expr(input)) return false;
   }
-  return args;
+  return true;
 }
 
-Result<FmtArguments> fallback_explicit_named_args(ParseStream& input) {
-  FmtArguments args;
+bool fallback_explicit_named_args(ParseStream& input, FmtArguments* out) {
+  Arena& arena = input.call().arena;
   while (!input.is_empty()) {
     if (input.peek(kComma) && input.peek2(syntax::kAnyIdent) && input.peek3(kEq) &&
         !input.peek3(kEqEq)) {
-      if (auto comma = input.parse_punct(","); !comma) return comma.take_error();
-      Result<Ident> name = input.parse_any_ident();
-      if (!name) return name.take_error();
-      if (auto eq = input.parse_punct("="); !eq) return eq.take_error();
-      args.named.insert(name->to_string());
-    } else if (auto tree = input.parse_token_tree(); !tree) {
-      return tree.take_error();
+      const Token* name;
+      if (!input.parse_punct(",") || !input.parse_any_ident(&name) || !input.parse_punct("=")) {
+        return false;
+      }
+      out->named.insert(written_ident(*name, arena), 0);
+    } else if (!input.parse_token_tree()) {
+      return false;
     }
   }
-  return args;
+  return true;
 }
 
-bool is_full_grammar() {
+bool is_full_grammar(Call& call) {
   // A block holding an item: only a full expression grammar reads it as a
   // block; a token-level parser fails or keeps it verbatim.
-  TokenStream probe = quote_stream(Span::call_site(), kItemInBlock);
-  syntax::TokenBuffer buffer(probe);
-  ParseStream input(buffer.begin(), Span::call_site());
-  Result<syntax::Expr> expr = syntax::parse_expr(input);
-  return expr && input.is_empty() && expr->kind == syntax::Expr::Kind::Block;
+  TokenWriter probe(call.arena);
+  probe.open(Delimiter::Brace, Span::call_site(), Span::call_site(), Span::call_site());
+  probe.push(make_ident("trait", Span::call_site()));
+  probe.push(make_ident("Trait", Span::call_site()));
+  probe.open(Delimiter::Brace, Span::call_site(), Span::call_site(), Span::call_site());
+  probe.close();
+  probe.close();
+  syntax::Tree tree(call, probe.finish());
+  ParseStream input = tree.stream();
+  return syntax::parse_expr(input) && input.is_empty();
 }
 
 }  // namespace quenix::fmt

@@ -1,22 +1,39 @@
 #include "quenix/generics.h"
 
-#include <stdexcept>
-
-#include "quenix/print.h"
 #include "quenix/quote.h"
 
 namespace quenix::generics {
+namespace {
 
 using syntax::GenericArgument;
-using syntax::PathArguments;
 using syntax::Type;
 
-ParamsInScope::ParamsInScope(const syntax::Generics& generics) {
-  for (const auto& pair : generics.params.pairs) {
-    if (pair.value.kind == syntax::GenericParam::Kind::Type) {
-      idents_.insert(pair.value.ident.to_string());
+const Template kErrorBound("std::error::Error");
+const Template kStaticErrorBound("std::error::Error + 'static");
+const Template kSelf("Self");
+
+void write_bound(wire::Tokens& out, Bound bound) {
+  switch (bound) {
+    case Bound::kError: quote(out, Span::call_site(), kErrorBound); return;
+    case Bound::kStaticError: quote(out, Span::call_site(), kStaticErrorBound); return;
+    default: attr::trait_path(out, static_cast<attr::Trait>(bound)); return;
+  }
+}
+
+}  // namespace
+
+ParamsInScope::ParamsInScope(const syntax::Tree& tree, const syntax::Generics& generics)
+    : tree_(tree), arena_(tree.call.arena), idents_(tree.call.arena) {
+  for (std::uint32_t p = generics.first_param; p != kNone; p = tree.params[p].next) {
+    const syntax::GenericParam& param = tree.params[p];
+    if (param.kind == syntax::GenericParam::Kind::Type) {
+      idents_.insert(written_ident(tree.token(param.ident), arena_), 0);
     }
   }
+}
+
+bool ParamsInScope::contains(const Token& ident) const {
+  return idents_.size() != 0 && idents_.find(written_ident(ident, arena_)) != kNone;
 }
 
 bool ParamsInScope::intersects(const Type& ty) const {
@@ -26,53 +43,77 @@ bool ParamsInScope::intersects(const Type& ty) const {
 }
 
 void crawl(const ParamsInScope& scope, const Type& ty, bool& found) {
-  if (ty.kind != Type::Kind::Path) return;
-  const syntax::Path& path = ty.path;
-  if (!ty.qself && !path.leading_colon && path.segments.size() == 1) {
-    const syntax::PathSegment& only = path.last();
-    if (only.arguments.kind == PathArguments::Kind::None && scope.contains(only.ident)) {
+  if (ty.kind != syntax::TypeKind::Path) return;
+  const syntax::Tree& tree = scope.tree_;
+  const syntax::Path& path = tree.paths[ty.path];
+  if (!path.qualified && !path.leading_colon && path.segment_count == 1) {
+    const syntax::Segment& only = tree.last_segment(path);
+    if (only.arguments == syntax::ArgumentsKind::None && scope.contains(tree.token(only.ident))) {
       found = true;
     }
   }
-  for (const auto& segment : path.segments.pairs) {
-    const PathArguments& arguments = segment.value.arguments;
-    if (arguments.kind != PathArguments::Kind::AngleBracketed) continue;
-    for (const auto& argument : arguments.args.pairs) {
-      if (argument.value.kind == GenericArgument::Kind::Type)
-        crawl(scope, **argument.value.type, found);
+  for (std::uint32_t s = path.first_segment; s != kNone; s = tree.segments[s].next) {
+    const syntax::Segment& segment = tree.segments[s];
+    if (segment.arguments != syntax::ArgumentsKind::AngleBracketed) continue;
+    for (std::uint32_t a = segment.first_argument; a != kNone; a = tree.arguments[a].next) {
+      const GenericArgument& argument = tree.arguments[a];
+      if (argument.kind == GenericArgument::Kind::Type) {
+        crawl(scope, tree.types[argument.type], found);
+      }
     }
   }
 }
 
-void InferredBounds::insert(TokenStream ty, TokenStream bound) {
-  std::string type_text = to_text(ty);
-  auto [entry, fresh] = bounds_by_type_.try_emplace(type_text);
-  if (fresh) types_in_order_.emplace_back(type_text, std::move(ty));
-  if (entry->second.texts.insert(to_text(bound)).second) {
-    entry->second.bounds.push_back(std::move(bound));
-  }
+void InferredBounds::insert(Range ty, Bound bound) { insert_text(token_text(ty, arena_), ty, bound); }
+
+void InferredBounds::insert_self(Bound bound) {
+  // The token text of `Self` as a made identifier.
+  static constexpr char kSelfText[] = {'i', 'S', 'e', 'l', 'f', '\0'};
+  insert_text(std::string_view(kSelfText, sizeof kSelfText), Range{}, bound);
 }
 
-syntax::WhereClause InferredBounds::augment_where_clause(const syntax::Generics& generics) const {
-  syntax::WhereClause clause = generics.where_clause
-                                   ? *generics.where_clause
-                                   : syntax::WhereClause{Ident("where", Span::call_site()), {}};
-  for (const auto& [text, ty] : types_in_order_) {
-    TokenStream predicate = ty;
-    predicate.push(Punct(':', Spacing::Alone));
-    bool first = true;
-    for (const TokenStream& bound : bounds_by_type_.at(text).bounds) {
-      if (!first) predicate.push(Punct('+', Spacing::Alone));
-      predicate.append(bound);
-      first = false;
-    }
-    auto parsed = syntax::parse_where_predicate(predicate);
-    if (!parsed) {
-      throw std::logic_error("inferred bound does not parse: " + to_text(predicate));
-    }
-    clause.predicates.push(std::move(*parsed));
+void InferredBounds::insert_text(std::string_view text, Range ty, Bound bound) {
+  bool fresh = false;
+  std::uint32_t index = index_.insert(text, types_.size(), &fresh);
+  if (fresh) {
+    Entry entry{};
+    entry.ty = ty;
+    types_.push(entry);
   }
-  return clause;
+  Entry& entry = types_[index];
+  auto bit = static_cast<std::uint16_t>(1u << static_cast<unsigned>(bound));
+  if ((entry.seen & bit) != 0) return;
+  entry.seen = static_cast<std::uint16_t>(entry.seen | bit);
+  entry.bounds[entry.count++] = static_cast<std::uint8_t>(bound);
+}
+
+void InferredBounds::augment_where_clause(wire::Tokens& out, const syntax::Tree& tree,
+                                          const syntax::Generics& generics) const {
+  const syntax::WhereClause& clause = generics.where_clause;
+  bool written = clause.predicate_count != 0;
+  if (!written && types_.empty()) return;
+  if (written) {
+    out.range(tree.range(clause.tokens));
+  } else if (clause.where_token != kNone) {
+    out.token(tree.token(clause.where_token));
+  } else {
+    out.ident("where", false, Span::call_site());
+  }
+  bool comma = written && !clause.trailing_comma;
+  for (const Entry& entry : types_) {
+    if (comma) out.punct(',', Spacing::Alone, Span::call_site());
+    comma = true;
+    if (entry.ty.empty()) {
+      quote(out, Span::call_site(), kSelf);
+    } else {
+      out.range(entry.ty);
+    }
+    out.punct(':', Spacing::Alone, Span::call_site());
+    for (std::uint8_t b = 0; b < entry.count; ++b) {
+      if (b > 0) out.punct('+', Spacing::Alone, Span::call_site());
+      write_bound(out, static_cast<Bound>(entry.bounds[b]));
+    }
+  }
 }
 
 }  // namespace quenix::generics

@@ -3,98 +3,78 @@
 #include "quenix/ast.h"
 
 namespace quenix::ast {
-namespace {
 
-template <class Predicate>
-const Field* first_field(const std::vector<Field>& fields, Predicate matches) {
-  for (const Field& field : fields) {
-    if (matches(field)) return &field;
+const Field* Fields::from_field() const {
+  for (const Field& field : *this) {
+    if (field.attrs.from) return &field;
   }
   return nullptr;
 }
 
-const Field* distinct_backtrace(const std::vector<Field>& fields) {
-  const Field* backtrace = backtrace_field(fields);
+const Field* Fields::source_field() const {
+  // An explicit mark anywhere beats a field that is merely named `source`.
+  for (const Field& field : *this) {
+    if (field.attrs.from || field.attrs.source) return &field;
+  }
+  for (const Field& field : *this) {
+    if (field.member.is_ident("source")) return &field;
+  }
+  return nullptr;
+}
+
+const Field* Fields::backtrace_field() const {
+  for (const Field& field : *this) {
+    if (field.attrs.backtrace) return &field;
+  }
+  for (const Field& field : *this) {
+    if (field.is_backtrace()) return &field;
+  }
+  return nullptr;
+}
+
+const Field* Fields::distinct_backtrace_field() const {
+  const Field* backtrace = backtrace_field();
   if (!backtrace) return nullptr;
-  const Field* from = from_field(fields);
+  const Field* from = from_field();
   if (from && same_member(from->member, backtrace->member)) return nullptr;
   return backtrace;
 }
 
-}  // namespace
-
-const Field* from_field(const std::vector<Field>& fields) {
-  return first_field(fields, [](const Field& f) { return f.attrs.from != nullptr; });
+bool type_is_backtrace(const syntax::Tree& tree, const syntax::Type& ty) {
+  if (ty.kind != syntax::TypeKind::Path) return false;
+  const syntax::Segment& last = tree.last_segment(tree.paths[ty.path]);
+  if (!tree.token(last.ident).is_ident("Backtrace")) return false;
+  return last.arguments == syntax::ArgumentsKind::None ||
+         (last.arguments == syntax::ArgumentsKind::AngleBracketed && last.argument_count == 0);
 }
 
-const Field* source_field(const std::vector<Field>& fields) {
-  // An explicit mark anywhere beats a field that is merely named `source`.
-  if (const Field* marked =
-          first_field(fields, [](const Field& f) { return f.attrs.from || f.attrs.source; })) {
-    return marked;
-  }
-  return first_field(fields, [](const Field& f) {
-    const Ident* name = std::get_if<Ident>(&f.member);
-    return name && *name == "source";
-  });
-}
-
-const Field* backtrace_field(const std::vector<Field>& fields) {
-  if (const Field* marked =
-          first_field(fields, [](const Field& f) { return f.attrs.backtrace != nullptr; })) {
-    return marked;
-  }
-  return first_field(fields, [](const Field& f) { return f.is_backtrace(); });
-}
-
-bool type_is_backtrace(const syntax::Type& ty) {
-  if (ty.kind != syntax::Type::Kind::Path) return false;
-  const syntax::PathSegment& last = ty.path.last();
-  if (last.ident != "Backtrace") return false;
-  const syntax::PathArguments& args = last.arguments;
-  return args.kind == syntax::PathArguments::Kind::None ||
-         (args.kind == syntax::PathArguments::Kind::AngleBracketed && args.args.empty());
-}
-
-bool Field::is_backtrace() const { return type_is_backtrace(*ty); }
-
-Span Field::source_span() const {
-  if (attrs.source) return attrs.source->path.last().ident.span();
-  if (attrs.from) return attrs.from->path.last().ident.span();
+Span Field::source_span(const syntax::Tree& tree) const {
+  if (attrs.source) return tree.token(attrs.source->name).span;
+  if (attrs.from) return tree.token(attrs.from->name).span;
   return member_span(member);
 }
 
-const Field* Struct::from_field() const { return ast::from_field(fields); }
-const Field* Struct::source_field() const { return ast::source_field(fields); }
-const Field* Struct::backtrace_field() const { return ast::backtrace_field(fields); }
-const Field* Struct::distinct_backtrace_field() const { return distinct_backtrace(fields); }
-
-const Field* Variant::from_field() const { return ast::from_field(fields); }
-const Field* Variant::source_field() const { return ast::source_field(fields); }
-const Field* Variant::backtrace_field() const { return ast::backtrace_field(fields); }
-const Field* Variant::distinct_backtrace_field() const { return distinct_backtrace(fields); }
-
 bool Enum::has_source() const {
-  for (const Variant& variant : variants) {
-    if (variant.source_field() || variant.attrs.transparent) return true;
+  for (std::uint32_t v = 0; v < variant_count; ++v) {
+    if (variants[v].source_field() || variants[v].attrs.transparent) return true;
   }
   return false;
 }
 
 bool Enum::has_backtrace() const {
-  for (const Variant& variant : variants) {
-    if (variant.backtrace_field()) return true;
+  for (std::uint32_t v = 0; v < variant_count; ++v) {
+    if (variants[v].backtrace_field()) return true;
   }
   return false;
 }
 
 bool Enum::has_display() const {
   if (attrs.display || attrs.transparent) return true;
-  for (const Variant& variant : variants) {
-    if (variant.attrs.display) return true;
+  for (std::uint32_t v = 0; v < variant_count; ++v) {
+    if (variants[v].attrs.display) return true;
   }
-  for (const Variant& variant : variants) {
-    if (!variant.attrs.transparent) return false;
+  for (std::uint32_t v = 0; v < variant_count; ++v) {
+    if (!variants[v].attrs.transparent) return false;
   }
   return true;  // every variant is transparent, or there are none
 }

@@ -117,7 +117,7 @@ Template::~Template() { delete[] tokens_; }
 
 void Hole::fill(wire::Tokens& out) const {
   switch (kind_) {
-    case Kind::Tokens: out.append(*tokens_); return;
+    case Kind::Encoded: out.append(encoded_); return;
     case Kind::Token:
       if (token_->kind == TokenKind::Group) {
         out.range(Range{token_, token_->group_end() + 1});

@@ -1,10 +1,7 @@
 #include "quenix/scan_expr.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <optional>
 #include <string_view>
 
 #include "quenix/syntax/lit.h"
@@ -33,6 +30,7 @@ namespace {
 using syntax::Cursor;
 using syntax::match_punct;
 using syntax::ParseStream;
+using syntax::Step;
 
 constexpr std::string_view kUnsupported = "unsupported expression";
 
@@ -135,6 +133,12 @@ constexpr std::string_view kBinaryOperators[] = {
 #define QUENIX_BINARY_OPERATOR(spelling) spelling,
 #include "quenix/operators.def"
 };
+constexpr std::size_t kBinaryOperatorCount = sizeof kBinaryOperators / sizeof kBinaryOperators[0];
+
+template <class T, std::size_t N>
+constexpr std::size_t count_of(const T (&)[N]) {
+  return N;
+}
 
 // clang-format off
 constexpr Rule kInitRules[] = {
@@ -340,7 +344,7 @@ constexpr RuleTable table(Table id, const Rule (&rules)[N]) {
 }
 
 // Indexed by Table.
-constexpr std::array<RuleTable, kTableCount> kTables = {
+constexpr RuleTable kTables[kTableCount] = {
     table(Table::Init, kInitRules),
     table(Table::Postfix, kPostfixRules),
     table(Table::Async, kAsyncRules),
@@ -375,7 +379,7 @@ constexpr bool is_proper_prefix(std::string_view prefix, std::string_view text) 
 }
 
 constexpr bool tables_are_indexed_by_id() {
-  for (std::size_t i = 0; i < kTables.size(); ++i) {
+  for (std::size_t i = 0; i < kTableCount; ++i) {
     if (static_cast<std::size_t>(kTables[i].id) != i) return false;
   }
   return true;
@@ -398,8 +402,8 @@ constexpr bool symbols_longest_first() {
 }
 
 constexpr bool binary_operators_longest_first() {
-  for (std::size_t i = 0; i < std::size(kBinaryOperators); ++i) {
-    for (std::size_t j = i + 1; j < std::size(kBinaryOperators); ++j) {
+  for (std::size_t i = 0; i < kBinaryOperatorCount; ++i) {
+    for (std::size_t j = i + 1; j < kBinaryOperatorCount; ++j) {
       if (is_proper_prefix(kBinaryOperators[i], kBinaryOperators[j])) return false;
     }
   }
@@ -412,117 +416,143 @@ constexpr std::size_t kReservedWordCount = 0
 #undef QUENIX_RESERVED_WORD
     ;
 
-static_assert(kTables.size() == 26 && tables_are_indexed_by_id());
-static_assert(std::size(kInitRules) == 28);
-static_assert(std::size(kPostfixRules) == 10);
-static_assert(std::size(kPatternRules) == 15);
-static_assert(std::size(kBinaryOperators) == 28 && binary_operators_longest_first());
+static_assert(kTableCount == 26 && tables_are_indexed_by_id());
+static_assert(count_of(kInitRules) == 28);
+static_assert(count_of(kPostfixRules) == 10);
+static_assert(count_of(kPatternRules) == 15);
+static_assert(kBinaryOperatorCount == 28 && binary_operators_longest_first());
 static_assert(symbols_longest_first());
 static_assert(kReservedWordCount == 52, "PlainIdent rejects exactly the 52 reserved words");
 
-std::optional<Cursor> match_binary_operator(Cursor cursor) {
+bool match_binary_operator(Cursor cursor, Cursor* rest) {
   for (std::string_view op : kBinaryOperators) {
-    if (auto rest = match_punct(cursor, op)) return rest;
+    if (match_punct(cursor, op, rest)) return true;
   }
-  return std::nullopt;
+  return false;
 }
 
-bool is_numeric(const Literal& literal) {
+bool is_numeric(const Token& literal) {
   syntax::LitKind kind = syntax::literal_kind(literal);
   return kind == syntax::LitKind::Int || kind == syntax::LitKind::Float;
 }
 
 // A literal, `true`, `false`, or a `-` directly followed by a number.
-std::optional<Cursor> match_literal(Cursor cursor) {
-  if (auto lit = cursor.literal()) return lit->rest;
-  if (auto ident = cursor.ident(); ident && (ident->ident == "true" || ident->ident == "false")) {
-    return ident->rest;
+bool match_literal(Cursor cursor, Cursor* rest) {
+  if (Step lit = cursor.literal()) {
+    *rest = lit.rest;
+    return true;
   }
-  if (auto minus = cursor.punct(); minus && minus->punct.as_char() == '-') {
-    if (auto lit = minus->rest.literal(); lit && is_numeric(lit->literal)) return lit->rest;
+  if (Step ident = cursor.ident(); ident && (ident.token->is_ident("true") || ident.token->is_ident("false"))) {
+    *rest = ident.rest;
+    return true;
   }
-  return std::nullopt;
+  if (Step minus = cursor.punct(); minus && minus.token->ch == '-') {
+    if (Step lit = minus.rest.literal(); lit && is_numeric(*lit.token)) {
+      *rest = lit.rest;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool starts_expr(Cursor cursor) {
-  auto is = [cursor](std::string_view text) { return match_punct(cursor, text).has_value(); };
-  if (auto ident = cursor.ident()) return ident->ident != "as";
+  auto is = [cursor](std::string_view text) { return match_punct(cursor, text); };
+  if (Step ident = cursor.ident()) return !ident.token->is_ident("as");
+  Cursor rest;
   return cursor.group(Delimiter::Parenthesis) || cursor.group(Delimiter::Bracket) ||
-         cursor.group(Delimiter::Brace) || match_literal(cursor) || (is("!") && !is("!=")) ||
+         cursor.group(Delimiter::Brace) || match_literal(cursor, &rest) || (is("!") && !is("!=")) ||
          (is("-") && !is("-=") && !is("->")) || (is("*") && !is("*=")) || (is("|") && !is("|=")) ||
          (is("&") && !is("&=")) || is("..") || (is("<") && !is("<=") && !is("<<=")) || is("::") ||
          cursor.lifetime() || is("#");
 }
 
-// Whether `condition` holds at the front of `input`; when it does, what it
-// names has been consumed. Only the required conditions fail.
-Result<bool> holds(const Condition& condition, ParseStream& input, std::size_t open_constructs) {
+// Whether `condition` holds at the front of `input` (`*held`); when it does,
+// what it names has been consumed. Only the required conditions fail.
+bool holds(const Condition& condition, ParseStream& input, std::size_t open_constructs,
+           bool* held) {
   using Kind = Condition::Kind;
   const Cursor cursor = input.cursor();
-  std::optional<Cursor> rest;
+  Cursor rest;
+  bool matched = false;
+  *held = true;
   switch (condition.kind) {
     case Kind::Word:
-      if (auto ident = cursor.ident(); ident && ident->ident == condition.text) rest = ident->rest;
+      if (Step ident = cursor.ident(); ident && !ident.token->is_raw() &&
+                                       ident.token->text_view() == condition.text) {
+        rest = ident.rest;
+        matched = true;
+      }
       break;
-    case Kind::Symbol: rest = match_punct(cursor, condition.text); break;
+    case Kind::Symbol: matched = match_punct(cursor, condition.text, &rest); break;
     case Kind::AnyTokenTree:
-      if (auto tree = cursor.token_tree()) rest = tree->rest;
+      if (Step tree = cursor.token_tree()) {
+        rest = tree.rest;
+        matched = true;
+      }
       break;
-    case Kind::BinaryOperator: rest = match_binary_operator(cursor); break;
+    case Kind::BinaryOperator: matched = match_binary_operator(cursor, &rest); break;
     case Kind::NestedBraceGroup:
       if (open_constructs == 0) break;
       [[fallthrough]];
     case Kind::BraceGroup:
-      if (auto group = cursor.group(Delimiter::Brace)) rest = group->rest;
+      if (syntax::GroupStep group = cursor.group(Delimiter::Brace)) {
+        rest = group.rest;
+        matched = true;
+      }
       break;
     case Kind::AnyGroup:
-      if (auto group = cursor.any_group()) rest = group->rest;
+      if (syntax::GroupStep group = cursor.any_group()) {
+        rest = group.rest;
+        matched = true;
+      }
       break;
     case Kind::PlainIdent:
-      if (auto ident = cursor.ident();
-          ident && (ident->ident.is_raw() || !is_reserved_word(ident->ident.text()))) {
-        rest = ident->rest;
+      if (Step ident = cursor.ident();
+          ident && (ident.token->is_raw() || !is_reserved_word(ident.token->text_view()))) {
+        rest = ident.rest;
+        matched = true;
       }
       break;
     case Kind::LifetimeToken:
-      if (auto lifetime = cursor.lifetime()) rest = lifetime->rest;
-      break;
-    case Kind::LiteralToken: rest = match_literal(cursor); break;
-    case Kind::RequirePath:
-      if (auto path = syntax::parse_expr_path(input); !path) return path.take_error();
-      return true;
-    case Kind::OptionalTurbofish:
-      if (match_punct(cursor, "::")) {
-        if (auto args = syntax::parse_turbofish(input); !args) return args.take_error();
+      if (syntax::LifetimeStep lifetime = cursor.lifetime()) {
+        rest = lifetime.rest;
+        matched = true;
       }
+      break;
+    case Kind::LiteralToken: matched = match_literal(cursor, &rest); break;
+    case Kind::RequirePath: return syntax::parse_expr_path(input);
+    case Kind::OptionalTurbofish:
+      if (match_punct(cursor, "::")) return syntax::parse_turbofish(input);
       return true;
-    case Kind::RequireType:
-      if (auto ty = syntax::parse_type_without_plus(input); !ty) return ty.take_error();
-      return true;
-    case Kind::ExprStart: return starts_expr(cursor);
+    case Kind::RequireType: return syntax::parse_type_without_plus(input);
+    case Kind::ExprStart: *held = starts_expr(cursor); return true;
     case Kind::Always: return true;
     case Kind::EndOfExpr:
       if (cursor.eof()) return true;
-      if (auto comma = cursor.punct()) return comma->punct.as_char() == ',';
-      return false;
+      if (Step comma = cursor.punct()) {
+        *held = comma.token->ch == ',';
+      } else {
+        *held = false;
+      }
+      return true;
   }
-  if (!rest) return false;
-  input.advance_to(*rest);
+  *held = matched;
+  if (matched) input.advance_to(rest);
   return true;
 }
 
 }  // namespace
 
-Status scan_expr(ParseStream& input) {
+bool scan_expr(ParseStream& input) {
   Table table = Table::Init;
   std::size_t open_constructs = 0;
   for (;;) {
     const RuleTable& rules = kTables[static_cast<std::size_t>(table)];
     const Rule* taken = nullptr;
     for (const Rule* rule = rules.begin; rule != rules.end && !taken; ++rule) {
-      Result<bool> held = holds(rule->condition, input, open_constructs);
-      if (!held) return held.take_error();
-      if (*held) taken = rule;
+      bool held;
+      if (!holds(rule->condition, input, open_constructs, &held)) return false;
+      if (held) taken = rule;
     }
     if (!taken) return input.error(kUnsupported);
 
@@ -540,7 +570,7 @@ Status scan_expr(ParseStream& input) {
         table = Table::Postfix;
         break;
       case Transition::Kind::Accept:
-        if (open_constructs == 0) return {};
+        if (open_constructs == 0) return true;
         return input.error(kUnsupported);
     }
   }

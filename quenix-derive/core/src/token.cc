@@ -1,5 +1,7 @@
 #include "quenix/token.h"
 
+#include <cstring>
+
 #include "quenix/chars.h"
 
 namespace quenix {
@@ -114,6 +116,93 @@ Span first_span(Range range) {
 Span last_span(Range range) {
   const Token* last = last_tree(range);
   return last ? last->span : first_span(range);
+}
+
+namespace {
+
+// Writes the token text of `range` at `out` (when not null); returns its
+// size.
+std::size_t write_token_text(Range range, char* out) {
+  static constexpr char kOpen[] = {'(', '{', '['};
+  static constexpr char kClose[] = {')', '}', ']'};
+  std::size_t n = 0;
+  auto put = [&](char c) {
+    if (out) out[n] = c;
+    ++n;
+  };
+  auto put_text = [&](std::string_view text) {
+    if (out && !text.empty()) std::memcpy(out + n, text.data(), text.size());
+    n += text.size();
+  };
+  auto put_u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) put(static_cast<char>(v >> (8 * i)));
+  };
+  for (const Token* p = range.first; p < range.end; ++p) {
+    switch (p->kind) {
+      case TokenKind::Group:
+        // Only a group that ends inside the range is one of its trees.
+        if (p->group_end() < range.end && p->delimiter() != Delimiter::None) {
+          put(kOpen[p->sub]);
+        }
+        break;
+      case TokenKind::End: {
+        const Token* group = p->group_start();
+        if (group != nullptr && group >= range.first && p->delimiter() != Delimiter::None) {
+          put(kClose[p->sub]);
+        }
+        break;
+      }
+      case TokenKind::Ident:
+        put('i');
+        if (p->is_raw()) put('#');
+        put_text(p->text_view());
+        put('\0');
+        break;
+      case TokenKind::Punct:
+        put('p');
+        put(p->ch);
+        put(p->is_joint() ? 'j' : 'a');
+        break;
+      case TokenKind::Literal:
+        switch (p->literal_kind()) {
+          case LiteralKind::Source:
+            put('l');
+            put_u32(p->size);
+            put_text(p->text_view());
+            break;
+          case LiteralKind::String:
+            put('s');
+            put_u32(p->size);
+            put_text(p->text_view());
+            break;
+          case LiteralKind::Integer: {
+            char digits[10];
+            std::size_t count = 0;
+            std::uint32_t v = p->aux;
+            do {
+              digits[sizeof digits - ++count] = static_cast<char>('0' + v % 10);
+              v /= 10;
+            } while (v != 0);
+            put('l');
+            put_u32(static_cast<std::uint32_t>(count));
+            put_text(std::string_view(digits + sizeof digits - count, count));
+            break;
+          }
+        }
+        break;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string_view token_text(Range range, Arena& arena) {
+  std::size_t size = write_token_text(range, nullptr);
+  if (size == 0) return {};
+  char* out = arena.allocate_array<char>(size);
+  write_token_text(range, out);
+  return {out, size};
 }
 
 void TokenWriter::open(Delimiter delimiter, Span span, Span open, Span close) {

@@ -3,12 +3,6 @@
 // violated rule ends validation.
 #include "quenix/valid.h"
 
-#include <algorithm>
-#include <set>
-#include <string>
-
-#include "quenix/print.h"
-
 namespace quenix::valid {
 namespace {
 
@@ -46,39 +40,42 @@ constexpr std::string_view kMissingDisplay = "missing #[error(\"...\")] display 
 constexpr std::string_view kSameFromType =
     "cannot derive From because another variant has the same source type";
 
-Error at_attribute(const syntax::Attribute& attribute, std::string_view message) {
-  return Error::spanned(attribute.tokens, message);
+bool at_attribute(const syntax::Tree& tree, const syntax::Attribute& attribute,
+                  std::string_view message) {
+  return tree.call.fail_over(tree.range(attribute.tokens), message);
 }
 
-bool is_non_static(const syntax::Lifetime& lifetime) { return lifetime.ident != "static"; }
+bool is_non_static(const syntax::Tree& tree, const syntax::Lifetime& lifetime) {
+  return !tree.token(lifetime.ident).is_ident("static");
+}
 
 // #[error(transparent)] forwards everything to exactly one field, which takes
 // no #[source]: forwarding to it already makes it the source.
-Status check_transparent_shape(const attr::Attrs& attrs, const std::vector<Field>& fields,
-                               const TokenStream* variant_node) {
-  if (!attrs.transparent) return {};
-  if (fields.size() != 1) {
-    if (variant_node) return Error::spanned(*variant_node, kTransparentOneField);
-    return at_attribute(*attrs.transparent->attribute, kTransparentOneField);
+bool check_transparent_shape(const syntax::Tree& tree, const attr::Attrs& attrs,
+                             const ast::Fields& fields, const syntax::Variant* variant) {
+  if (!attrs.transparent) return true;
+  if (fields.size != 1) {
+    if (variant) return tree.call.fail_over(tree.range(variant->tokens), kTransparentOneField);
+    return at_attribute(tree, *attrs.transparent.attribute, kTransparentOneField);
   }
-  if (const syntax::Attribute* source = fields.front().attrs.source) {
-    return at_attribute(*source,
-                        variant_node ? kTransparentVariantSource : kTransparentStructSource);
+  if (const syntax::Attribute* source = fields[0].attrs.source) {
+    return at_attribute(tree, *source,
+                        variant ? kTransparentVariantSource : kTransparentStructSource);
   }
-  return {};
+  return true;
 }
 
 // The rules shared by a struct and a variant: their own attributes, the
 // transparent shape, the fields' attributes, and each field's own.
-Status validate_fields_owner(const attr::Attrs& attrs, const std::vector<Field>& fields,
-                             const TokenStream* variant_node) {
-  if (Status s = check_non_field_attrs(attrs); !s) return s;
-  if (Status s = check_transparent_shape(attrs, fields, variant_node); !s) return s;
-  if (Status s = check_field_attrs(fields); !s) return s;
+bool validate_fields_owner(syntax::Tree& tree, const attr::Attrs& attrs,
+                           const ast::Fields& fields, const syntax::Variant* variant) {
+  if (!check_non_field_attrs(tree, attrs)) return false;
+  if (!check_transparent_shape(tree, attrs, fields, variant)) return false;
+  if (!check_field_attrs(tree, fields)) return false;
   for (const Field& field : fields) {
-    if (Status s = field.validate(); !s) return s;
+    if (!field.validate(tree)) return false;
   }
-  return {};
+  return true;
 }
 
 // The fields that the rules across fields have met so far: for each role
@@ -91,110 +88,113 @@ struct FieldRoles {
 
 // Records `field` as the first to carry `attribute` (when it does), or fails
 // with `duplicate` at the attribute when an earlier field carried it.
-Status record_once(const syntax::Attribute* attribute, const Field& field, const Field*& first,
-                   std::string_view duplicate) {
-  if (!attribute) return {};
-  if (first) return at_attribute(*attribute, duplicate);
+bool record_once(const syntax::Tree& tree, const syntax::Attribute* attribute, const Field& field,
+                 const Field*& first, std::string_view duplicate) {
+  if (!attribute) return true;
+  if (first) return at_attribute(tree, *attribute, duplicate);
   first = &field;
-  return {};
+  return true;
 }
 
 // The rules on one field, given the fields before it.
 
-Status check_duplicate_from(const Field& field, FieldRoles& roles) {
-  return record_once(field.attrs.from, field, roles.from, kDuplicateFrom);
+bool check_duplicate_from(const syntax::Tree& tree, const Field& field, FieldRoles& roles) {
+  return record_once(tree, field.attrs.from, field, roles.from, kDuplicateFrom);
 }
 
-Status check_duplicate_source(const Field& field, FieldRoles& roles) {
-  return record_once(field.attrs.source, field, roles.source, kDuplicateSource);
+bool check_duplicate_source(const syntax::Tree& tree, const Field& field, FieldRoles& roles) {
+  return record_once(tree, field.attrs.source, field, roles.source, kDuplicateSource);
 }
 
-Status check_duplicate_backtrace(const Field& field, FieldRoles& roles) {
-  return record_once(field.attrs.backtrace, field, roles.backtrace, kDuplicateBacktrace);
+bool check_duplicate_backtrace(const syntax::Tree& tree, const Field& field, FieldRoles& roles) {
+  return record_once(tree, field.attrs.backtrace, field, roles.backtrace, kDuplicateBacktrace);
 }
 
-Status check_transparent_on_field(const Field& field) {
-  if (!field.attrs.transparent) return {};
-  return at_attribute(*field.attrs.transparent->attribute, kTransparentOnField);
+bool check_transparent_on_field(const syntax::Tree& tree, const Field& field) {
+  if (!field.attrs.transparent) return true;
+  return at_attribute(tree, *field.attrs.transparent.attribute, kTransparentOnField);
 }
 
 // The rules on the roles, once every field has passed the rules above.
 
 // #[from] and #[source] on different fields would name two sources.
-Status check_from_is_source(const FieldRoles& roles) {
-  if (!roles.from || !roles.source) return {};
-  if (ast::same_member(roles.from->member, roles.source->member)) return {};
-  return at_attribute(*roles.from->attrs.from, kFromNotSource);
+bool check_from_is_source(const syntax::Tree& tree, const FieldRoles& roles) {
+  if (!roles.from || !roles.source) return true;
+  if (ast::same_member(roles.from->member, roles.source->member)) return true;
+  return at_attribute(tree, *roles.from->attrs.from, kFromNotSource);
 }
 
 // The generated From impl fills the source and, at most, one backtrace
 // besides it: the field with #[backtrace] when there is one (which may be the
 // from field itself), else a field whose type is a backtrace.
-Status check_from_has_no_other_fields(const std::vector<Field>& fields, const FieldRoles& roles) {
-  if (!roles.from) return {};
-  bool backtrace_besides = roles.backtrace
-                               ? !ast::same_member(roles.backtrace->member, roles.from->member)
-                               : std::any_of(fields.begin(), fields.end(),
-                                             [](const Field& f) { return f.is_backtrace(); });
-  std::size_t allowed = backtrace_besides ? 2 : 1;
-  if (fields.size() <= allowed) return {};
-  return at_attribute(*roles.from->attrs.from, kFromOtherFields);
+bool check_from_has_no_other_fields(const syntax::Tree& tree, const ast::Fields& fields,
+                                    const FieldRoles& roles) {
+  if (!roles.from) return true;
+  bool backtrace_besides = false;
+  if (roles.backtrace) {
+    backtrace_besides = !ast::same_member(roles.backtrace->member, roles.from->member);
+  } else {
+    for (const Field& field : fields) backtrace_besides = backtrace_besides || field.is_backtrace();
+  }
+  std::uint32_t allowed = backtrace_besides ? 2 : 1;
+  if (fields.size <= allowed) return true;
+  return at_attribute(tree, *roles.from->attrs.from, kFromOtherFields);
 }
 
 // The source, by #[source] or else by #[from], must be 'static to be handed
 // out as `dyn Error + 'static`.
-Status check_source_is_static(const FieldRoles& roles) {
+bool check_source_is_static(const syntax::Tree& tree, const FieldRoles& roles) {
   const Field* source = roles.source ? roles.source : roles.from;
-  if (!source || !contains_non_static_lifetime(*source->ty)) return {};
-  return Error::spanned(source->ty->tokens, kNonStaticSource);
+  if (!source || !contains_non_static_lifetime(tree, *source->ty)) return true;
+  return tree.call.fail_over(tree.range(source->ty->tokens), kNonStaticSource);
 }
 
 }  // namespace
 
-Status check_non_field_attrs(const attr::Attrs& attrs) {
-  if (attrs.from) return at_attribute(*attrs.from, kFromNotOnField);
-  if (attrs.source) return at_attribute(*attrs.source, kSourceNotOnField);
-  if (attrs.backtrace) return at_attribute(*attrs.backtrace, kBacktraceNotOnField);
+bool check_non_field_attrs(const syntax::Tree& tree, const attr::Attrs& attrs) {
+  if (attrs.from) return at_attribute(tree, *attrs.from, kFromNotOnField);
+  if (attrs.source) return at_attribute(tree, *attrs.source, kSourceNotOnField);
+  if (attrs.backtrace) return at_attribute(tree, *attrs.backtrace, kBacktraceNotOnField);
   if (attrs.display && attrs.transparent) {
-    return at_attribute(*attrs.display->attribute, kTransparentAndDisplay);
+    return at_attribute(tree, *attrs.display.attribute, kTransparentAndDisplay);
   }
-  return {};
+  return true;
 }
 
 // Each field meets the rules on one field before the next field does, so a
 // fault of an earlier field is reported first; the rules on the roles follow.
-Status check_field_attrs(const std::vector<Field>& fields) {
+bool check_field_attrs(const syntax::Tree& tree, const ast::Fields& fields) {
   FieldRoles roles;
   for (const Field& field : fields) {
-    if (Status s = check_duplicate_from(field, roles); !s) return s;
-    if (Status s = check_duplicate_source(field, roles); !s) return s;
-    if (Status s = check_duplicate_backtrace(field, roles); !s) return s;
-    if (Status s = check_transparent_on_field(field); !s) return s;
+    if (!check_duplicate_from(tree, field, roles)) return false;
+    if (!check_duplicate_source(tree, field, roles)) return false;
+    if (!check_duplicate_backtrace(tree, field, roles)) return false;
+    if (!check_transparent_on_field(tree, field)) return false;
   }
-  if (Status s = check_from_is_source(roles); !s) return s;
-  if (Status s = check_from_has_no_other_fields(fields, roles); !s) return s;
-  return check_source_is_static(roles);
+  return check_from_is_source(tree, roles) && check_from_has_no_other_fields(tree, fields, roles) &&
+         check_source_is_static(tree, roles);
 }
 
-bool contains_non_static_lifetime(const syntax::Type& ty) {
+bool contains_non_static_lifetime(const syntax::Tree& tree, const syntax::Type& ty) {
   switch (ty.kind) {
-    case syntax::Type::Kind::Path: {
-      const syntax::PathArguments& arguments = ty.path.last().arguments;
-      if (arguments.kind != syntax::PathArguments::Kind::AngleBracketed) return false;
-      for (const auto& pair : arguments.args.pairs) {
-        const syntax::GenericArgument& argument = pair.value;
+    case syntax::TypeKind::Path: {
+      const syntax::Segment& last = tree.last_segment(tree.paths[ty.path]);
+      if (last.arguments != syntax::ArgumentsKind::AngleBracketed) return false;
+      for (std::uint32_t a = last.first_argument; a != kNone; a = tree.arguments[a].next) {
+        const syntax::GenericArgument& argument = tree.arguments[a];
         if (argument.kind == syntax::GenericArgument::Kind::Lifetime &&
-            is_non_static(*argument.lifetime)) {
+            is_non_static(tree, argument.lifetime)) {
           return true;
         }
         if (argument.kind == syntax::GenericArgument::Kind::Type &&
-            contains_non_static_lifetime(**argument.type)) {
+            contains_non_static_lifetime(tree, tree.types[argument.type])) {
           return true;
         }
       }
       return false;
     }
-    case syntax::Type::Kind::Reference: return ty.lifetime && is_non_static(*ty.lifetime);
+    case syntax::TypeKind::Reference:
+      return ty.lifetime.ident != kNone && is_non_static(tree, ty.lifetime);
     default: return false;
   }
 }
@@ -203,41 +203,42 @@ bool contains_non_static_lifetime(const syntax::Type& ty) {
 
 namespace quenix::ast {
 
-Status Input::validate() const {
-  return std::visit([](const auto& item) { return item.validate(); }, value);
+bool Input::validate(syntax::Tree& tree) const {
+  return kind == Kind::Struct ? struct_.validate(tree) : enum_.validate(tree);
 }
 
-Status Struct::validate() const { return valid::validate_fields_owner(attrs, fields, nullptr); }
-
-Status Variant::validate() const {
-  return valid::validate_fields_owner(attrs, fields, &node->tokens);
+bool Struct::validate(syntax::Tree& tree) const {
+  return valid::validate_fields_owner(tree, attrs, fields, nullptr);
 }
 
-Status Field::validate() const {
-  if (attrs.display) {
-    return Error::spanned(attrs.display->attribute->tokens, valid::kDisplayOnField);
-  }
-  return {};
+bool Variant::validate(syntax::Tree& tree) const {
+  return valid::validate_fields_owner(tree, attrs, fields, node);
 }
 
-Status Enum::validate() const {
-  if (Status s = valid::check_non_field_attrs(attrs); !s) return s;
+bool Field::validate(syntax::Tree& tree) const {
+  if (attrs.display) return tree.call.fail_over(tree.range(attrs.display.attribute->tokens), valid::kDisplayOnField);
+  return true;
+}
+
+bool Enum::validate(syntax::Tree& tree) const {
+  if (!valid::check_non_field_attrs(tree, attrs)) return false;
   bool has_display = this->has_display();
-  for (const Variant& variant : variants) {
-    if (Status s = variant.validate(); !s) return s;
+  for (std::uint32_t v = 0; v < variant_count; ++v) {
+    const Variant& variant = variants[v];
+    if (!variant.validate(tree)) return false;
     if (has_display && !variant.attrs.display && !variant.attrs.transparent) {
-      return Error::spanned(variant.node->tokens, valid::kMissingDisplay);
+      return tree.call.fail_over(tree.range(variant.node->tokens), valid::kMissingDisplay);
     }
   }
-  std::set<std::string> from_types;
-  for (const Variant& variant : variants) {
-    const Field* from = variant.from_field();
+  TextMap from_types(tree.call.arena);
+  for (std::uint32_t v = 0; v < variant_count; ++v) {
+    const Field* from = variants[v].from_field();
     if (!from) continue;
-    if (!from_types.insert(to_text(from->ty->tokens)).second) {
-      return Error::spanned(from->node->tokens, valid::kSameFromType);
-    }
+    bool fresh = false;
+    from_types.insert(token_text(tree.range(from->ty->tokens), tree.call.arena), 0, &fresh);
+    if (!fresh) return tree.call.fail_over(tree.range(from->node->tokens), valid::kSameFromType);
   }
-  return {};
+  return true;
 }
 
 }  // namespace quenix::ast

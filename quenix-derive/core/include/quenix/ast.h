@@ -1,15 +1,13 @@
 // The input model: the derived struct or enum, its variants and fields, with
 // their helper attributes read and their display shorthand expanded. Records
-// borrow from the parsed derive input, which outlives them.
+// live in the call's arena and borrow from the parsed derive input (the
+// tree), which outlives them.
 //
 // The queries on the records live beside the rules they implement: field
 // roles in prop.cc, validation in valid.cc.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <variant>
-#include <vector>
 
 #include "quenix/attr.h"
 #include "quenix/error.h"
@@ -19,105 +17,132 @@
 
 namespace quenix::ast {
 
-// A tuple field's position, with the span that generated code gives it.
-struct Index {
-  std::uint32_t index;
-  Span span;
-};
+// How generated code addresses a field: a named field's identifier, or a
+// tuple field's position as an unsuffixed integer literal (the value in
+// `aux`) with the span that generated code gives it. Either goes into
+// generated code as it is (`self.name`, `self.0`, `{ 0: x }`).
+using Member = Token;
 
-// How generated code addresses a field: its name, or its position.
-using Member = std::variant<Ident, Index>;
-
-Span member_span(const Member& member);
+inline bool is_named(const Member& member) { return member.kind == TokenKind::Ident; }
+inline Span member_span(const Member& member) { return member.span; }
 // The local that generated code binds a tuple field to: `_0`, `_1`, …
-Ident tuple_binding(std::uint32_t index, Span span);
+Token tuple_binding(Arena& arena, std::uint32_t index, Span span);
 // The local that generated patterns bind a member to: a named field's own
 // identifier, or `_N` at the position's span.
-Ident member_binding(const Member& member);
+Token member_binding(Arena& arena, const Member& member);
 // Same identifier text, or same position; spans play no part.
 bool same_member(const Member& a, const Member& b);
 
 struct Field {
-  const syntax::Field* node;  // never null
+  const syntax::Field* node = nullptr;  // never null once built
   attr::Attrs attrs;
   Member member;
-  const syntax::Type* ty;  // never null; the type of `node`
+  const syntax::Type* ty = nullptr;  // the type of `node`
   bool contains_generic = false;
+  // Whether the type is `Backtrace` (any path ending in it, without
+  // arguments): what is_backtrace() answers, read once from the type.
+  bool backtrace_type = false;
 
-  static Result<Field> from_syn(std::size_t position, const syntax::Field& node,
-                                const generics::ParamsInScope& scope, Span span);
-  static Result<std::vector<Field>> multiple_from_syn(const syntax::Fields& fields,
-                                                      const generics::ParamsInScope& scope,
-                                                      Span span);
+  [[nodiscard]] static bool from_syn(syntax::Tree& tree, std::uint32_t position,
+                                     const syntax::Field& node,
+                                     const generics::ParamsInScope& scope, Span span, Field* out);
 
   // Field roles (prop.cc).
-  bool is_backtrace() const;
+  bool is_backtrace() const { return backtrace_type; }
   // The span for generated code that calls into this field as the source.
-  Span source_span() const;
+  Span source_span(const syntax::Tree& tree) const;
 
-  Status validate() const;  // valid.cc
+  [[nodiscard]] bool validate(syntax::Tree& tree) const;  // valid.cc
 };
 
-struct Variant {
-  const syntax::Variant* node;  // never null
-  attr::Attrs attrs;
-  Ident ident;
-  std::vector<Field> fields;
+// The fields of one struct or variant, a run in the arena.
+struct Fields {
+  Field* data = nullptr;
+  std::uint32_t size = 0;
 
-  static Result<Variant> from_syn(const syntax::Variant& node, const generics::ParamsInScope& scope,
-                                  Span span);
+  bool empty() const { return size == 0; }
+  Field* begin() const { return data; }
+  Field* end() const { return data + size; }
+  Field& operator[](std::uint32_t i) const { return data[i]; }
 
-  // Field roles (prop.cc): null when there is none.
+  [[nodiscard]] static bool from_syn(syntax::Tree& tree, syntax::FieldList fields,
+                                     const generics::ParamsInScope& scope, Span span,
+                                     Fields* out);
+
+  // Field roles over the list (prop.cc): null when there is none.
   const Field* from_field() const;
   const Field* source_field() const;
   const Field* backtrace_field() const;
+  // The backtrace field, unless it is the from field itself.
   const Field* distinct_backtrace_field() const;
+};
 
-  Status validate() const;  // valid.cc
+struct Variant {
+  const syntax::Variant* node = nullptr;  // never null once built
+  attr::Attrs attrs;
+  Token ident;
+  Fields fields;
+
+  [[nodiscard]] static bool from_syn(syntax::Tree& tree, const syntax::Variant& node,
+                                     const generics::ParamsInScope& scope, Span span,
+                                     Variant* out);
+
+  const Field* from_field() const { return fields.from_field(); }
+  const Field* source_field() const { return fields.source_field(); }
+  const Field* backtrace_field() const { return fields.backtrace_field(); }
+  const Field* distinct_backtrace_field() const { return fields.distinct_backtrace_field(); }
+
+  [[nodiscard]] bool validate(syntax::Tree& tree) const;  // valid.cc
 };
 
 struct Struct {
   attr::Attrs attrs;
-  Ident ident;
-  const syntax::Generics* generics;  // never null
-  std::vector<Field> fields;
+  Token ident;
+  const syntax::Generics* generics = nullptr;  // never null once built
+  Fields fields;
 
-  static Result<Struct> from_syn(const syntax::DeriveInput& node);
+  [[nodiscard]] static bool from_syn(syntax::Tree& tree, const syntax::DeriveInput& node,
+                                     Struct* out);
 
-  const Field* from_field() const;
-  const Field* source_field() const;
-  const Field* backtrace_field() const;
-  const Field* distinct_backtrace_field() const;
+  const Field* from_field() const { return fields.from_field(); }
+  const Field* source_field() const { return fields.source_field(); }
+  const Field* backtrace_field() const { return fields.backtrace_field(); }
+  const Field* distinct_backtrace_field() const { return fields.distinct_backtrace_field(); }
 
-  Status validate() const;
+  [[nodiscard]] bool validate(syntax::Tree& tree) const;
 };
 
 struct Enum {
   attr::Attrs attrs;
-  Ident ident;
-  const syntax::Generics* generics;  // never null
-  std::vector<Variant> variants;
+  Token ident;
+  const syntax::Generics* generics = nullptr;  // never null once built
+  Variant* variants = nullptr;
+  std::uint32_t variant_count = 0;
 
-  static Result<Enum> from_syn(const syntax::DeriveInput& node);
+  [[nodiscard]] static bool from_syn(syntax::Tree& tree, const syntax::DeriveInput& node,
+                                     Enum* out);
 
   bool has_source() const;
   bool has_display() const;
   bool has_backtrace() const;
 
-  Status validate() const;
+  [[nodiscard]] bool validate(syntax::Tree& tree) const;
 };
 
+// A struct or an enum: a kind tag and the fields of its cases.
 struct Input {
-  std::variant<Struct, Enum> value;
+  enum class Kind : std::uint8_t { Struct, Enum };
+  Kind kind = Kind::Struct;
+  Struct struct_;
+  Enum enum_;
 
-  static Result<Input> from_syn(const syntax::DeriveInput& node);
-  Status validate() const;
+  [[nodiscard]] static bool from_syn(syntax::Tree& tree, const syntax::DeriveInput& node,
+                                     Input* out);
+  [[nodiscard]] bool validate(syntax::Tree& tree) const;
 };
 
-// Field roles over one field list (prop.cc).
-const Field* from_field(const std::vector<Field>& fields);
-const Field* source_field(const std::vector<Field>& fields);
-const Field* backtrace_field(const std::vector<Field>& fields);
-bool type_is_backtrace(const syntax::Type& ty);
+// Whether `ty` is `Backtrace`: a path whose last segment is `Backtrace`
+// with no arguments (or `<>`).
+bool type_is_backtrace(const syntax::Tree& tree, const syntax::Type& ty);
 
 }  // namespace quenix::ast

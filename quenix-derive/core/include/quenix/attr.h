@@ -4,15 +4,10 @@
 // display attribute as the call that writes the message.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <set>
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include "quenix/error.h"
-#include "quenix/syntax/lit.h"
 #include "quenix/syntax/parse.h"
 #include "quenix/syntax/tree.h"
 #include "quenix/token.h"
@@ -27,53 +22,74 @@ enum class Trait : std::uint8_t {
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
 };
+inline constexpr std::uint32_t kTraitCount = 9;
 
 // `::core::fmt::Debug`, …, all at the call site.
-TokenStream to_tokens(Trait trait);
+void trait_path(wire::Tokens& out, Trait trait);
 
-// The `#[error(transparent)]` marker.
+// The `#[error(transparent)]` marker; absent when `attribute` is null.
 struct TransparentAttr {
-  const syntax::Attribute* attribute;  // never null
-  Span span;                           // the `transparent` keyword
+  const syntax::Attribute* attribute = nullptr;
+  Span span;  // the `transparent` keyword
+  explicit operator bool() const { return attribute != nullptr; }
 };
 
-// A display attribute `#[error("format", args…)]`.
+// A display attribute `#[error("format", args…)]`; absent when `attribute`
+// is null.
 struct Display {
-  const syntax::Attribute* attribute;  // never null
-  syntax::LitStr format_string;
-  // Empty, or beginning with the comma that followed the format string.
-  TokenStream arguments;
+  const syntax::Attribute* attribute = nullptr;
+  // The format string: the input's literal, or (once the shorthand is
+  // expanded) a string made with the rewritten text.
+  Token format_string;
+  std::string_view value;  // the format string's value, escapes processed
+  // The argument tokens after the format string: empty, or beginning with
+  // the comma that followed it, the `.field` shorthand rewritten.
+  Range arguments;
+  // Encoded trees that follow `arguments`: the named arguments that the
+  // shorthand adds.
+  wire::Encoded added_arguments;
   bool needs_formatting = false;
   bool uses_display_adapter = false;
-  // (field position, trait) pairs the placeholders require.
-  std::set<std::pair<std::size_t, Trait>> field_traits;
+  // Per field position, the traits its placeholders require (bit 1 << Trait);
+  // null when none is required.
+  const std::uint16_t* field_traits = nullptr;
+  std::uint32_t field_count = 0;
+
+  explicit operator bool() const { return attribute != nullptr; }
+  bool requires(std::uint32_t position, Trait trait) const {
+    return field_traits != nullptr && position < field_count &&
+           (field_traits[position] >> static_cast<unsigned>(trait) & 1u) != 0;
+  }
 };
 
 // The message-writing expression of a display: `__formatter.write_str("…")`
 // when it needs no formatting, else `::core::write!(__formatter, "…" args)`.
-wire::Tokens render(const Display& display);
+void render(wire::Tokens& out, const Display& display);
 
 struct Attrs {
-  std::optional<Display> display;
+  Display display;
   const syntax::Attribute* source = nullptr;
   const syntax::Attribute* backtrace = nullptr;
   const syntax::Attribute* from = nullptr;
-  std::optional<TransparentAttr> transparent;
+  TransparentAttr transparent;
 
   // The span that tuple members of this item or variant carry: the format
-  // string's, else the `transparent` keyword's, else none.
-  std::optional<Span> span() const;
+  // string's, else the `transparent` keyword's; false when neither is there.
+  bool span(Span* out) const;
 };
 
 // Reads the outer attributes of one item, variant or field. Attributes other
 // than the four helpers are ignored.
-Result<Attrs> get(const std::vector<syntax::Attribute>& attributes);
+[[nodiscard]] bool get(syntax::Tree& tree, syntax::AttributeList attributes, Attrs* out);
 
 // Parses one `#[error(...)]` into `attrs.display` or `attrs.transparent`.
-Status parse_error_attribute(Attrs& attrs, const syntax::Attribute& attribute);
+[[nodiscard]] bool parse_error_attribute(syntax::Tree& tree, Attrs& attrs,
+                                         const syntax::Attribute& attribute);
 
-// Copies the remaining tokens of `input`, rewriting `.field`, `.0` and `.0.1`
-// where an expression begins into the local names `field`, `_0`, `_0.1`.
-Result<TokenStream> parse_token_expr(syntax::ParseStream& input, bool expr_start);
+// Copies the remaining tokens of `input` into `out`, rewriting `.field`,
+// `.0` and `.0.1` where an expression begins into the local names `field`,
+// `_0`, `_0.1`.
+[[nodiscard]] bool parse_token_expr(syntax::ParseStream& input, bool expr_start,
+                                    TokenWriter& out);
 
 }  // namespace quenix::attr

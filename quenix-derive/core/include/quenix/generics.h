@@ -2,15 +2,13 @@
 // where-clause predicates collected for one generated implementation.
 #pragma once
 
-#include <map>
-#include <set>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
+#include <cstdint>
 
+#include "quenix/attr.h"
+#include "quenix/base.h"
 #include "quenix/syntax/tree.h"
 #include "quenix/token.h"
+#include "quenix/wire.h"
 
 namespace quenix::generics {
 
@@ -18,14 +16,17 @@ namespace quenix::generics {
 // compared by their written text.
 class ParamsInScope {
  public:
-  explicit ParamsInScope(const syntax::Generics& generics);
+  ParamsInScope(const syntax::Tree& tree, const syntax::Generics& generics);
 
-  bool contains(const Ident& ident) const { return idents_.count(ident.to_string()) > 0; }
+  bool contains(const Token& ident) const;
   // Whether `ty` mentions one of the parameters, by crawl().
   bool intersects(const syntax::Type& ty) const;
 
  private:
-  std::set<std::string, std::less<>> idents_;
+  friend void crawl(const ParamsInScope& scope, const syntax::Type& ty, bool& found);
+  const syntax::Tree& tree_;
+  Arena& arena_;
+  TextMap idents_;
 };
 
 // Sets `found` when the type path `ty` is one of the parameters or has one
@@ -33,24 +34,44 @@ class ParamsInScope {
 // are not looked into.
 void crawl(const ParamsInScope& scope, const syntax::Type& ty, bool& found);
 
+// What a collected predicate requires of its type: one of the formatting
+// traits (the values of attr::Trait), `std::error::Error`, or
+// `std::error::Error + 'static`.
+enum class Bound : std::uint8_t {
+  kError = attr::kTraitCount,
+  kStaticError,
+};
+inline constexpr std::uint32_t kBoundCount = attr::kTraitCount + 2;
+inline Bound bound_of(attr::Trait trait) { return static_cast<Bound>(trait); }
+
 // (type, bound) pairs for one impl, deduplicated by token text, kept in the
 // order of first insertion.
 class InferredBounds {
  public:
-  void insert(TokenStream ty, TokenStream bound);
+  explicit InferredBounds(Arena& arena) : arena_(arena), index_(arena), types_(arena) {}
 
-  // The item's where clause followed by one predicate per collected type:
-  // `Type: Bound1 + Bound2`.
-  syntax::WhereClause augment_where_clause(const syntax::Generics& generics) const;
+  // `ty`: the type's tokens in the input.
+  void insert(Range ty, Bound bound);
+  // `Self` as the type.
+  void insert_self(Bound bound);
+
+  // The item's where clause followed by one predicate per collected type,
+  // `Type: Bound1 + Bound2`; nothing when there is no predicate at all.
+  void augment_where_clause(wire::Tokens& out, const syntax::Tree& tree,
+                            const syntax::Generics& generics) const;
 
  private:
-  struct Bounds {
-    std::set<std::string> texts;
-    std::vector<TokenStream> bounds;
+  struct Entry {
+    Range ty;  // empty: `Self`
+    std::uint8_t bounds[kBoundCount];
+    std::uint8_t count;
+    std::uint16_t seen;  // bit 1 << Bound
   };
-  // Each type's token text and the tokens of its first insertion.
-  std::vector<std::pair<std::string, TokenStream>> types_in_order_;
-  std::map<std::string, Bounds> bounds_by_type_;
+  void insert_text(std::string_view text, Range ty, Bound bound);
+
+  Arena& arena_;
+  TextMap index_;  // token text of a type -> its entry
+  Array<Entry> types_;
 };
 
 }  // namespace quenix::generics

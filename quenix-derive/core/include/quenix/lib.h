@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "quenix/error.h"
 #include "quenix/token.h"
 #include "quenix/wire.h"
 
@@ -12,7 +13,7 @@ namespace quenix {
 // The derive: the item's tokens in, the generated items (or compile errors and
 // placeholder implementations) out, in the wire encoding. Never fails
 // towards the compiler.
-wire::Tokens derive_error(const TokenStream& input);
+void derive_error(Call& call, TokenBuffer input, wire::Tokens& out);
 
 }  // namespace quenix
 
@@ -48,7 +49,7 @@ namespace quenix::detail {
 
 // quenix_v1_derive_error with the derive as a parameter, so that tests can
 // hand it one that throws.
-using Derive = wire::Tokens (*)(const TokenStream&);
+using Derive = void (*)(Call& call, TokenBuffer input, wire::Tokens& out);
 int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output,
                 Derive derive) noexcept;
 

@@ -61,7 +61,9 @@ class Template {
 class Hole {
  public:
   Hole(std::string_view name, const wire::Tokens& tokens)
-      : name_(name), kind_(Kind::Tokens), tokens_(&tokens) {}
+      : name_(name), kind_(Kind::Encoded), encoded_(tokens.encoded()) {}
+  Hole(std::string_view name, wire::Encoded trees)
+      : name_(name), kind_(Kind::Encoded), encoded_(trees) {}
   Hole(std::string_view name, const Token& token)
       : name_(name), kind_(Kind::Token), token_(&token) {}
   Hole(std::string_view name, Range range) : name_(name), kind_(Kind::Range), range_(range) {}
@@ -70,10 +72,10 @@ class Hole {
   void fill(wire::Tokens& out) const;
 
  private:
-  enum class Kind : std::uint8_t { Tokens, Token, Range };
+  enum class Kind : std::uint8_t { Encoded, Token, Range };
   std::string_view name_;
   Kind kind_;
-  const wire::Tokens* tokens_ = nullptr;
+  wire::Encoded encoded_;
   const Token* token_ = nullptr;
   Range range_;
 };

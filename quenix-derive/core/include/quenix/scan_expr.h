@@ -3,13 +3,12 @@
 // argument or at the end of the input.
 #pragma once
 
-#include "quenix/error.h"
 #include "quenix/syntax/parse.h"
 
 namespace quenix::scan_expr {
 
-// On success `input` stands just after the expression. On failure it has
-// moved by an unspecified amount: scan a fork.
-Status scan_expr(syntax::ParseStream& input);
+// On success `input` stands just after the expression. On failure (the
+// call's error set) it has moved by an unspecified amount: scan a fork.
+[[nodiscard]] bool scan_expr(syntax::ParseStream& input);
 
 }  // namespace quenix::scan_expr

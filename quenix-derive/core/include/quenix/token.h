@@ -125,6 +125,14 @@ const Token* last_tree(Range range);
 Span first_span(Range range);
 Span last_span(Range range);
 
+// The token text of `range`: a canonical form of its trees that depends only
+// on the tokens, never on spans: identifiers as written, punctuation with its
+// spacing, literals by their source text, delimiters; invisible groups leave
+// only their content. Two ranges print the same exactly when their texts are
+// equal (a made string is never equal to an input literal: types and bounds,
+// which are compared, hold none). In `arena`.
+std::string_view token_text(Range range, Arena& arena);
+
 // Builds a buffer in an arena: leaves, groups opened and closed, copies of
 // whole trees.
 class TokenWriter {

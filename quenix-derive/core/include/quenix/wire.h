@@ -77,6 +77,12 @@ inline constexpr std::size_t kMadeIdentHead = 10;      // tag span raw len
 [[nodiscard]] bool decode_input(Call& call, const std::uint8_t* data, std::size_t size,
                                 TokenBuffer* out);
 
+// Trees already encoded (what Tokens::encoded() gave), as a plain view that
+// records can hold.
+struct Encoded {
+  std::string_view bytes;
+};
+
 // Token trees in the wire encoding, written as they are made: the core's
 // output is built as such pieces, and putting pieces together is appending
 // bytes, whatever trees they hold. Inside a piece an identifier that the core
@@ -105,10 +111,10 @@ class Tokens {
   Arena& arena() const { return *arena_; }
   bool empty() const { return size_ == 0; }
   std::string_view bytes() const { return {data_, size_}; }
+  Encoded encoded() const { return Encoded{bytes()}; }
 
   void append(const Tokens& other) { write(other.data_, other.size_); }
-  // Encoded trees (what bytes() of some Tokens gave).
-  void append_bytes(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+  void append(Encoded trees) { write(trees.bytes.data(), trees.bytes.size()); }
   // One token: a leaf, or a group's opening record (its content and End to
   // follow).
   void token(const Token& token);

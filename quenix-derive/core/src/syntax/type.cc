@@ -19,7 +19,6 @@ inline constexpr std::string_view kExpectedBound = "expected trait or lifetime b
 
 bool parse_type_with(ParseStream& input, bool allow_plus, std::uint32_t* out);
 
-bool parse_any_type(ParseStream& input, void*) { return parse_type(input); }
 
 bool bound_begins(const ParseStream& input) { return peek_bound_start(input.cursor()); }
 
