@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix::fuzz {
 

@@ -1,4 +1,4 @@
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 #include <algorithm>
 #include <array>

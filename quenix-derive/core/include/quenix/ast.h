@@ -15,7 +15,7 @@
 #include "quenix/error.h"
 #include "quenix/generics.h"
 #include "quenix/syntax/tree.h"
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix::ast {
 

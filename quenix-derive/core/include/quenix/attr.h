@@ -15,7 +15,7 @@
 #include "quenix/syntax/lit.h"
 #include "quenix/syntax/parse.h"
 #include "quenix/syntax/tree.h"
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 #include "quenix/wire.h"
 
 namespace quenix::attr {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix {
 

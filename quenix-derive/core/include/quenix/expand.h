@@ -7,7 +7,7 @@
 #include "quenix/ast.h"
 #include "quenix/error.h"
 #include "quenix/syntax/tree.h"
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 #include "quenix/wire.h"
 
 namespace quenix::expand {

@@ -13,7 +13,7 @@
 #include "quenix/attr.h"
 #include "quenix/error.h"
 #include "quenix/syntax/parse.h"
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix::fmt {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "quenix/syntax/tree.h"
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix::generics {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quenix/error.h"
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 #include "quenix/wire.h"
 
 namespace quenix {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix {
 

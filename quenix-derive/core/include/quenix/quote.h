@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "quenix/chars.h"
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 #include "quenix/wire.h"
 
 namespace quenix {

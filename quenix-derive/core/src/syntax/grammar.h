@@ -9,7 +9,7 @@
 #include "quenix/error.h"
 #include "quenix/syntax/parse.h"
 #include "quenix/syntax/tree.h"
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix::syntax {
 

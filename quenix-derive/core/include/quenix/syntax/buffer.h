@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix::syntax {
 

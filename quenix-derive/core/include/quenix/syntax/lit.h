@@ -8,7 +8,7 @@
 
 #include "quenix/error.h"
 #include "quenix/syntax/parse.h"
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix::syntax {
 

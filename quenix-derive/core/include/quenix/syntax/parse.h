@@ -14,7 +14,7 @@
 
 #include "quenix/error.h"
 #include "quenix/syntax/buffer.h"
-#include "quenix/token.h"
+#include "quenix/token_tree.h"
 
 namespace quenix::syntax {
 
