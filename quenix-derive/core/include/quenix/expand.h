@@ -2,10 +2,13 @@
 // generated implementations, or to compile errors and placeholders.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "quenix/ast.h"
 #include "quenix/error.h"
+#include "quenix/lib.h"
 #include "quenix/syntax/tree.h"
 #include "quenix/token_tree.h"
 #include "quenix/wire.h"
@@ -23,3 +26,22 @@ wire::Tokens impl_struct(ast::Struct input);
 wire::Tokens impl_enum(ast::Enum input);
 
 }  // namespace quenix::expand
+
+namespace quenix {
+
+// The derive: the item's tokens in, the generated items (or compile errors and
+// placeholder implementations) out, in the wire encoding. Never fails
+// towards the compiler. The C ABI (quenix/lib.h) runs it.
+wire::Tokens derive_error(const TokenStream& input);
+
+}  // namespace quenix
+
+namespace quenix::detail {
+
+// quenix_v1_derive_error with the derive as a parameter, so that tests can
+// hand it one that throws.
+using Derive = wire::Tokens (*)(const TokenStream&);
+int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output,
+                Derive derive) noexcept;
+
+}  // namespace quenix::detail

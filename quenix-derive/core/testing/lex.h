@@ -1,6 +1,6 @@
 // The lexer: Rust source text to token trees, as the compiler would hand them
-// to a procedural macro. It serves the golden tests, the tools and the token
-// builder's templates; the derive itself receives its tokens from rustc.
+// to a procedural macro. It serves the golden tests, the fuzzers and the
+// tools; the derive itself receives its tokens from rustc.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "quenix/error.h"
-#include "quenix/token_tree.h"
+#include "testing/expected.h"
+#include "testing/tokens.h"
 
 namespace quenix {
 
@@ -39,7 +39,7 @@ struct LexError {
 // Lexes `source`. Comments are dropped; doc comments become `#[doc = r"…"]`
 // (`#![doc = …]` for inner ones); a punct is Joint when the next character is
 // also punctuation, as the compiler reports it. Lifetimes are `'` (Joint) and
-// an identifier.
-Result<Lexed, LexError> lex(std::string_view source);
+// an identifier. Groups nest at most test::kMaxNesting deep (kTooDeep).
+test::Expected<Lexed, LexError> lex(std::string_view source);
 
 }  // namespace quenix

@@ -1,4 +1,4 @@
-#include "quenix/lex.h"
+#include "testing/lex.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quenix/chars.h"
+#include "testing/utf8.h"
 
 // The lexer follows rustc's own lexer (edition 2021): the same token
 // boundaries, the same decisions between lifetimes and character literals, and
@@ -129,27 +130,7 @@ std::string quoted(char32_t c) { return "`" + describe(c) + "`"; }
 // ---------------------------------------------------------------------------
 // UTF-8
 
-// The length of the valid UTF-8 sequence at `text[i]`, or 0.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  auto is_cont = [&](std::size_t k) { return i + k < text.size() && (byte(k) & 0xC0) == 0x80; };
-  unsigned char b0 = byte(0);
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) return is_cont(1) ? 1 + 1 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (!is_cont(1) || !is_cont(2)) return 0;
-    if (b0 == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
-    if (b0 == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (!is_cont(1) || !is_cont(2) || !is_cont(3)) return 0;
-    if (b0 == 0xF0 && byte(1) < 0x90) return 0;   // overlong
-    if (b0 == 0xF4 && byte(1) >= 0x90) return 0;  // above U+10FFFF
-    return 4;
-  }
-  return 0;
-}
+using test::utf8_length;
 
 // Decodes the sequence at `text[i]`, which utf8_length has accepted.
 char32_t decode(std::string_view text, std::size_t i, std::size_t length) {
@@ -382,7 +363,7 @@ class Lexer {
     groups_.push_back(OpenGroup{});     // the top level
   }
 
-  Result<Lexed, LexError> run() {
+  test::Expected<Lexed, LexError> run() {
     if (reader_.peek() == 0xFEFF) reader_.bump();  // a byte-order mark at the very start
     while (!reader_.eof()) {
       if (auto failure = next()) return std::move(*failure);
@@ -500,7 +481,7 @@ class Lexer {
     std::size_t start = reader_.offset();
     reader_.eat_while(is_id_continue);
     std::string text(reader_.since(start));
-    if (!is_valid_ident(text, true)) {
+    if (!test::can_be_raw(text)) {
       return fail("`" + text + std::string(kNotRawIdent), pos);
     }
     return push_ident(std::move(text), true, pos);
@@ -535,7 +516,7 @@ class Lexer {
       reader_.eat_while(is_id_continue);
       std::string name(reader_.since(name_start));
       if (reader_.peek() == '\'') return fail(kCharTooLong, pos);
-      if (!is_valid_ident(name, true)) return fail("`" + name + std::string(kNotRawLifetime), pos);
+      if (!test::can_be_raw(name)) return fail("`" + name + std::string(kNotRawLifetime), pos);
       return push_lifetime(std::move(name), true, pos, ident_pos);
     }
     bool starts_with_number = is_ascii_digit(first);
@@ -783,7 +764,7 @@ class Lexer {
   // comment's position. As in rustc, no punct of it is Joint.
   Failure doc_comment(std::string_view content, bool inner, SourcePos pos) {
     if (content.find('\r') != std::string_view::npos) return fail(kBareCrDoc, pos);
-    if (groups_.size() > kMaxNesting) return fail(kTooDeep, pos);
+    if (groups_.size() > test::kMaxNesting) return fail(test::kTooDeep, pos);
     // Enough `#`s that no `"` followed by them ends the string early.
     std::size_t hashes = 0;
     std::size_t run = 0;
@@ -817,7 +798,7 @@ class Lexer {
 
   Failure open_group(Delimiter delimiter, char32_t open_char, char32_t close_char, SourcePos pos) {
     // groups_ holds the top level and every open group.
-    if (groups_.size() > kMaxNesting) return fail(kTooDeep, pos);
+    if (groups_.size() > test::kMaxNesting) return fail(test::kTooDeep, pos);
     auto whole = new_span(pos);
     auto open = new_span(pos);
     auto close = new_span(SourcePos{});  // its position is known at the close
@@ -870,7 +851,7 @@ std::string LexError::to_string() const {
   return std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": " + message;
 }
 
-Result<Lexed, LexError> lex(std::string_view source) {
+test::Expected<Lexed, LexError> lex(std::string_view source) {
   if (auto pos = invalid_utf8(source)) return LexError{std::string(kInvalidUtf8), *pos};
   if (source.find("\r\n") == std::string_view::npos) return Lexer(source).run();
   std::string normalized = normalize_newlines(source);
