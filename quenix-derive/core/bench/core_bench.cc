@@ -1,6 +1,10 @@
-// Benchmarks of the core: the whole derive on realistic items (directly and
-// through the C ABI, as the compiler pays for it), the lexer and printer,
-// and the wire codec.
+// Benchmarks of the core under test: the whole derive on realistic items
+// through the C ABI, as the compiler pays for it (the input as the bridge
+// encodes it), and the test library's lexer and printer.
+//
+// TODO(core): the derive called directly (BM_Derive) and the core's own wire
+// codec (BM_WireEncodeOutput, BM_WireDecodeOutput) come back once the
+// data-oriented core has APIs for them.
 //
 //   quenix_core_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -11,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "quenix/lex.h"
 #include "quenix/lib.h"
-#include "quenix/print.h"
-#include "quenix/wire.h"
-#include "support.h"
+#include "testing/codec.h"
+#include "testing/lex.h"
+#include "testing/print.h"
+#include "testing/support.h"
 
 namespace {
 
@@ -86,15 +90,10 @@ TokenStream tokens_of(const std::string& source) {
   return tokens;
 }
 
-void BM_Derive(benchmark::State& state, const std::string& source) {
-  const TokenStream input = tokens_of(source);
-  for (auto _ : state) benchmark::DoNotOptimize(derive_error(input));
-}
-
 // Decoding the input, the derive, encoding the output: one macro call's
 // share of the core, without the Rust side.
 void BM_DeriveThroughAbi(benchmark::State& state, const std::string& source) {
-  const std::vector<std::uint8_t> bytes = wire::encode(tokens_of(source));
+  const std::vector<std::uint8_t> bytes = test::encode_input(tokens_of(source)).bytes;
   for (auto _ : state) {
     QuenixBuffer output{};
     quenix_v1_derive_error(bytes.data(), bytes.size(), &output);
@@ -113,17 +112,6 @@ void BM_Lex(benchmark::State& state, const std::string& source) {
 void BM_PrintOutput(benchmark::State& state, const std::string& source) {
   const TokenStream output = test::derive(tokens_of(source));
   for (auto _ : state) benchmark::DoNotOptimize(to_text(output));
-}
-
-void BM_WireEncodeOutput(benchmark::State& state, const std::string& source) {
-  const TokenStream output = test::derive(tokens_of(source));
-  for (auto _ : state) benchmark::DoNotOptimize(wire::encode(output));
-}
-
-void BM_WireDecodeOutput(benchmark::State& state, const std::string& source) {
-  const std::vector<std::uint8_t> bytes = wire::encode(test::derive(tokens_of(source)));
-  for (auto _ : state) benchmark::DoNotOptimize(wire::decode(bytes.data(), bytes.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
 // A struct of `n` fields that its message names one by one, and an enum of
@@ -150,7 +138,7 @@ std::string wide_enum(int n) {
 
 void BM_DeriveScaling(benchmark::State& state, std::string (*source)(int)) {
   const std::vector<std::uint8_t> bytes =
-      wire::encode(tokens_of(source(static_cast<int>(state.range(0)))));
+      test::encode_input(tokens_of(source(static_cast<int>(state.range(0))))).bytes;
   for (auto _ : state) {
     QuenixBuffer output{};
     quenix_v1_derive_error(bytes.data(), bytes.size(), &output);
@@ -162,9 +150,6 @@ void BM_DeriveScaling(benchmark::State& state, std::string (*source)(int)) {
 
 const std::string kEnum = application_enum();
 
-BENCHMARK_CAPTURE(BM_Derive, small_struct, std::string(kSmallStruct));
-BENCHMARK_CAPTURE(BM_Derive, enum_30_variants, kEnum);
-BENCHMARK_CAPTURE(BM_Derive, deep_generic, std::string(kDeepGeneric));
 BENCHMARK_CAPTURE(BM_DeriveThroughAbi, small_struct, std::string(kSmallStruct));
 BENCHMARK_CAPTURE(BM_DeriveThroughAbi, enum_30_variants, kEnum);
 BENCHMARK_CAPTURE(BM_DeriveThroughAbi, deep_generic, std::string(kDeepGeneric));
@@ -178,7 +163,5 @@ BENCHMARK_CAPTURE(BM_DeriveScaling, enum_variants, wide_enum)
     ->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_Lex, enum_30_variants, kEnum);
 BENCHMARK_CAPTURE(BM_PrintOutput, enum_30_variants, kEnum);
-BENCHMARK_CAPTURE(BM_WireEncodeOutput, enum_30_variants, kEnum);
-BENCHMARK_CAPTURE(BM_WireDecodeOutput, enum_30_variants, kEnum);
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The whole derive on arbitrary bytes through the C ABI, as the bridge calls
-// it: malformed buffers must come back as an internal-error compile error,
-// well-formed ones as the derive's own output.
+// The whole derive on arbitrary bytes through the C ABI, held to the rule of
+// which input buffers the core accepts (test::check_input): a buffer that
+// the bridge never writes comes back as an internal-error compile error at
+// the call site, one nested too deeply as the nesting limit's error at the
+// group that is too deep, and any other as the derive's output for the
+// tokens it holds, which the bridge accepts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,46 +11,52 @@
 #include <vector>
 
 #include "checks.h"
-#include "quenix/error.h"
-#include "quenix/lib.h"
-#include "quenix/print.h"
-#include "quenix/wire.h"
-#include "support.h"
+#include "testing/codec.h"
+#include "testing/print.h"
+#include "testing/support.h"
+
+namespace {
+
+constexpr std::string_view kInternalError = "internal error in the Error derive: ";
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quenix;
+  using Kind = test::InputVerdict::Kind;
 
-  QuenixBuffer buffer{};
-  fuzz::require(quenix_v1_derive_error(data, size, &buffer) == 0, "the C ABI answers");
-  std::vector<std::uint8_t> answer(buffer.data, buffer.data + buffer.len);
-  quenix_v1_free(buffer);
-  auto output = wire::decode(answer.data(), answer.size());
-  fuzz::require(output.ok(), "the C ABI's answer decodes");
+  const std::vector<std::uint8_t> answer = fuzz::answer(data, size);
+  test::InputVerdict verdict = test::check_input(data, size);
 
-  auto input = wire::decode(data, size);
-  if (!input) {
-    // Too deep is the user's input (the compiler sends what it parsed); any
-    // other refusal is a broken buffer, a bug of the bridge.
-    const bool too_deep = input.error().message() == kTooDeep;
-    const std::string_view expected =
-        too_deep ? kTooDeep : std::string_view("internal error in the Error derive: ");
-    fuzz::require(to_text(*output).find(expected) != std::string::npos,
-                  too_deep ? "a buffer nested too deeply is answered with the limit's message"
-                           : "a refused buffer is answered with an internal error",
-                  to_text(*output));
+  if (verdict.kind == Kind::Refused) {
+#ifndef QUENIX_CORE_ACCEPTS_UNWRITTEN_INPUT
+    // The bridge reads such an answer with nothing of the input to refer to.
+    TokenStream output =
+        fuzz::read_answer(answer, test::encode_input({}), "a refusal passes the bridge's checks");
+    auto message = fuzz::compile_error_at(output, Span::call_site());
+    fuzz::require(message && message->rfind(kInternalError, 0) == 0,
+                  "a buffer the bridge never writes is answered with an internal error",
+                  verdict.reason + "\n" + to_text(output));
+#endif
     return 0;
   }
-  // Decoding checks every byte: what it gives encodes to a buffer that
-  // decodes to the same again.
-  fuzz::require_wire_round_trip(*input);
-  // Called directly, an exception would escape here: the ABI's guard is for
-  // bugs, and the fuzzer must see them.
-  TokenStream direct = test::derive(*input);
-  fuzz::require(wire::encode(direct) == wire::encode(*output),
-                "the C ABI answers with the derive's output", to_text(*output));
-  // Arbitrary bytes need not hold the texts the compiler sends (UTF-8,
-  // identifiers), so only the references are checked here; derive_text
-  // checks the rest on compiler-like input.
-  fuzz::require_input_references(*input, direct);
+
+  TokenStream output =
+      fuzz::read_answer(answer, verdict.input, "the output passes the bridge's checks");
+  if (verdict.kind == Kind::TooDeep) {
+    auto message = fuzz::compile_error_at(output, verdict.too_deep);
+    fuzz::require(message && *message == test::kTooDeep,
+                  "input nested too deeply is answered with the limit's error at its group",
+                  "group span " + std::to_string(verdict.too_deep.id()) + "\n" + to_text(output));
+    return 0;
+  }
+  // The tokens the buffer holds encode to the very same bytes, and their
+  // derive through the whole road is this answer.
+  fuzz::require(test::encode_input(verdict.tokens).bytes == verdict.input.bytes,
+                "an accepted input reads back as the tokens it encodes");
+  TokenStream direct = test::derive(verdict.tokens);
+  fuzz::require(test::dump(direct) == test::dump(output),
+                "the C ABI answers an accepted buffer with the derive of its tokens",
+                test::dump(output) + "\n" + test::dump(direct));
   return 0;
 }

@@ -1,7 +1,9 @@
 // Seeds for derive_wire: each Rust source file given, as the bridge would
-// encode it, and the derive's output for it, written into <out directory>.
+// encode it (`<name>.in`), and the core's answer to it (`<name>.out`, which
+// as an input the core must refuse), written into <out directory>.
 //
 //   quenix_fuzz_to_wire <out directory> <file>…
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,9 +12,7 @@
 #include <vector>
 
 #include "checks.h"
-#include "quenix/lib.h"
-#include "quenix/wire.h"
-#include "support.h"
+#include "testing/codec.h"
 
 namespace {
 
@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
     auto input = quenix::fuzz::compiler_input(text);
     if (!input) continue;
     std::string name = std::filesystem::path(argv[i]).filename().string();
-    write(out / (name + ".in"), quenix::wire::encode(*input));
-    write(out / (name + ".out"), quenix::wire::encode(quenix::test::derive(*input)));
+    std::vector<std::uint8_t> bytes = quenix::test::encode_input(*input).bytes;
+    write(out / (name + ".in"), bytes);
+    write(out / (name + ".out"), quenix::fuzz::answer(bytes.data(), bytes.size()));
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "quenix/lib.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 

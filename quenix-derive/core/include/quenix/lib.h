@@ -1,21 +1,9 @@
-// The derive entry and the C ABI that the Rust bridge calls.
+// The C ABI that the Rust bridge calls: all that crosses between the
+// bridge (or a test) and the core.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-#include "quenix/error.h"
-#include "quenix/token.h"
-#include "quenix/wire.h"
-
-namespace quenix {
-
-// The derive: the item's tokens in, the generated items (or compile errors and
-// placeholder implementations) out, in the wire encoding. Never fails
-// towards the compiler.
-void derive_error(Call& call, TokenBuffer input, wire::Tokens& out);
-
-}  // namespace quenix
 
 // The core is compiled with hidden visibility; this keeps the C entry points
 // visible to whatever links it.
@@ -44,13 +32,3 @@ QUENIX_EXPORT int quenix_v1_derive_error(const std::uint8_t* input, std::size_t 
 QUENIX_EXPORT void quenix_v1_free(QuenixBuffer buffer) noexcept;
 
 }  // extern "C"
-
-namespace quenix::detail {
-
-// quenix_v1_derive_error with the derive as a parameter, so that tests can
-// hand it one that throws.
-using Derive = void (*)(Call& call, TokenBuffer input, wire::Tokens& out);
-int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output,
-                Derive derive) noexcept;
-
-}  // namespace quenix::detail

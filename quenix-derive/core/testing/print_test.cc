@@ -1,12 +1,12 @@
-#include "quenix/print.h"
+#include "testing/print.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "quenix/lex.h"
-#include "support.h"
+#include "testing/lex.h"
+#include "testing/support.h"
 
 namespace quenix {
 namespace {

@@ -1,17 +1,11 @@
-#include "support.h"
+#include "testing/support.h"
 
-#include <cstdlib>
 #include <stdexcept>
-#include <vector>
+#include <utility>
 
 #include "quenix/lib.h"
-#include "quenix/print.h"
-#include "quenix/wire.h"
-
-#include "quenix/syntax/buffer.h"
-#include "quenix/syntax/lit.h"
-#include "quenix/syntax/parse.h"
-#include "quenix/syntax/tree.h"
+#include "testing/codec.h"
+#include "testing/print.h"
 
 namespace quenix::test {
 namespace {
@@ -36,6 +30,41 @@ void summarize(const TokenStream& tokens, std::string& out) {
     } else {
       out += source_text(*tree.literal());
     }
+  }
+}
+
+void dump_stream(const TokenStream& tokens, std::string& out) {
+  static constexpr const char* kDelimiters[] = {"paren", "brace", "bracket", "none"};
+  for (const TokenTree& tree : tokens) {
+    if (!out.empty() && out.back() != '[') out += ' ';
+    if (const Group* g = tree.group()) {
+      out += "group(";
+      out += kDelimiters[static_cast<int>(g->delimiter())];
+      out += "@" + std::to_string(g->span().id()) + "/" + std::to_string(g->span_open().id()) +
+             "/" + std::to_string(g->span_close().id()) + ")[";
+      dump_stream(g->stream(), out);
+      out += "]";
+      continue;
+    }
+    if (const Ident* i = tree.ident()) {
+      out += "ident(" + i->to_string();
+      if (i->input_index() != Ident::kNotInput) out += ",#" + std::to_string(i->input_index());
+      out += ")";
+    } else if (const Punct* p = tree.punct()) {
+      out += "punct(";
+      out += p->as_char();
+      out += p->is_joint() ? ",joint)" : ")";
+    } else {
+      const Literal& l = *tree.literal();
+      switch (l.kind()) {
+        case Literal::Kind::Source: out += "lit(" + std::string(l.text()); break;
+        case Literal::Kind::String: out += "string(" + source_text(l); break;
+        case Literal::Kind::Integer: out += "integer(" + std::string(l.text()); break;
+      }
+      if (l.input_index() != Literal::kNotInput) out += ",#" + std::to_string(l.input_index());
+      out += ")";
+    }
+    out += "@" + std::to_string(tree.span().id());
   }
 }
 
@@ -66,42 +95,6 @@ bool same_stream(const TokenStream& a, const TokenStream& b, bool loose_spacing)
     if (!same_tree(a[i], b[i], spacing_counts, loose_spacing)) return false;
   }
   return true;
-}
-
-constexpr std::string_view kCompileErrorPath = "::core::compile_error";
-constexpr std::string_view kExpectedItem = "expected `impl` or `::core::compile_error!`";
-constexpr syntax::TokenKind kImpl = syntax::TokenKind::keyword("impl");
-
-// `::core::compile_error! { "…" }`.
-Status read_compile_error(syntax::ParseStream& input) {
-  auto path = syntax::parse_type_path(input);
-  if (!path) return path.take_error();
-  if (to_text(path->tokens) != kCompileErrorPath) {
-    return Error::spanned(path->tokens, kExpectedItem);
-  }
-  if (auto bang = input.parse_punct("!"); !bang) return bang.take_error();
-  auto body = input.parse_group(Delimiter::Brace);
-  if (!body) return body.take_error();
-  if (auto message = syntax::parse_lit_str(body->content); !message) {
-    return message.take_error();
-  }
-  return body->content.expect_empty();
-}
-
-// `impl<…> Path for Type where … { … }`, after its attributes.
-Status read_impl(syntax::ParseStream& input) {
-  if (auto word = input.parse_keyword("impl"); !word) return word.take_error();
-  if (auto generics = syntax::parse_generics(input); !generics) {
-    return generics.take_error();
-  }
-  if (auto trait = syntax::parse_type_path(input); !trait) return trait.take_error();
-  if (auto word = input.parse_keyword("for"); !word) return word.take_error();
-  if (auto self_type = syntax::parse_type(input); !self_type) {
-    return self_type.take_error();
-  }
-  if (auto where = syntax::parse_where_clause(input); !where) return where.take_error();
-  if (auto body = input.parse_group(Delimiter::Brace); !body) return body.take_error();
-  return {};
 }
 
 }  // namespace
@@ -140,35 +133,28 @@ bool equivalent_tokens(const TokenStream& a, const TokenStream& b) {
   return same_stream(a, b, true);
 }
 
-TokenStream to_stream(const wire::Tokens& tokens) {
-  wire::MallocBytes bytes = wire::finish(tokens);
-  auto stream = wire::decode(bytes.data, bytes.size);
-  std::free(bytes.data);
-  if (!stream)
-    throw std::logic_error("generated tokens do not decode: " + stream.error().message());
-  return std::move(*stream);
+std::string dump(const TokenStream& tokens) {
+  std::string out;
+  dump_stream(tokens, out);
+  return out;
 }
 
-TokenStream derive(const TokenStream& input) { return to_stream(derive_error(input)); }
-
-Status read_item_skeletons(const TokenStream& tokens) {
-  syntax::TokenBuffer buffer(tokens);
-  syntax::ParseStream input(buffer.begin(), Span::call_site());
-  while (!input.is_empty()) {
-    auto attributes = syntax::parse_outer_attributes(input);
-    if (!attributes) return attributes.take_error();
-    // Only an impl block carries attributes.
-    Status item =
-        !attributes->empty() || input.peek(kImpl) ? read_impl(input) : read_compile_error(input);
-    if (!item) return item;
+std::vector<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size) {
+  QuenixBuffer answer{};
+  if (quenix_v1_derive_error(data, size, &answer) != 0) {
+    throw std::runtime_error("the core could not answer (out of memory)");
   }
-  return {};
+  std::vector<std::uint8_t> bytes(answer.data, answer.data + answer.len);
+  quenix_v1_free(answer);
+  return bytes;
 }
 
-TokenStream quote(Span span, std::string_view rust, std::initializer_list<Hole> holes) {
-  std::vector<TemplateToken> tokens(quote_detail::tokenize(rust, nullptr, false));
-  quote_detail::tokenize(rust, tokens.data(), true);
-  return quenix::quote_stream(span, TemplateView{tokens.data(), tokens.size(), 0, 0}, holes);
+TokenStream derive(const TokenStream& input) {
+  EncodedInput encoded = encode_input(input);
+  std::vector<std::uint8_t> answer = call_core(encoded.bytes.data(), encoded.bytes.size());
+  auto output = decode_output(answer, encoded);
+  if (!output) throw std::runtime_error("bad output: " + output.error());
+  return std::move(*output);
 }
 
 }  // namespace quenix::test

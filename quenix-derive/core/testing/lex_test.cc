@@ -1,4 +1,4 @@
-#include "quenix/lex.h"
+#include "testing/lex.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "quenix/wire.h"
-#include "support.h"
+#include "testing/support.h"
 
 namespace quenix {
 namespace {
@@ -298,7 +297,7 @@ TEST(Lex, SpanIdsAreFreshAndSequential) {
 }
 
 TEST(Lex, NestingIsBounded) {
-  const std::size_t max = kMaxNesting;
+  const std::size_t max = test::kMaxNesting;
   auto nested = [](std::size_t depth, std::string_view inner) {
     return std::string(depth, '(') + std::string(inner) + std::string(depth, ')');
   };
@@ -312,11 +311,11 @@ TEST(Lex, NestingIsBounded) {
 
   auto too_deep = lex(nested(max + 1, "x"));
   ASSERT_FALSE(too_deep.ok());
-  EXPECT_EQ(too_deep.error().to_string(), "1:257: " + std::string(kTooDeep));
+  EXPECT_EQ(too_deep.error().to_string(), "1:257: " + std::string(test::kTooDeep));
   // A doc comment is a bracket group too.
   auto doc = lex(nested(max, "/// x\n"));
   ASSERT_FALSE(doc.ok());
-  EXPECT_EQ(doc.error().message, kTooDeep);
+  EXPECT_EQ(doc.error().message, test::kTooDeep);
   // Far deeper input is an error, not a stack overflow.
   EXPECT_FALSE(lex(std::string(100000, '(')).ok());
   EXPECT_FALSE(lex(std::string(100000, ')')).ok());

@@ -1,14 +1,16 @@
-// Helpers shared by the core's tests: lexing snippets of Rust, naming spans
-// by their source position, and compact summaries of token streams.
+// Helpers shared by the tests, fuzzers and benchmarks: lexing snippets of
+// Rust, naming spans by their source position, compact summaries of token
+// streams, and the derive through the C ABI, as the compiler runs it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "quenix/error.h"
-#include "quenix/lex.h"
-#include "quenix/quote.h"
-#include "quenix/token.h"
+#include "testing/lex.h"
+#include "testing/tokens.h"
 
 namespace quenix::test {
 
@@ -36,6 +38,13 @@ std::string text_with_positions(const TokenStream& tokens, const Lexed& lexed);
 //   `#[a = 'b']` → `# [a = 'b']`      `x.0.1` → `x . 0.1`
 std::string summary(const TokenStream& tokens);
 
+// Everything the bridge sees of the tokens: kind, text, raw flag, spacing,
+// delimiter, every span id, input indexes, and whether a literal was made
+// (a string from its value, an unsuffixed integer) or is one as written.
+//   ident(r#type,#0)@1 punct(:,joint)@2 lit("a",#0)@3 string("b")@0
+//   integer(7)@0 group(paren@4/5/6)[ident(x)@7]
+std::string dump(const TokenStream& tokens);
+
 // The same tokens, spans ignored: identifier text and rawness, punct char and
 // spacing, literal text, delimiters and group contents.
 bool same_tokens(const TokenStream& a, const TokenStream& b);
@@ -44,22 +53,15 @@ bool same_tokens(const TokenStream& a, const TokenStream& b);
 // punct's spacing only counts when another punct follows it.
 bool equivalent_tokens(const TokenStream& a, const TokenStream& b);
 
-// The derive's output as a token stream: what the bridge would build, with
-// input spans and input indexes as the output's records give them.
+// The core's answer to an input buffer through the C ABI
+// (quenix_v1_derive_error), copied out of the core's memory, which is given
+// back. Throws std::runtime_error when the core could not make one.
+std::vector<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size);
+
+// The derive as the compiler runs it: the bridge's encode_input, the C ABI,
+// the bridge's decode_output. The output's spans are those of `input`.
+// Throws std::runtime_error when the output fails the bridge's checks (the
+// bridge would answer an internal error instead).
 TokenStream derive(const TokenStream& input);
-// Generated tokens read back as a token stream.
-TokenStream to_stream(const wire::Tokens& tokens);
-
-// Reads `tokens` as a derive's output with the syntax layer's parsers: a
-// sequence of items, each either `::core::compile_error! { "…" }` or
-// `#[attr]… impl<…> Path for Type where … { … }` (the body one brace group,
-// kept as tokens). Fails with the first parse error, so also when a token is
-// left over.
-Status read_item_skeletons(const TokenStream& tokens);
-
-// The token builder on a template tokenized at run time, for tests that make
-// templates up as they go; throws std::logic_error as the compile-time
-// tokenizer refuses what is no template.
-TokenStream quote(Span span, std::string_view rust, std::initializer_list<Hole> holes = {});
 
 }  // namespace quenix::test
