@@ -15,8 +15,8 @@ Arena::~Arena() {
 void* Arena::allocate_slow(std::size_t size, std::size_t align) {
   // A chunk of its own for what is large; otherwise the next chunk, each
   // twice the last (up to a megabyte), so a call makes few of them.
-  std::size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) &
-                       ~(alignof(std::max_align_t) - 1);
+  std::size_t header =
+      (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
   std::size_t wanted = header + size + align;
   std::size_t chunk_size = next_chunk_size_;
   if (wanted > chunk_size) {

@@ -180,18 +180,16 @@ const Template kDisplayArm("#path #fields_pat => #body,");
 const Template kVariantPath("#enum_ident::#variant_ident");
 
 // ---------------------------------------------------------------------------
-// Helpers shared by structs and enums.
+// Helpers shared by structs and enums. Each writer appends its tokens to
+// `out`; the big templates are written hole by hole, so that no piece of the
+// output is copied on its way there.
 
 // What generation works with: the tree the model borrows from, and the
-// arena the generated pieces live in.
+// output its tokens go to.
 struct Gen {
   const Tree& tree;
-  Arena& arena;
+  wire::Output& output;
 
-  Tokens empty() const { return Tokens(arena); }
-  Tokens quote(Span span, const Template& tmpl, std::initializer_list<Hole> holes = {}) const {
-    return ::quenix::quote(arena, span, tmpl, holes);
-  }
   Range range(const Type& ty) const { return tree.range(ty.tokens); }
 };
 
@@ -219,8 +217,7 @@ Range unoptional_type(const Gen& gen, const Type& ty) {
 }
 
 // `{}`, `{ a, b }` or `(_0, _1)`.
-Tokens fields_pat(const Gen& gen, const ast::Fields& fields) {
-  Tokens out = gen.empty();
+void write_fields_pat(const Gen& gen, Tokens& out, const ast::Fields& fields) {
   bool named = fields.empty() || ast::is_named(fields[0].member);
   out.open(named ? Delimiter::Brace : Delimiter::Parenthesis, kCallSite);
   for (const ast::Field& field : fields) {
@@ -228,34 +225,37 @@ Tokens fields_pat(const Gen& gen, const ast::Fields& fields) {
     if (ast::is_named(field.member) != named) {
       throw InternalError{"a field list mixes named and tuple fields"};
     }
-    out.token(ast::member_binding(gen.arena, field.member));
+    out.token(ast::member_binding(gen.output.arena(), field.member));
   }
   out.close();
-  return out;
 }
 
-Tokens use_as_display(const Gen& gen, bool needed) {
-  return needed ? gen.quote(kCallSite, kUseAsDisplay) : gen.empty();
+void write_use_as_display(Tokens& out, bool needed) {
+  if (needed) quote(out, kCallSite, kUseAsDisplay);
 }
 
 // `{ member: source, backtrace: …, }` for a From conversion.
-Tokens from_initializer(const Gen& gen, const ast::Field& from_field,
-                        const ast::Field* backtrace_field) {
-  Tokens source = gen.quote(kCallSite, kSource);
-  Tokens source_value = type_is_option(gen, *from_field.ty)
-                            ? gen.quote(kCallSite, kSome, {{"value", source}})
-                            : std::move(source);
-  Tokens backtrace_init = gen.empty();
-  if (backtrace_field) {
-    const Template& capture = type_is_option(gen, *backtrace_field->ty)
-                                  ? kCaptureOptionalBacktrace
-                                  : kCaptureBacktrace;
-    backtrace_init = gen.quote(kCallSite, capture, {{"member", backtrace_field->member}});
+void write_from_initializer(const Gen& gen, Tokens& out, const ast::Field& from_field,
+                            const ast::Field* backtrace_field) {
+  Quote init(out, kCallSite, kFromInitializer);
+  init.at("member");
+  out.token(from_field.member);
+  init.at("source_value");
+  if (type_is_option(gen, *from_field.ty)) {
+    Quote some(out, kCallSite, kSome);
+    some.at("value");
+    quote(out, kCallSite, kSource);
+    some.end();
+  } else {
+    quote(out, kCallSite, kSource);
   }
-  return gen.quote(kCallSite, kFromInitializer,
-                   {{"member", from_field.member},
-                    {"source_value", source_value},
-                    {"backtrace_init", backtrace_init}});
+  init.at("backtrace_init");
+  if (backtrace_field) {
+    const Template& capture =
+        type_is_option(gen, *backtrace_field->ty) ? kCaptureOptionalBacktrace : kCaptureBacktrace;
+    quote(out, kCallSite, capture, {{"member", backtrace_field->member}});
+  }
+  init.end();
 }
 
 // The item's name and generics pieces, encoded once for all its impls:
@@ -268,11 +268,12 @@ struct Header {
   Header(const Gen& gen, const syntax::Generics& of, const Token& item)
       : generics(of),
         ident(item),
-        impl_generics(gen.arena),
-        ty_generics(gen.arena),
-        where_clause(gen.arena) {
+        impl_generics(gen.output),
+        ty_generics(gen.output),
+        where_clause(gen.output) {
     const Tree& tree = gen.tree;
-    if (of.where_clause.predicate_count != 0) where_clause.range(tree.range(of.where_clause.tokens));
+    if (of.where_clause.predicate_count != 0)
+      where_clause.range(tree.range(of.where_clause.tokens));
     if (of.param_count == 0) return;
     // Puncts of the pieces are Alone: other tokens follow them than in the
     // source. A separator takes the span of the comma the user wrote after
@@ -281,13 +282,12 @@ struct Header {
     Span close = of.gt != kNone ? tree.token(of.gt).span : kCallSite;
     impl_generics.punct('<', Spacing::Alone, open);
     ty_generics.punct('<', Spacing::Alone, open);
-    std::uint32_t written = 0;
     const syntax::GenericParam* previous = nullptr;
     for (int lifetimes = 1; lifetimes >= 0; --lifetimes) {
       for (std::uint32_t p = of.first_param; p != kNone; p = tree.params[p].next) {
         const syntax::GenericParam& param = tree.params[p];
         if ((param.kind == syntax::GenericParam::Kind::Lifetime) != (lifetimes == 1)) continue;
-        if (written++ > 0) {
+        if (previous != nullptr) {
           Span comma = previous->comma != kNone ? tree.token(previous->comma).span : kCallSite;
           impl_generics.punct(',', Spacing::Alone, comma);
           ty_generics.punct(',', Spacing::Alone, comma);
@@ -313,56 +313,46 @@ struct Header {
   Tokens where_clause;
 };
 
-// `impl … std::error::Error for …` or `impl … ::core::fmt::Display for …`
-// around `items`.
-void trait_impl(Tokens& out, const Template& tmpl, const Header& header,
-                const Tokens& where_clause, const Tokens& items) {
-  quote(out, kCallSite, tmpl,
-        {{"impl_generics", header.impl_generics},
-         {"ident", header.ident},
-         {"ty_generics", header.ty_generics},
-         {"where_clause", where_clause},
-         {"items", items}});
+// `impl … std::error::Error for … where … {` or the same for
+// `::core::fmt::Display`, up to the items, which the caller writes before
+// impl.end().
+void open_trait_impl(const Gen& gen, Quote& impl, Tokens& out, const Header& header,
+                     const InferredBounds& bounds) {
+  impl.at("impl_generics");
+  out.append(header.impl_generics);
+  impl.at("ident");
+  out.token(header.ident);
+  impl.at("ty_generics");
+  out.append(header.ty_generics);
+  impl.at("where_clause");
+  bounds.augment_where_clause(out, gen.tree, header.generics);
+  impl.at("items");
 }
 
-// The where clause of `generics` with the collected bounds.
-Tokens augmented(const Gen& gen, const InferredBounds& bounds, const syntax::Generics& generics) {
-  Tokens out = gen.empty();
-  bounds.augment_where_clause(out, gen.tree, generics);
-  return out;
-}
-
-void error_impl(const Gen& gen, Tokens& out, const Header& header, const InferredBounds& bounds,
-                const Tokens& source_method, const Tokens& provide_method) {
-  Tokens items = gen.empty();
-  items.append(source_method);
-  items.append(provide_method);
-  trait_impl(out, kErrorImpl, header, augmented(gen, bounds, header.generics), items);
-}
-
-Tokens source_method(const Gen& gen, const Tokens& body) {
-  return gen.quote(kCallSite, kSourceMethod, {{"body", body}});
-}
-
-Tokens provide_method(const Gen& gen, const Tokens& body) {
-  return gen.quote(kCallSite, kProvideMethod, {{"body", body}});
-}
-
-Tokens match_self(const Gen& gen, const Tokens& arms) {
-  return gen.quote(kCallSite, kMatchSelf, {{"arms", arms}});
-}
-
-void from_impl(const Gen& gen, Tokens& out, const Header& header, Range from_type,
-               const Tokens& constructor, const Tokens& initializer) {
-  quote(out, kCallSite, kFromImpl,
-        {{"impl_generics", header.impl_generics},
-         {"from_type", from_type},
-         {"ident", header.ident},
-         {"ty_generics", header.ty_generics},
-         {"where_clause", header.where_clause},
-         {"constructor", constructor},
-         {"initializer", initializer}});
-  (void)gen;
+// `impl … ::core::convert::From<…> for … { fn from(source: …) -> Self { … } }`
+// building the struct or variant that `constructor` names.
+void write_from_impl(const Gen& gen, Tokens& out, const Header& header,
+                     const ast::Field& from_field, const ast::Field* backtrace_field,
+                     wire::Encoded constructor) {
+  Range from_type = unoptional_type(gen, *from_field.ty);
+  Quote impl(out, kCallSite, kFromImpl);
+  impl.at("impl_generics");
+  out.append(header.impl_generics);
+  impl.at("from_type");
+  out.range(from_type);
+  impl.at("ident");
+  out.token(header.ident);
+  impl.at("ty_generics");
+  out.append(header.ty_generics);
+  impl.at("where_clause");
+  out.append(header.where_clause);
+  impl.at("from_type");
+  out.range(from_type);
+  impl.at("constructor");
+  out.append(constructor);
+  impl.at("initializer");
+  write_from_initializer(gen, out, from_field, backtrace_field);
+  impl.end();
 }
 
 // `Self: Debug + Display` on the Error impl of an item with type parameters.
@@ -410,22 +400,43 @@ void insert_source_bound(const Gen& gen, InferredBounds& bounds, const ast::Fiel
   }
 }
 
+// The source bounds of one struct or variant, as its source method or arm
+// needs them.
+void insert_source_bounds(const Gen& gen, InferredBounds& bounds, const attr::Attrs& attrs,
+                          const ast::Fields& fields) {
+  if (attrs.transparent) {
+    insert_source_bound(gen, bounds, fields[0], true);
+  } else if (const ast::Field* field = fields.source_field()) {
+    insert_source_bound(gen, bounds, *field, false);
+  }
+}
+
 // `.as_ref()?` for an optional source, at the member's span.
-Tokens as_ref_for(const Gen& gen, const ast::Field& source) {
-  if (!type_is_option(gen, *source.ty)) return gen.empty();
-  return gen.quote(ast::member_span(source.member), kAsRef);
+void write_as_ref(const Gen& gen, Tokens& out, const ast::Field& source) {
+  if (type_is_option(gen, *source.ty)) quote(out, ast::member_span(source.member), kAsRef);
 }
 
-// Asks `source` (the source field's value, or a reference to it) to provide,
-// at the source member's span.
-Tokens source_provide(const Gen& gen, const ast::Field& field, const Tokens& source) {
-  const Template& tmpl = type_is_option(gen, *field.ty) ? kSourceProvidesOptional : kSourceProvides;
-  return gen.quote(ast::member_span(field.member), tmpl,
-                   {{"source", source}, {"request", make_ident("request", kCallSite)}});
+// Asks the source field to provide, at the source member's span: by the
+// match arm's binding `source`, or else through `self`.
+void write_source_provide(const Gen& gen, Tokens& out, const ast::Field& field, bool of_binding) {
+  Span span = ast::member_span(field.member);
+  bool optional = type_is_option(gen, *field.ty);
+  Quote provide(out, span, optional ? kSourceProvidesOptional : kSourceProvides);
+  provide.at("source");
+  if (of_binding) {
+    quote(out, kCallSite, kSource);
+  } else {
+    quote(out, span, optional ? kSourceFieldRefProvides : kSourceFieldProvides,
+          {{"member", field.member}});
+  }
+  provide.at("request");
+  out.ident("request", false, kCallSite);
+  provide.end();
 }
 
-Tokens backtrace_provide_by_binding(const Gen& gen, bool optional) {
-  return gen.quote(kCallSite, optional ? kProvideOptionalBacktrace : kProvideBacktrace);
+void write_backtrace_provide_of_binding(const Gen& gen, Tokens& out, const ast::Field& backtrace) {
+  quote(out, kCallSite,
+        type_is_option(gen, *backtrace.ty) ? kProvideOptionalBacktrace : kProvideBacktrace);
 }
 
 // ---------------------------------------------------------------------------
@@ -433,221 +444,245 @@ Tokens backtrace_provide_by_binding(const Gen& gen, bool optional) {
 
 void impl_struct(const Gen& gen, const ast::Struct& input, Tokens& out) {
   Header header(gen, *input.generics, input.ident);
-  InferredBounds error_bounds(gen.arena);
   const attr::Attrs& attrs = input.attrs;
 
-  Tokens source = gen.empty();
+  InferredBounds error_bounds(gen.output.arena());
+  insert_source_bounds(gen, error_bounds, attrs, input.fields);
+  insert_self_bounds(gen, error_bounds, *input.generics);
+  Quote error_impl(out, kCallSite, kErrorImpl);
+  open_trait_impl(gen, error_impl, out, header, error_bounds);
   if (attrs.transparent) {
-    const ast::Field& only = input.fields[0];
-    insert_source_bound(gen, error_bounds, only, true);
-    source = gen.quote(attrs.transparent.span, kTransparentSource, {{"member", only.member}});
+    Quote method(out, kCallSite, kSourceMethod);
+    method.at("body");
+    quote(out, attrs.transparent.span, kTransparentSource, {{"member", input.fields[0].member}});
+    method.end();
   } else if (const ast::Field* field = input.source_field()) {
-    insert_source_bound(gen, error_bounds, *field, false);
-    Tokens access = gen.quote(field->source_span(gen.tree), kSourceAccess,
-                              {{"member", field->member}, {"as_ref", as_ref_for(gen, *field)}});
-    source = gen.quote(kCallSite, kSome, {{"value", access}});
+    Quote method(out, kCallSite, kSourceMethod);
+    method.at("body");
+    Quote some(out, kCallSite, kSome);
+    some.at("value");
+    Quote access(out, field->source_span(gen.tree), kSourceAccess);
+    access.at("member");
+    out.token(field->member);
+    access.at("as_ref");
+    write_as_ref(gen, out, *field);
+    access.end();
+    some.end();
+    method.end();
   }
-
-  Tokens provide = gen.empty();
   if (const ast::Field* backtrace = input.backtrace_field()) {
-    Tokens backtrace_provide = gen.quote(kCallSite,
-                                         type_is_option(gen, *backtrace->ty)
-                                             ? kProvideOptionalBacktraceOfField
-                                             : kProvideBacktraceOfField,
-                                         {{"member", backtrace->member}});
-    Tokens body = gen.empty();
-    if (const ast::Field* source_field = input.source_field()) {
-      Span span = ast::member_span(source_field->member);
-      const Template& value = type_is_option(gen, *source_field->ty) ? kSourceFieldRefProvides
-                                                                     : kSourceFieldProvides;
-      Tokens provides = source_provide(gen, *source_field,
-                                       gen.quote(span, value, {{"member", source_field->member}}));
-      bool same = ast::same_member(source_field->member, backtrace->member);
-      body = gen.quote(kCallSite, kStructProvide,
-                       {{"source_provide", provides},
-                        {"self_provide", same ? gen.empty() : std::move(backtrace_provide)}});
+    Quote method(out, kCallSite, kProvideMethod);
+    method.at("body");
+    const Template& of_field = type_is_option(gen, *backtrace->ty)
+                                   ? kProvideOptionalBacktraceOfField
+                                   : kProvideBacktraceOfField;
+    if (const ast::Field* source = input.source_field()) {
+      Quote body(out, kCallSite, kStructProvide);
+      body.at("source_provide");
+      write_source_provide(gen, out, *source, false);
+      body.at("self_provide");
+      if (!ast::same_member(source->member, backtrace->member)) {
+        quote(out, kCallSite, of_field, {{"member", backtrace->member}});
+      }
+      body.end();
     } else {
-      body = std::move(backtrace_provide);
+      quote(out, kCallSite, of_field, {{"member", backtrace->member}});
     }
-    provide = provide_method(gen, body);
+    method.end();
   }
+  error_impl.end();
 
-  Tokens display = gen.empty();
   if (attrs.transparent || attrs.display) {
-    Tokens display_body = gen.empty();
-    if (attrs.transparent) {
-      display_body = gen.quote(kCallSite, kTransparentFmtOfField,
-                               {{"member", input.fields[0].member}});
-    } else {
-      Tokens message = gen.empty();
-      attr::render(message, attrs.display);
-      display_body =
-          gen.quote(kCallSite, kStructDisplayBody,
-                    {{"use_as_display", use_as_display(gen, attrs.display.uses_display_adapter)},
-                     {"fields_pat", fields_pat(gen, input.fields)},
-                     {"display", message}});
-    }
-    InferredBounds display_bounds(gen.arena);
+    InferredBounds display_bounds(gen.output.arena());
     insert_display_bounds(gen, display_bounds, attrs.transparent ? nullptr : &attrs.display,
                           input.fields);
-    trait_impl(display, kDisplayImpl, header, augmented(gen, display_bounds, *input.generics),
-               gen.quote(kCallSite, kStructFmt, {{"body", display_body}}));
+    Quote display_impl(out, kCallSite, kDisplayImpl);
+    open_trait_impl(gen, display_impl, out, header, display_bounds);
+    Quote fmt(out, kCallSite, kStructFmt);
+    fmt.at("body");
+    if (attrs.transparent) {
+      quote(out, kCallSite, kTransparentFmtOfField, {{"member", input.fields[0].member}});
+    } else {
+      Quote body(out, kCallSite, kStructDisplayBody);
+      body.at("use_as_display");
+      write_use_as_display(out, attrs.display.uses_display_adapter);
+      body.at("fields_pat");
+      write_fields_pat(gen, out, input.fields);
+      body.at("display");
+      attr::render(out, attrs.display);
+      body.end();
+    }
+    fmt.end();
+    display_impl.end();
   }
 
-  Tokens from = gen.empty();
   if (const ast::Field* from_field = input.from_field()) {
-    Tokens constructor = gen.empty();
+    Tokens constructor(gen.output);
     constructor.token(input.ident);
-    from_impl(gen, from, header, unoptional_type(gen, *from_field->ty), constructor,
-              from_initializer(gen, *from_field, input.distinct_backtrace_field()));
+    write_from_impl(gen, out, header, *from_field, input.distinct_backtrace_field(),
+                    constructor.encoded());
   }
-
-  insert_self_bounds(gen, error_bounds, *input.generics);
-  Tokens source_fn = source.empty() ? gen.empty() : source_method(gen, source);
-  error_impl(gen, out, header, error_bounds, source_fn, provide);
-  out.append(display);
-  out.append(from);
 }
 
 // ---------------------------------------------------------------------------
 // Enums.
 
-// `Enum::Variant`, each identifier with its own span.
-Tokens variant_path(const Gen& gen, const Token& enum_ident, const ast::Variant& variant) {
-  return gen.quote(kCallSite, kVariantPath,
-                   {{"enum_ident", enum_ident}, {"variant_ident", variant.ident}});
-}
-
-void source_arm(const Gen& gen, Tokens& arms, const Tokens& path, const ast::Variant& variant,
-                InferredBounds& error_bounds) {
+void write_source_arm(const Gen& gen, Tokens& out, wire::Encoded path,
+                      const ast::Variant& variant) {
   if (variant.attrs.transparent) {
-    const ast::Field& only = variant.fields[0];
-    insert_source_bound(gen, error_bounds, only, true);
-    Tokens forward = gen.quote(variant.attrs.transparent.span, kTransparentSourceOfBinding);
-    quote(arms, kCallSite, kTransparentSourceArm,
-          {{"path", path}, {"member", only.member}, {"forward", forward}});
-    return;
+    Quote arm(out, kCallSite, kTransparentSourceArm);
+    arm.at("path");
+    out.append(path);
+    arm.at("member");
+    out.token(variant.fields[0].member);
+    arm.at("forward");
+    quote(out, variant.attrs.transparent.span, kTransparentSourceOfBinding);
+    arm.end();
+  } else if (const ast::Field* field = variant.source_field()) {
+    Quote arm(out, kCallSite, kSourceArm);
+    arm.at("path");
+    out.append(path);
+    arm.at("member");
+    out.token(field->member);
+    arm.at("as_ref");
+    write_as_ref(gen, out, *field);
+    arm.at("call");
+    quote(out, field->source_span(gen.tree), kAsDynError);
+    arm.end();
+  } else {
+    quote(out, kCallSite, kNoSourceArm, {{"path", path}});
   }
-  if (const ast::Field* field = variant.source_field()) {
-    insert_source_bound(gen, error_bounds, *field, false);
-    Tokens call = gen.quote(field->source_span(gen.tree), kAsDynError);
-    quote(arms, kCallSite, kSourceArm,
-          {{"path", path},
-           {"member", field->member},
-           {"as_ref", as_ref_for(gen, *field)},
-           {"call", call}});
-    return;
-  }
-  quote(arms, kCallSite, kNoSourceArm, {{"path", path}});
 }
 
-void provide_arm(const Gen& gen, Tokens& arms, const Tokens& path, const ast::Variant& variant) {
+void write_provide_arm(const Gen& gen, Tokens& out, wire::Encoded path,
+                       const ast::Variant& variant) {
   const ast::Field* backtrace = variant.backtrace_field();
   const ast::Field* source = variant.source_field();
   if (!backtrace) {
-    quote(arms, kCallSite, kNoBacktraceArm, {{"path", path}});
+    quote(out, kCallSite, kNoBacktraceArm, {{"path", path}});
     return;
   }
-  Hole backtrace_member("backtrace_member", backtrace->member);
-  Tokens source_binding = gen.quote(kCallSite, kSource);
-  Tokens self_provide = backtrace_provide_by_binding(gen, type_is_option(gen, *backtrace->ty));
-  if (source && !backtrace->attrs.backtrace) {
-    quote(arms, kCallSite, kBacktraceAndSourceArm,
-          {{"path", path},
-           backtrace_member,
-           {"source_member", source->member},
-           {"source_provide", source_provide(gen, *source, source_binding)},
-           {"self_provide", self_provide}});
-    return;
+  bool both = source && !backtrace->attrs.backtrace;
+  bool source_is_backtrace = !both && source && ast::same_member(backtrace->member, source->member);
+  Quote arm(out, kCallSite,
+            both                  ? kBacktraceAndSourceArm
+            : source_is_backtrace ? kSourceIsBacktraceArm
+                                  : kBacktraceArm);
+  arm.at("path");
+  out.append(path);
+  arm.at("backtrace_member");
+  out.token(backtrace->member);
+  if (both) {
+    arm.at("source_member");
+    out.token(source->member);
   }
-  if (source && ast::same_member(backtrace->member, source->member)) {
-    quote(arms, kCallSite, kSourceIsBacktraceArm,
-          {{"path", path},
-           backtrace_member,
-           {"source_provide", source_provide(gen, *source, source_binding)}});
-    return;
+  if (both || source_is_backtrace) {
+    arm.at("source_provide");
+    write_source_provide(gen, out, *source, true);
   }
-  quote(arms, kCallSite, kBacktraceArm,
-        {{"path", path}, backtrace_member, {"self_provide", self_provide}});
+  if (!source_is_backtrace) {
+    arm.at("self_provide");
+    write_backtrace_provide_of_binding(gen, out, *backtrace);
+  }
+  arm.end();
 }
 
-void enum_display_impl(const Gen& gen, Tokens& out, const ast::Enum& input, const Header& header,
-                       const Tokens* paths) {
-  InferredBounds display_bounds(gen.arena);
+void write_enum_display_impl(const Gen& gen, Tokens& out, const ast::Enum& input,
+                             const Header& header, const wire::Encoded* paths) {
+  InferredBounds display_bounds(gen.output.arena());
   bool uses_adapter = false;
-  Tokens arms = gen.empty();
   for (std::uint32_t v = 0; v < input.variant_count; ++v) {
     const ast::Variant& variant = input.variants[v];
     const attr::Display& display = variant.attrs.display;
-    Tokens body = gen.empty();
-    if (display) {
-      if (display.uses_display_adapter) uses_adapter = true;
-      insert_display_bounds(gen, display_bounds, &display, variant.fields);
-      attr::render(body, display);
-    } else {
-      // Validation guarantees a transparent variant here, with one field.
-      insert_display_bounds(gen, display_bounds, nullptr, variant.fields);
-      body = gen.quote(kCallSite, kTransparentFmtOfBinding,
-                       {{"binding", ast::member_binding(gen.arena, variant.fields[0].member)}});
-    }
-    quote(arms, kCallSite, kDisplayArm,
-          {{"path", paths[v]}, {"fields_pat", fields_pat(gen, variant.fields)}, {"body", body}});
+    if (display && display.uses_display_adapter) uses_adapter = true;
+    // Validation guarantees a transparent variant where there is no display,
+    // with one field.
+    insert_display_bounds(gen, display_bounds, display ? &display : nullptr, variant.fields);
   }
-  Tokens void_deref = input.variant_count == 0 ? gen.quote(kCallSite, kDeref) : gen.empty();
-  Tokens fmt = gen.quote(kCallSite, kEnumFmt,
-                         {{"use_as_display", use_as_display(gen, uses_adapter)},
-                          {"void_deref", void_deref},
-                          {"arms", arms}});
-  trait_impl(out, kDisplayImpl, header, augmented(gen, display_bounds, *input.generics), fmt);
+  Quote display_impl(out, kCallSite, kDisplayImpl);
+  open_trait_impl(gen, display_impl, out, header, display_bounds);
+  Quote fmt(out, kCallSite, kEnumFmt);
+  fmt.at("use_as_display");
+  write_use_as_display(out, uses_adapter);
+  fmt.at("void_deref");
+  if (input.variant_count == 0) quote(out, kCallSite, kDeref);
+  fmt.at("arms");
+  for (std::uint32_t v = 0; v < input.variant_count; ++v) {
+    const ast::Variant& variant = input.variants[v];
+    Quote arm(out, kCallSite, kDisplayArm);
+    arm.at("path");
+    out.append(paths[v]);
+    arm.at("fields_pat");
+    write_fields_pat(gen, out, variant.fields);
+    arm.at("body");
+    if (variant.attrs.display) {
+      attr::render(out, variant.attrs.display);
+    } else {
+      Token binding = ast::member_binding(gen.output.arena(), variant.fields[0].member);
+      quote(out, kCallSite, kTransparentFmtOfBinding, {{"binding", binding}});
+    }
+    arm.end();
+  }
+  fmt.end();
+  display_impl.end();
 }
 
 void impl_enum(const Gen& gen, const ast::Enum& input, Tokens& out) {
   Header header(gen, *input.generics, input.ident);
-  InferredBounds error_bounds(gen.arena);
-  auto* paths = gen.arena.allocate_array<wire::Encoded>(input.variant_count);
-  Array<Tokens*> unused(gen.arena);
-  (void)unused;
-  Tokens* path_tokens = static_cast<Tokens*>(
-      gen.arena.allocate(sizeof(Tokens) * (input.variant_count + 1), alignof(Tokens)));
+  // `Enum::Variant` for each variant, each identifier with its own span:
+  // one piece, written where a variant is named.
+  Tokens path_bytes(gen.output);
+  auto* paths = gen.output.arena().allocate_array<wire::Encoded>(input.variant_count);
+  std::size_t* ends = gen.output.arena().allocate_array<std::size_t>(input.variant_count);
   for (std::uint32_t v = 0; v < input.variant_count; ++v) {
-    new (&path_tokens[v]) Tokens(variant_path(gen, input.ident, input.variants[v]));
-    paths[v] = path_tokens[v].encoded();
+    quote(path_bytes, kCallSite, kVariantPath,
+          {{"enum_ident", input.ident}, {"variant_ident", input.variants[v].ident}});
+    ends[v] = path_bytes.bytes().size();
+  }
+  for (std::uint32_t v = 0; v < input.variant_count; ++v) {
+    std::size_t begin = v == 0 ? 0 : ends[v - 1];
+    paths[v] = wire::Encoded{path_bytes.bytes().substr(begin, ends[v] - begin)};
   }
 
-  Tokens source = gen.empty();
+  InferredBounds error_bounds(gen.output.arena());
+  for (std::uint32_t v = 0; v < input.variant_count; ++v) {
+    insert_source_bounds(gen, error_bounds, input.variants[v].attrs, input.variants[v].fields);
+  }
+  insert_self_bounds(gen, error_bounds, *input.generics);
+  Quote error_impl(out, kCallSite, kErrorImpl);
+  open_trait_impl(gen, error_impl, out, header, error_bounds);
   if (input.has_source()) {
-    Tokens arms = gen.empty();
+    Quote method(out, kCallSite, kSourceMethod);
+    method.at("body");
+    Quote match(out, kCallSite, kMatchSelf);
+    match.at("arms");
     for (std::uint32_t v = 0; v < input.variant_count; ++v) {
-      source_arm(gen, arms, path_tokens[v], input.variants[v], error_bounds);
+      write_source_arm(gen, out, paths[v], input.variants[v]);
     }
-    source = source_method(gen, match_self(gen, arms));
+    match.end();
+    method.end();
   }
-
-  Tokens provide = gen.empty();
   if (input.has_backtrace()) {
-    Tokens arms = gen.empty();
+    Quote method(out, kCallSite, kProvideMethod);
+    method.at("body");
+    Quote match(out, kCallSite, kMatchSelf);
+    match.at("arms");
     for (std::uint32_t v = 0; v < input.variant_count; ++v) {
-      provide_arm(gen, arms, path_tokens[v], input.variants[v]);
+      write_provide_arm(gen, out, paths[v], input.variants[v]);
     }
-    provide = provide_method(gen, match_self(gen, arms));
+    match.end();
+    method.end();
   }
+  error_impl.end();
 
-  Tokens display = gen.empty();
-  if (input.has_display()) enum_display_impl(gen, display, input, header, path_tokens);
+  if (input.has_display()) write_enum_display_impl(gen, out, input, header, paths);
 
-  Tokens from_impls = gen.empty();
   for (std::uint32_t v = 0; v < input.variant_count; ++v) {
     const ast::Variant& variant = input.variants[v];
     if (const ast::Field* from_field = variant.from_field()) {
-      from_impl(gen, from_impls, header, unoptional_type(gen, *from_field->ty), path_tokens[v],
-                from_initializer(gen, *from_field, variant.distinct_backtrace_field()));
+      write_from_impl(gen, out, header, *from_field, variant.distinct_backtrace_field(), paths[v]);
     }
   }
-
-  insert_self_bounds(gen, error_bounds, *input.generics);
-  error_impl(gen, out, header, error_bounds, source, provide);
-  out.append(display);
-  out.append(from_impls);
 }
 
 // ---------------------------------------------------------------------------
@@ -659,25 +694,43 @@ void fallback(const Gen& gen, const syntax::DeriveInput& input, const Error& err
   const Tree& tree = gen.tree;
   const Token& ident = tree.token(input.ident);
   Header header(gen, input.generics, ident);
-  Tokens where_predicates = gen.empty();
+  compile_error(out, error);
+  Quote error_impl(out, kCallSite, kFallback);
+  error_impl.at("impl_generics");
+  out.append(header.impl_generics);
+  error_impl.at("ident");
+  out.token(ident);
+  error_impl.at("ty_generics");
+  out.append(header.ty_generics);
+  error_impl.at("where_predicates");
   const syntax::WhereClause& clause = input.generics.where_clause;
   for (std::uint32_t p = clause.first_predicate; p != kNone; p = tree.predicates[p].next) {
-    where_predicates.range(tree.range(tree.predicates[p].tokens));
-    where_predicates.punct(',', Spacing::Alone, kCallSite);
+    out.range(tree.range(tree.predicates[p].tokens));
+    out.punct(',', Spacing::Alone, kCallSite);
   }
-  compile_error(out, error);
-  quote(out, kCallSite, kFallback,
-        {{"impl_generics", header.impl_generics},
-         {"ty_generics", header.ty_generics},
-         {"where_predicates", where_predicates},
-         {"ident", ident}});
-  trait_impl(out, kDisplayImpl, header, header.where_clause, gen.quote(kCallSite, kUnreachableFmt));
+  error_impl.at("ident");
+  out.token(ident);
+  error_impl.at("ty_generics");
+  out.append(header.ty_generics);
+  error_impl.end();
+  Quote display_impl(out, kCallSite, kDisplayImpl);
+  display_impl.at("impl_generics");
+  out.append(header.impl_generics);
+  display_impl.at("ident");
+  out.token(ident);
+  display_impl.at("ty_generics");
+  out.append(header.ty_generics);
+  display_impl.at("where_clause");
+  out.append(header.where_clause);
+  display_impl.at("items");
+  quote(out, kCallSite, kUnreachableFmt);
+  display_impl.end();
 }
 
 bool try_expand(syntax::Tree& tree, const syntax::DeriveInput& input, Tokens& out) {
   ast::Input model;
   if (!ast::Input::from_syn(tree, input, &model) || !model.validate(tree)) return false;
-  Gen gen{tree, tree.call.arena};
+  Gen gen{tree, out.output()};
   if (model.kind == ast::Input::Kind::Struct) {
     impl_struct(gen, model.struct_, out);
   } else {
@@ -690,7 +743,7 @@ bool try_expand(syntax::Tree& tree, const syntax::DeriveInput& input, Tokens& ou
 
 void derive(syntax::Tree& tree, const syntax::DeriveInput& input, Tokens& out) {
   if (try_expand(tree, input, out)) return;
-  fallback(Gen{tree, tree.call.arena}, input, tree.call.error, out);
+  fallback(Gen{tree, out.output()}, input, tree.call.error, out);
 }
 
 void compile_error(Tokens& out, const Error& error) {

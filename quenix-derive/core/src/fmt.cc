@@ -48,7 +48,9 @@ attr::Trait trait_for_type_char(char last) {
 class FieldPositions {
  public:
   FieldPositions(Arena& arena, const ast::Fields& fields)
-      : fields_(fields), by_name_(arena), tuple_(!fields.empty() && !ast::is_named(fields[0].member)) {}
+      : fields_(fields),
+        by_name_(arena),
+        tuple_(!fields.empty() && !ast::is_named(fields[0].member)) {}
 
   // The position of the field `member` names, or kNone.
   std::uint32_t of(const ast::Member& member) {
@@ -83,8 +85,7 @@ Token argument_name_for(Arena& arena, const Token& variable, Span span) {
 // whole format string has been followed, so an early stop changes nothing.
 class Expansion {
  public:
-  Expansion(Call& call, const ast::Fields& fields, Span format_span,
-            const attr::Display& display)
+  Expansion(Call& call, const ast::Fields& fields, Span format_span, const attr::Display& display)
       : arena_(call.arena),
         positions_(call.arena, fields),
         span_(format_span),
@@ -116,7 +117,8 @@ class Expansion {
     std::string_view text(text_.data(), text_.size());
     display.format_string = make_string(text, span_);
     display.value = text;
-    display.added_arguments = added_.encoded();
+    TokenBuffer added = added_.finish();
+    display.added_arguments = Range{added.tokens, added.tokens + added.size - 1};
     display.uses_display_adapter = uses_display_adapter_;
     display.field_traits = field_traits_;
     display.field_count = field_traits_ ? field_count_ : 0;
@@ -135,10 +137,10 @@ class Expansion {
 
   Arena& arena_;
   FieldPositions positions_;
-  Span span_;       // of the format string: every token made here carries it
-  TextMap names_;   // the user's named arguments, then ours
+  Span span_;         // of the format string: every token made here carries it
+  TextMap names_;     // the user's named arguments, then ours
   Array<char> text_;  // the new format string
-  wire::Tokens added_;
+  TokenWriter added_;
   bool trailing_comma_ = false;
   bool uses_display_adapter_ = false;
   std::uint16_t* field_traits_ = nullptr;

@@ -64,7 +64,9 @@ void crawl(const ParamsInScope& scope, const Type& ty, bool& found) {
   }
 }
 
-void InferredBounds::insert(Range ty, Bound bound) { insert_text(token_text(ty, arena_), ty, bound); }
+void InferredBounds::insert(Range ty, Bound bound) {
+  insert_text(token_text(ty, arena_), ty, bound);
+}
 
 void InferredBounds::insert_self(Bound bound) {
   // The token text of `Self` as a made identifier.

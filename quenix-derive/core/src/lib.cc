@@ -48,7 +48,8 @@ int emit(const wire::Tokens& tokens, QuenixBuffer* output) {
 int emit_internal_error(std::string_view detail, QuenixBuffer* output) noexcept {
   try {
     Call call;
-    wire::Tokens out(call.arena);
+    wire::Output made(call.arena);
+    wire::Tokens out(made);
     Error error{call.arena.concat(kInternalError, detail), Span::call_site(), Span::call_site()};
     expand::compile_error(out, error);
     return emit(out, output);
@@ -60,7 +61,8 @@ int emit_internal_error(std::string_view detail, QuenixBuffer* output) noexcept 
 
 int run(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output, Derive derive) {
   Call call;
-  wire::Tokens out(call.arena);
+  wire::Output made(call.arena);
+  wire::Tokens out(made);
   TokenBuffer tokens;
   if (!wire::decode_input(call, input, input_len, &tokens)) {
     // Input nested past the limit is the user's, and reported like the
@@ -69,6 +71,8 @@ int run(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output, 
     expand::compile_error(out, call.error);
     return emit(out, output);
   }
+  // The output is mostly a few times the input: room for that at once.
+  out.reserve(4 * input_len + 4096);
   derive(call, tokens, out);
   return emit(out, output);
 }

@@ -28,7 +28,8 @@ std::uint32_t tokenize(std::string_view rust, TemplateToken* out, const char** f
   };
   auto word = [&](std::size_t from) {
     std::size_t end = from;
-    while (end < rust.size() && chars::is_ascii_ident_continue(static_cast<unsigned char>(rust[end]))) {
+    while (end < rust.size() &&
+           chars::is_ascii_ident_continue(static_cast<unsigned char>(rust[end]))) {
       ++end;
     }
     return rust.substr(from, end - from);
@@ -95,9 +96,14 @@ std::uint32_t tokenize(std::string_view rust, TemplateToken* out, const char** f
 
 const Hole& find_hole(std::initializer_list<Hole> holes, std::string_view name) {
   for (const Hole& hole : holes) {
-    if (hole.name() == name) return hole;
+    if (same_text(hole.name(), name)) return hole;
   }
   throw InternalError{"a token template names a hole that is not given"};
+}
+
+const TemplateToken* begin_of(const Template& tmpl) {
+  if (tmpl.fault() != nullptr) throw InternalError{tmpl.fault()};
+  return tmpl.begin();
 }
 
 }  // namespace
@@ -111,6 +117,11 @@ Template::Template(std::string_view rust) {
     return;
   }
   size_ = tokenize(rust, tokens_, &fault_);
+  for (TemplateToken* t = tokens_; t != tokens_ + size_; ++t) {
+    if (t->kind == TemplateToken::Kind::Ident || t->kind == TemplateToken::Kind::RawIdent) {
+      t->hash = wire::ident_hash(t->text, t->kind == TemplateToken::Kind::RawIdent);
+    }
+  }
 }
 
 Template::~Template() { delete[] tokens_; }
@@ -129,27 +140,60 @@ void Hole::fill(wire::Tokens& out) const {
   }
 }
 
-void quote(wire::Tokens& out, Span span, const Template& tmpl, std::initializer_list<Hole> holes) {
-  if (tmpl.fault() != nullptr) throw InternalError{tmpl.fault()};
-  for (const TemplateToken& t : tmpl) {
+void Hole::fill(TokenWriter& out) const {
+  if (kind_ != Kind::Token) throw InternalError{"only a token fills a hole of a token buffer"};
+  out.copy_tree(token_);
+}
+
+Quote::Quote(wire::Tokens& out, Span span, const Template& tmpl)
+    : out_(out), span_(span), next_(begin_of(tmpl)), end_(tmpl.end()) {}
+
+const TemplateToken* Quote::write_to_hole() {
+  for (; next_ != end_; ++next_) {
+    const TemplateToken& t = *next_;
     switch (t.kind) {
       case TemplateToken::Kind::Ident:
       case TemplateToken::Kind::RawIdent:
-        out.ident(t.text, t.kind == TemplateToken::Kind::RawIdent, span);
+        out_.ident(t.text, t.kind == TemplateToken::Kind::RawIdent, span_, t.hash);
         break;
-      case TemplateToken::Kind::Punct: out.punct(t.ch, t.spacing, span); break;
-      case TemplateToken::Kind::Hole: find_hole(holes, t.text).fill(out); break;
-      case TemplateToken::Kind::Open: out.open(delimiter_of(t.ch), span); break;
-      case TemplateToken::Kind::Close: out.close(); break;
+      case TemplateToken::Kind::Punct: out_.punct(t.ch, t.spacing, span_); break;
+      case TemplateToken::Kind::Hole: return next_++;
+      case TemplateToken::Kind::Open: out_.open(delimiter_of(t.ch), span_); break;
+      case TemplateToken::Kind::Close: out_.close(); break;
     }
+  }
+  return nullptr;
+}
+
+void Quote::at(std::string_view name) {
+  const TemplateToken* hole = write_to_hole();
+  if (hole == nullptr || !same_text(hole->text, name)) {
+    throw InternalError{"a token template is filled out of the order of its holes"};
   }
 }
 
-wire::Tokens quote(Arena& arena, Span span, const Template& tmpl,
-                   std::initializer_list<Hole> holes) {
-  wire::Tokens out(arena);
-  quote(out, span, tmpl, holes);
-  return out;
+void Quote::end() {
+  if (write_to_hole() != nullptr) throw InternalError{"a token template's hole is left unfilled"};
+}
+
+void quote(wire::Tokens& out, Span span, const Template& tmpl, std::initializer_list<Hole> holes) {
+  Quote writer(out, span, tmpl);
+  while (const TemplateToken* hole = writer.write_to_hole()) find_hole(holes, hole->text).fill(out);
+}
+
+void quote(TokenWriter& out, Span span, const Template& tmpl, std::initializer_list<Hole> holes) {
+  for (const TemplateToken* t = begin_of(tmpl); t != tmpl.end(); ++t) {
+    switch (t->kind) {
+      case TemplateToken::Kind::Ident:
+      case TemplateToken::Kind::RawIdent:
+        out.push(make_ident(t->text, span, t->kind == TemplateToken::Kind::RawIdent));
+        break;
+      case TemplateToken::Kind::Punct: out.push(make_punct(t->ch, t->spacing, span)); break;
+      case TemplateToken::Kind::Hole: find_hole(holes, t->text).fill(out); break;
+      case TemplateToken::Kind::Open: out.open(delimiter_of(t->ch), span, span, span); break;
+      case TemplateToken::Kind::Close: out.close(); break;
+    }
+  }
 }
 
 }  // namespace quenix

@@ -442,7 +442,8 @@ bool match_literal(Cursor cursor, Cursor* rest) {
     *rest = lit.rest;
     return true;
   }
-  if (Step ident = cursor.ident(); ident && (ident.token->is_ident("true") || ident.token->is_ident("false"))) {
+  if (Step ident = cursor.ident();
+      ident && (ident.token->is_ident("true") || ident.token->is_ident("false"))) {
     *rest = ident.rest;
     return true;
   }
@@ -477,8 +478,8 @@ bool holds(const Condition& condition, ParseStream& input, std::size_t open_cons
   *held = true;
   switch (condition.kind) {
     case Kind::Word:
-      if (Step ident = cursor.ident(); ident && !ident.token->is_raw() &&
-                                       ident.token->text_view() == condition.text) {
+      if (Step ident = cursor.ident();
+          ident && !ident.token->is_raw() && same_text(ident.token->text_view(), condition.text)) {
         rest = ident.rest;
         matched = true;
       }
@@ -507,8 +508,7 @@ bool holds(const Condition& condition, ParseStream& input, std::size_t open_cons
       }
       break;
     case Kind::PlainIdent:
-      if (Step ident = cursor.ident();
-          ident && (ident.token->is_raw() || !is_reserved_word(ident.token->text_view()))) {
+      if (Step ident = cursor.ident(); ident && !ident.token->is_reserved()) {
         rest = ident.rest;
         matched = true;
       }

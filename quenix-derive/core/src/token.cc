@@ -23,13 +23,36 @@ constexpr bool is_sorted_table() {
 }
 static_assert(is_sorted_table(), "reserved_words.def must be in byte order");
 
+// The reserved words by a hash of their length and first and last byte, in
+// open addressing: one or two comparisons a lookup. Made by the compiler from
+// the table above.
+constexpr std::size_t kWordSlots = 128;
+constexpr std::size_t word_hash(std::string_view text) {
+  return (text.size() * 31 + static_cast<unsigned char>(text[0]) * 7 +
+          static_cast<unsigned char>(text[text.size() - 1])) %
+         kWordSlots;
+}
+struct WordSlots {
+  std::uint8_t word[kWordSlots];  // index + 1 into kReservedWords, 0 when empty
+};
+constexpr WordSlots make_word_slots() {
+  WordSlots slots{};
+  for (std::size_t w = 0; w < kReservedWordCount; ++w) {
+    std::size_t i = word_hash(kReservedWords[w]);
+    while (slots.word[i] != 0) i = (i + 1) % kWordSlots;
+    slots.word[i] = static_cast<std::uint8_t>(w + 1);
+  }
+  return slots;
+}
+constexpr WordSlots kWordSlotTable = make_word_slots();
+
 }  // namespace
 
 bool Token::is_ident(std::string_view written) const {
   if (kind != TokenKind::Ident) return false;
-  if (!is_raw()) return text_view() == written;
-  return written.size() == size + 2 && written.substr(0, 2) == "r#" &&
-         written.substr(2) == text_view();
+  if (!is_raw()) return written.size() == size && std::memcmp(written.data(), text, size) == 0;
+  return written.size() == size + 2 && written[0] == 'r' && written[1] == '#' &&
+         std::memcmp(written.data() + 2, text, size) == 0;
 }
 
 Token make_ident(std::string_view text, Span span, bool raw) {
@@ -38,7 +61,7 @@ Token make_ident(std::string_view text, Span span, bool raw) {
   token.text = text.data();
   token.size = static_cast<std::uint32_t>(text.size());
   token.span = span;
-  token.flags = raw ? Token::kRaw : 0;
+  token.flags = raw ? Token::kRaw : is_reserved_word(text) ? Token::kReserved : 0;
   return token;
 }
 
@@ -71,7 +94,8 @@ Token make_integer(std::uint32_t value, Span span) {
 }
 
 bool same_ident(const Token& a, const Token& b) {
-  return a.is_raw() == b.is_raw() && a.text_view() == b.text_view();
+  return a.is_raw() == b.is_raw() && a.size == b.size &&
+         (a.size == 0 || std::memcmp(a.text, b.text, a.size) == 0);
 }
 
 std::string_view written_ident(const Token& ident, Arena& arena) {
@@ -84,7 +108,7 @@ const Token* first_tree(Range range) {
     switch (p->kind) {
       case TokenKind::Group:
         if (p->group_end() < range.end) return p;
-        break;  // the range ends inside the group: its tokens count
+        break;                     // the range ends inside the group: its tokens count
       case TokenKind::End: break;  // the range began inside the group this ends
       default: return p;
     }
@@ -241,16 +265,15 @@ TokenBuffer TokenWriter::finish() {
 }
 
 bool is_reserved_word(std::string_view text) {
-  std::size_t low = 0, high = kReservedWordCount;
-  while (low < high) {
-    std::size_t mid = (low + high) / 2;
-    if (kReservedWords[mid] < text) {
-      low = mid + 1;
-    } else {
-      high = mid;
+  if (text.empty() || text.size() > 8) return false;  // the longest is `continue`
+  for (std::size_t i = word_hash(text);; i = (i + 1) % kWordSlots) {
+    std::uint8_t w = kWordSlotTable.word[i];
+    if (w == 0) return false;
+    std::string_view word = kReservedWords[w - 1];
+    if (word.size() == text.size() && std::memcmp(word.data(), text.data(), text.size()) == 0) {
+      return true;
     }
   }
-  return low < kReservedWordCount && kReservedWords[low] == text;
 }
 
 bool is_valid_ident(std::string_view text, bool raw) {

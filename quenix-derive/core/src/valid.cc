@@ -67,8 +67,8 @@ bool check_transparent_shape(const syntax::Tree& tree, const attr::Attrs& attrs,
 
 // The rules shared by a struct and a variant: their own attributes, the
 // transparent shape, the fields' attributes, and each field's own.
-bool validate_fields_owner(syntax::Tree& tree, const attr::Attrs& attrs,
-                           const ast::Fields& fields, const syntax::Variant* variant) {
+bool validate_fields_owner(syntax::Tree& tree, const attr::Attrs& attrs, const ast::Fields& fields,
+                           const syntax::Variant* variant) {
   if (!check_non_field_attrs(tree, attrs)) return false;
   if (!check_transparent_shape(tree, attrs, fields, variant)) return false;
   if (!check_field_attrs(tree, fields)) return false;
@@ -216,7 +216,8 @@ bool Variant::validate(syntax::Tree& tree) const {
 }
 
 bool Field::validate(syntax::Tree& tree) const {
-  if (attrs.display) return tree.call.fail_over(tree.range(attrs.display.attribute->tokens), valid::kDisplayOnField);
+  if (attrs.display)
+    return tree.call.fail_over(tree.range(attrs.display.attribute->tokens), valid::kDisplayOnField);
   return true;
 }
 

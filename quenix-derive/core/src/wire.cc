@@ -13,7 +13,7 @@ constexpr std::string_view kTruncated = "truncated buffer";
 constexpr std::string_view kBadMagic = "bad magic (not a token buffer)";
 constexpr std::string_view kTrailing = "trailing bytes after the token stream";
 
-std::uint32_t get_u32(const char* p) {
+QUENIX_INLINE std::uint32_t get_u32(const char* p) {
   auto b = [p](int i) { return std::uint32_t{static_cast<unsigned char>(p[i])}; };
   return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
 }
@@ -29,36 +29,69 @@ std::string_view numbered(Arena& arena, std::string_view what, std::uint32_t val
   return arena.concat(what, " ", std::string_view(digits + sizeof digits - n, n));
 }
 
-// Well-formed UTF-8: no stray continuation byte, no overlong form, no
-// surrogate, nothing above U+10FFFF.
+// The length of the well-formed UTF-8 sequence that starts at `text[i]`
+// (a non-ASCII byte), or 0: no stray continuation byte, no overlong form,
+// no surrogate, nothing above U+10FFFF.
+std::size_t utf8_sequence(std::string_view text, std::size_t i) {
+  auto byte = static_cast<unsigned char>(text[i]);
+  std::size_t length = (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  std::uint32_t code = byte & (0x7fu >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next >> 6) != 0x2) return 0;
+    code = code << 6 | (next & 0x3fu);
+  }
+  static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || !chars::is_unicode_scalar(code)) return 0;
+  return length;
+}
+
 bool is_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
     }
-    std::size_t length = (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    std::uint32_t code = byte & (0x7fu >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next >> 6) != 0x2) return false;
-      code = code << 6 | (next & 0x3fu);
-    }
-    static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || !chars::is_unicode_scalar(code)) return false;
+    std::size_t length = utf8_sequence(text, i);
+    if (length == 0) return false;
     i += length;
   }
   return true;
 }
 
+// Identifier bytes, by ASCII byte: 1 may begin one, 2 may only continue it.
+struct IdentBytes {
+  std::uint8_t kind[128];
+};
+constexpr IdentBytes make_ident_bytes() {
+  IdentBytes bytes{};
+  for (int c = 0; c < 128; ++c) {
+    if (chars::is_ascii_ident_start(static_cast<char32_t>(c))) bytes.kind[c] = 1;
+    if (chars::is_ascii_digit(static_cast<char32_t>(c))) bytes.kind[c] = 2;
+  }
+  return bytes;
+}
+constexpr IdentBytes kIdentBytes = make_ident_bytes();
+
 // What the compiler's `Ident` prints: ASCII letters, digits and `_` (not
-// first a digit) and any non-ASCII character, or `$crate`; a raw one is
-// none of the words raw identifiers may not be.
+// first a digit) and any non-ASCII character, in UTF-8, or `$crate`; a raw
+// one is none of the words raw identifiers may not be.
 bool is_input_ident(std::string_view text, bool raw) {
+  if (text.empty()) return false;
   if (!raw && text == "$crate") return true;
-  return is_valid_ident(text, raw) && is_utf8(text);
+  for (std::size_t i = 0; i < text.size();) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      if (kIdentBytes.kind[byte] == 0 || (i == 0 && kIdentBytes.kind[byte] != 1)) return false;
+      ++i;
+      continue;
+    }
+    std::size_t length = utf8_sequence(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return !raw || is_valid_ident(text, true);
 }
 
 // Reads from the front of the buffer; every read is bounds-checked.
@@ -67,13 +100,13 @@ class Reader {
   Reader(const std::uint8_t* data, std::size_t size)
       : p_(reinterpret_cast<const char*>(data)), end_(p_ + size) {}
 
-  std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
-  bool u8(std::uint8_t* v) {
+  QUENIX_INLINE std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+  QUENIX_INLINE bool u8(std::uint8_t* v) {
     if (remaining() < 1) return false;
     *v = static_cast<std::uint8_t>(*p_++);
     return true;
   }
-  bool u32(std::uint32_t* v) {
+  QUENIX_INLINE bool u32(std::uint32_t* v) {
     if (remaining() < 4) return false;
     *v = get_u32(p_);
     p_ += 4;
@@ -97,7 +130,12 @@ class Reader {
 class Decoder {
  public:
   Decoder(Call& call, const std::uint8_t* data, std::size_t size)
-      : call_(call), in_(data, size), tokens_(call.arena) {}
+      : call_(call), in_(data, size), tokens_(call.arena) {
+    // Every record takes at least 7 bytes (and an End 1, but it follows a
+    // group of 14): room for all of them at once.
+    std::size_t records = size / 7 + 2;
+    tokens_.reserve(static_cast<std::uint32_t>(records < (1u << 28) ? records : 1u << 28));
+  }
 
   bool run(TokenBuffer* out);
 
@@ -184,7 +222,7 @@ bool Decoder::ident() {
   if (raw > 1) return fail_number("bad raw flag", raw);
   if (!is_input_ident(text, raw == 1)) return fail("not an identifier");
   token.aux = index;
-  token.flags = raw == 1 ? Token::kRaw : 0;
+  token.flags = raw == 1 ? Token::kRaw : is_reserved_word(text) ? Token::kReserved : 0;
   token.text = text.data();
   token.size = static_cast<std::uint32_t>(text.size());
   tokens_.push(token);
@@ -256,22 +294,6 @@ bool Decoder::run(TokenBuffer* out) {
   return true;
 }
 
-// The size of the record at `p`, in bytes this file's writers wrote.
-std::size_t record_size(const char* p) {
-  switch (static_cast<std::uint8_t>(*p)) {
-    case kGroupTag: return kGroupRecordSize;
-    case kIdentTag: return kIdentRecordSize;
-    case kPunctTag: return kPunctRecordSize;
-    case kSourceLiteralTag: return kSourceLiteralHead + get_u32(p + kSourceLiteralHead - 4);
-    case kStringLiteralTag: return kStringLiteralHead + get_u32(p + kStringLiteralHead - 4);
-    case kIntegerLiteralTag: return kIntegerRecordSize;
-    case kEndTag: return kEndRecordSize;
-    case kInputIdentTag: return kInputIdentHead + get_u32(p + kInputIdentHead - 4);
-    case kMadeIdentTag: return kMadeIdentHead + get_u32(p + kMadeIdentHead - 4);
-  }
-  throw InternalError{"bad record in generated tokens"};
-}
-
 // A record with a text: its head, then the text.
 void write_with_text(Tokens& out, const char* head, std::size_t head_size, std::string_view text) {
   char* p = out.grow(head_size + text.size());
@@ -305,49 +327,6 @@ void write_literal(Tokens& out, const Token& literal) {
   }
 }
 
-// The identifiers the core made, each (text, rawness) once, in the order
-// first met.
-class IdentTable {
- public:
-  explicit IdentTable(Arena& arena) : arena_(arena), index_(arena), entries_(arena) {}
-
-  std::uint32_t index_of(std::string_view text, bool raw) {
-    // `r#` cannot begin a plain identifier's text, so it tells raw ones apart.
-    std::string_view key = raw ? arena_.concat("r#", text) : text;
-    bool inserted = false;
-    std::uint32_t index = index_.insert(key, entries_.size(), &inserted);
-    if (inserted) entries_.push(Entry{text.data(), static_cast<std::uint32_t>(text.size()), raw});
-    return index;
-  }
-  std::size_t encoded_size() const {
-    std::size_t n = 4;
-    for (const Entry& entry : entries_) n += 5 + entry.size;
-    return n;
-  }
-  char* write(char* p) const {
-    Tokens::store_u32(p, entries_.size());
-    p += 4;
-    for (const Entry& entry : entries_) {
-      *p++ = entry.raw ? '\1' : '\0';
-      Tokens::store_u32(p, entry.size);
-      p += 4;
-      if (entry.size != 0) std::memcpy(p, entry.text, entry.size);
-      p += entry.size;
-    }
-    return p;
-  }
-
- private:
-  struct Entry {
-    const char* text;
-    std::uint32_t size;
-    bool raw;
-  };
-  Arena& arena_;
-  TextMap index_;
-  Array<Entry> entries_;
-};
-
 }  // namespace
 
 bool decode_input(Call& call, const std::uint8_t* data, std::size_t size, TokenBuffer* out) {
@@ -361,19 +340,10 @@ void Tokens::expand(std::size_t more) {
   if (capacity < size_ + more) capacity = size_ + more;
   if (capacity < 64) capacity = 64;
   if (capacity > UINT32_MAX) throw std::bad_alloc();
-  char* grown = arena_->allocate_array<char>(capacity);
+  char* grown = output_->arena().allocate_array<char>(capacity);
   if (size_ != 0) std::memcpy(grown, data_, size_);
   data_ = grown;
   capacity_ = static_cast<std::uint32_t>(capacity);
-}
-
-void Tokens::ident(std::string_view text, bool raw, Span span) {
-  char head[kMadeIdentHead];
-  head[0] = static_cast<char>(kMadeIdentTag);
-  store_u32(head + 1, span.id());
-  head[5] = raw ? '\1' : '\0';
-  store_u32(head + 6, static_cast<std::uint32_t>(text.size()));
-  write_with_text(*this, head, sizeof head, text);
 }
 
 void Tokens::string_literal(std::string_view value, Span span) {
@@ -425,54 +395,73 @@ void Tokens::range(Range range) {
   }
 }
 
-MallocBytes finish(const Tokens& trees) {
-  std::string_view bytes = trees.bytes();
-  const char* begin = bytes.data();
-  const char* end = begin + bytes.size();
-  // First pass: the table, and where the made identifiers go in it.
-  IdentTable table(trees.arena());
-  Array<std::uint32_t> made(trees.arena());
-  std::size_t trees_size = 0;
-  for (const char* p = begin; p != end;) {
-    std::size_t size = record_size(p);
-    if (static_cast<std::uint8_t>(*p) == kMadeIdentTag) {
-      std::string_view text(p + kMadeIdentHead, get_u32(p + kMadeIdentHead - 4));
-      made.push(table.index_of(text, p[5] != 0));
-      trees_size += kIdentRecordSize;
-    } else {
-      trees_size += size;
+std::uint64_t ident_hash(std::string_view text, bool raw) {
+  return hash_text(text) ^ (raw ? 0x9e3779b97f4a7c15u : 0);
+}
+
+std::uint32_t Output::ident_index(std::string_view text, bool raw, std::uint64_t hash) {
+  if (4 * (static_cast<std::uint64_t>(entries_.size()) + 1) > 3 * slots_.size()) grow();
+  std::uint32_t mask = slots_.size() - 1;
+  for (std::uint32_t i = static_cast<std::uint32_t>(hash) & mask;; i = (i + 1) & mask) {
+    std::uint32_t slot = slots_[i];
+    if (slot == kNone) {
+      slots_[i] =
+          entries_.push(Entry{text.data(), static_cast<std::uint32_t>(text.size()), raw, hash});
+      return slots_[i];
     }
-    p += size;
+    const Entry& entry = entries_[slot];
+    if (entry.hash == hash && entry.raw == raw && entry.size == text.size() &&
+        std::memcmp(entry.text, text.data(), text.size()) == 0) {
+      return slot;
+    }
   }
-  std::size_t total = sizeof kMagic + 1 + table.encoded_size() + trees_size + kEndRecordSize;
+}
+
+void Output::grow() {
+  std::uint32_t count = slots_.size() == 0 ? 64 : 2 * slots_.size();
+  slots_.truncate(0);
+  slots_.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) slots_.push(kNone);
+  std::uint32_t mask = count - 1;
+  for (std::uint32_t e = 0; e < entries_.size(); ++e) {
+    std::uint32_t i = static_cast<std::uint32_t>(entries_[e].hash) & mask;
+    while (slots_[i] != kNone) i = (i + 1) & mask;
+    slots_[i] = e;
+  }
+}
+
+std::size_t Output::table_size() const {
+  std::size_t n = 4;
+  for (const Entry& entry : entries_) n += 5 + entry.size;
+  return n;
+}
+
+char* Output::write_table(char* p) const {
+  Tokens::store_u32(p, entries_.size());
+  p += 4;
+  for (const Entry& entry : entries_) {
+    *p++ = entry.raw ? '\1' : '\0';
+    Tokens::store_u32(p, entry.size);
+    p += 4;
+    if (entry.size != 0) std::memcpy(p, entry.text, entry.size);
+    p += entry.size;
+  }
+  return p;
+}
+
+MallocBytes finish(const Tokens& trees) {
+  const Output& output = trees.output();
+  std::string_view bytes = trees.bytes();
+  std::size_t total = sizeof kMagic + 1 + output.table_size() + bytes.size() + kEndRecordSize;
   auto* out = static_cast<char*>(std::malloc(total));
   if (out == nullptr) throw std::bad_alloc();
   char* w = out;
   std::memcpy(w, kMagic, sizeof kMagic);
   w += sizeof kMagic;
   *w++ = static_cast<char>(kVersion);
-  w = table.write(w);
-  // Second pass: runs of records as they are; a made identifier becomes a
-  // reference to its entry.
-  std::uint32_t next_made = 0;
-  const char* run = begin;
-  for (const char* p = begin; p != end;) {
-    std::size_t size = record_size(p);
-    if (static_cast<std::uint8_t>(*p) == kMadeIdentTag) {
-      std::size_t n = static_cast<std::size_t>(p - run);
-      if (n != 0) std::memcpy(w, run, n);
-      w += n;
-      w[0] = static_cast<char>(kIdentTag);
-      std::memcpy(w + 1, p + 1, 4);  // the span
-      Tokens::store_u32(w + 5, made[next_made++]);
-      w += kIdentRecordSize;
-      run = p + size;
-    }
-    p += size;
-  }
-  std::size_t n = static_cast<std::size_t>(end - run);
-  if (n != 0) std::memcpy(w, run, n);
-  w += n;
+  w = output.write_table(w);
+  if (!bytes.empty()) std::memcpy(w, bytes.data(), bytes.size());
+  w += bytes.size();
   *w = static_cast<char>(kEndTag);
   return MallocBytes{reinterpret_cast<std::uint8_t*>(out), total};
 }

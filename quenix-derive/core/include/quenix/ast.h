@@ -66,8 +66,7 @@ struct Fields {
   Field& operator[](std::uint32_t i) const { return data[i]; }
 
   [[nodiscard]] static bool from_syn(syntax::Tree& tree, syntax::FieldList fields,
-                                     const generics::ParamsInScope& scope, Span span,
-                                     Fields* out);
+                                     const generics::ParamsInScope& scope, Span span, Fields* out);
 
   // Field roles over the list (prop.cc): null when there is none.
   const Field* from_field() const;
@@ -84,8 +83,7 @@ struct Variant {
   Fields fields;
 
   [[nodiscard]] static bool from_syn(syntax::Tree& tree, const syntax::Variant& node,
-                                     const generics::ParamsInScope& scope, Span span,
-                                     Variant* out);
+                                     const generics::ParamsInScope& scope, Span span, Variant* out);
 
   const Field* from_field() const { return fields.from_field(); }
   const Field* source_field() const { return fields.source_field(); }

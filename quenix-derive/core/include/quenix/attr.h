@@ -45,9 +45,9 @@ struct Display {
   // The argument tokens after the format string: empty, or beginning with
   // the comma that followed it, the `.field` shorthand rewritten.
   Range arguments;
-  // Encoded trees that follow `arguments`: the named arguments that the
+  // The tokens that follow `arguments`: the named arguments that the
   // shorthand adds.
-  wire::Encoded added_arguments;
+  Range added_arguments;
   bool needs_formatting = false;
   bool uses_display_adapter = false;
   // Per field position, the traits its placeholders require (bit 1 << Trait);
@@ -89,7 +89,6 @@ struct Attrs {
 // Copies the remaining tokens of `input` into `out`, rewriting `.field`,
 // `.0` and `.0.1` where an expression begins into the local names `field`,
 // `_0`, `_0.1`.
-[[nodiscard]] bool parse_token_expr(syntax::ParseStream& input, bool expr_start,
-                                    TokenWriter& out);
+[[nodiscard]] bool parse_token_expr(syntax::ParseStream& input, bool expr_start, TokenWriter& out);
 
 }  // namespace quenix::attr

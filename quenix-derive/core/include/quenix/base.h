@@ -12,7 +12,23 @@
 #include <new>
 #include <string_view>
 
+// The core ships at -Og, which keeps its compile cheap but makes every
+// function a call: the few one-line helpers on the per-token path are forced
+// inline instead.
+#if defined(__GNUC__)
+#define QUENIX_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define QUENIX_INLINE __forceinline
+#else
+#define QUENIX_INLINE inline
+#endif
+
 namespace quenix {
+
+// Whether two texts are the same bytes.
+QUENIX_INLINE bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
 
 // "No index": an absent token, node or table entry.
 inline constexpr std::uint32_t kNone = UINT32_MAX;
@@ -26,7 +42,7 @@ class Arena {
   Arena& operator=(const Arena&) = delete;
   ~Arena();
 
-  void* allocate(std::size_t size, std::size_t align) {
+  QUENIX_INLINE void* allocate(std::size_t size, std::size_t align) {
     auto at = (reinterpret_cast<std::uintptr_t>(next_) + (align - 1)) & ~(align - 1);
     if (next_ == nullptr || at + size > reinterpret_cast<std::uintptr_t>(end_)) {
       return allocate_slow(size, align);
@@ -73,21 +89,21 @@ class Array {
  public:
   explicit Array(Arena& arena) : arena_(&arena) {}
 
-  std::uint32_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
-  T& operator[](std::uint32_t i) { return data_[i]; }
-  const T& operator[](std::uint32_t i) const { return data_[i]; }
-  T& back() { return data_[size_ - 1]; }
-  const T& back() const { return data_[size_ - 1]; }
+  QUENIX_INLINE std::uint32_t size() const { return size_; }
+  QUENIX_INLINE bool empty() const { return size_ == 0; }
+  QUENIX_INLINE T* data() { return data_; }
+  QUENIX_INLINE const T* data() const { return data_; }
+  QUENIX_INLINE T* begin() { return data_; }
+  QUENIX_INLINE T* end() { return data_ + size_; }
+  QUENIX_INLINE const T* begin() const { return data_; }
+  QUENIX_INLINE const T* end() const { return data_ + size_; }
+  QUENIX_INLINE T& operator[](std::uint32_t i) { return data_[i]; }
+  QUENIX_INLINE const T& operator[](std::uint32_t i) const { return data_[i]; }
+  QUENIX_INLINE T& back() { return data_[size_ - 1]; }
+  QUENIX_INLINE const T& back() const { return data_[size_ - 1]; }
 
   // The index of the new element.
-  std::uint32_t push(const T& value) {
+  QUENIX_INLINE std::uint32_t push(const T& value) {
     if (size_ == capacity_) reserve(size_ + 1);
     data_[size_] = value;
     return size_++;

@@ -45,9 +45,7 @@ class Call {
 
   // Records the error; false, for `return call.fail(…);`. The message must
   // live as long as the call (a constant, or text in the arena).
-  [[nodiscard]] bool fail(std::string_view message, Span span) {
-    return fail(message, span, span);
-  }
+  [[nodiscard]] bool fail(std::string_view message, Span span) { return fail(message, span, span); }
   [[nodiscard]] bool fail(std::string_view message, Span start, Span end) {
     error = Error{message, start, end};
     return false;

@@ -7,6 +7,16 @@
 //   const Template kDisplayHeader("impl #generics ::core::fmt::Display for #ident {}");
 //   quote(out, span, kDisplayHeader, {{"generics", impl_generics}, {"ident", ident}});
 //
+// A template whose holes take much is written hole by hole instead, the
+// caller writing each hole's tokens straight into the output, in order:
+//
+//   Quote impl(out, span, kDisplayHeader);
+//   impl.at("generics");
+//   write_generics(out);
+//   impl.at("ident");
+//   out.token(ident);
+//   impl.end();
+//
 // A template is tokenized once, when the program starts (templates are
 // constants with static storage), and only read after that. The tokenizer
 // knows what templates use and nothing more: identifiers (raw ones too),
@@ -34,6 +44,8 @@ struct TemplateToken {
   Spacing spacing = Spacing::Alone;
   // Ident and RawIdent: the text (without `r#`); Hole: the hole's name.
   std::string_view text;
+  // Ident and RawIdent: wire::ident_hash of the text.
+  std::uint64_t hash = 0;
 };
 
 class Template {
@@ -55,9 +67,8 @@ class Template {
 };
 
 // What fills a hole: generated tokens, one token (a group with its content),
-// or the trees of a range.
-// It refers to what it is given, which must outlive the call (as the
-// temporaries of the call's argument list do).
+// or the trees of a range. It refers to what it is given, which must outlive
+// the call (as the temporaries of the call's argument list do).
 class Hole {
  public:
   Hole(std::string_view name, const wire::Tokens& tokens)
@@ -70,6 +81,8 @@ class Hole {
 
   std::string_view name() const { return name_; }
   void fill(wire::Tokens& out) const;
+  // Into a token buffer: a token only.
+  void fill(TokenWriter& out) const;
 
  private:
   enum class Kind : std::uint8_t { Encoded, Token, Range };
@@ -80,12 +93,34 @@ class Hole {
   Range range_;
 };
 
+// Writes a template into `out` hole by hole (see above).
+class Quote {
+ public:
+  Quote(wire::Tokens& out, Span span, const Template& tmpl);
+  Quote(const Quote&) = delete;
+  Quote& operator=(const Quote&) = delete;
+
+  // Writes the template up to its next hole, which must be `name`.
+  void at(std::string_view name);
+  // Writes the rest; no hole may be left.
+  void end();
+  // Writes tokens up to the next hole or the end; the hole, or null.
+  const TemplateToken* write_to_hole();
+
+ private:
+  wire::Tokens& out_;
+  Span span_;
+  const TemplateToken* next_;
+  const TemplateToken* end_;
+};
+
 // Appends the template's tokens with the holes filled. A hole that is not
 // given is a bug of this code, never of user input: InternalError.
 void quote(wire::Tokens& out, Span span, const Template& tmpl,
            std::initializer_list<Hole> holes = {});
-// The same, as new generated tokens.
-wire::Tokens quote(Arena& arena, Span span, const Template& tmpl,
-                   std::initializer_list<Hole> holes = {});
+// The same into a token buffer, for tokens that the derive reads again or
+// keeps in its model.
+void quote(TokenWriter& out, Span span, const Template& tmpl,
+           std::initializer_list<Hole> holes = {});
 
 }  // namespace quenix

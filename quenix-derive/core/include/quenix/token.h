@@ -50,6 +50,9 @@ struct Token {
   static constexpr std::uint32_t kNotInput = UINT32_MAX;
   static constexpr std::uint8_t kRaw = 1;    // Ident: written `r#name`
   static constexpr std::uint8_t kJoint = 2;  // Punct: joined to the next token
+  // Ident: not raw, and one of the reserved words (is_reserved_word), read
+  // once when the token is made.
+  static constexpr std::uint8_t kReserved = 4;
 
   // Ident: the text without `r#`. Literal: the source text, a made string's
   // value; nothing for a made integer.
@@ -71,23 +74,26 @@ struct Token {
   // Group, End: the delimiter. Literal: its LiteralKind.
   std::uint8_t sub = 0;
 
-  std::string_view text_view() const { return {text, size}; }
-  bool is_raw() const { return (flags & kRaw) != 0; }
-  bool is_joint() const { return (flags & kJoint) != 0; }
-  Spacing spacing() const { return is_joint() ? Spacing::Joint : Spacing::Alone; }
-  Delimiter delimiter() const { return static_cast<Delimiter>(sub); }
-  LiteralKind literal_kind() const { return static_cast<LiteralKind>(sub); }
-  Span open_span() const { return Span(aux); }
+  QUENIX_INLINE std::string_view text_view() const { return {text, size}; }
+  QUENIX_INLINE bool is_raw() const { return (flags & kRaw) != 0; }
+  // An identifier that is a reserved word (never a raw one).
+  QUENIX_INLINE bool is_reserved() const { return (flags & kReserved) != 0; }
+  QUENIX_INLINE bool is_joint() const { return (flags & kJoint) != 0; }
+  QUENIX_INLINE Spacing spacing() const { return is_joint() ? Spacing::Joint : Spacing::Alone; }
+  QUENIX_INLINE Delimiter delimiter() const { return static_cast<Delimiter>(sub); }
+  QUENIX_INLINE LiteralKind literal_kind() const { return static_cast<LiteralKind>(sub); }
+  QUENIX_INLINE Span open_span() const { return Span(aux); }
 
-  bool is_punct(char c) const { return kind == TokenKind::Punct && ch == c; }
+  QUENIX_INLINE bool is_punct(char c) const { return kind == TokenKind::Punct && ch == c; }
   // Group: its End. End: its Group (null for the End of a buffer).
-  const Token* group_end() const { return this + link; }
-  const Token* group_start() const { return link == 0 ? nullptr : this - link; }
+  QUENIX_INLINE const Token* group_end() const { return this + link; }
+  QUENIX_INLINE const Token* group_start() const { return link == 0 ? nullptr : this - link; }
   // An identifier as written: `r#type` equals "r#type", not "type".
   bool is_ident(std::string_view written) const;
 };
 
-// Made tokens, at `span`.
+// Made tokens, at `span`. An identifier's text must live as long as the
+// token.
 Token make_ident(std::string_view text, Span span, bool raw = false);
 Token make_punct(char ch, Spacing spacing, Span span);
 // A string literal whose value is `value` (which must live as long as the token).

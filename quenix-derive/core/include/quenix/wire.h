@@ -54,8 +54,6 @@ enum Tag : std::uint8_t {
   kIntegerLiteralTag = 5,
   kEndTag = 6,
   kInputIdentTag = 7,
-  // Only inside Tokens: an identifier the core made, with its text.
-  kMadeIdentTag = 8,
 };
 
 // The bytes of each record, or of its head before the text it carries.
@@ -67,7 +65,6 @@ inline constexpr std::size_t kStringLiteralHead = 9;   // tag span len
 inline constexpr std::size_t kIntegerRecordSize = 9;   // tag span value
 inline constexpr std::size_t kEndRecordSize = 1;       // tag
 inline constexpr std::size_t kInputIdentHead = 14;     // tag span index raw len
-inline constexpr std::size_t kMadeIdentHead = 10;      // tag span raw len
 
 // Reads an input buffer into `out`, whose texts refer to `data` (which must
 // outlive the call). False, with the call's error set, for a buffer the
@@ -83,23 +80,55 @@ struct Encoded {
   std::string_view bytes;
 };
 
+// What the output of one derive call shares: the arena its pieces live in,
+// and the table of the identifiers the core made, each (text, rawness) once,
+// in the order first written.
+class Output {
+ public:
+  explicit Output(Arena& arena) : arena_(arena), slots_(arena), entries_(arena) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  Arena& arena() const { return arena_; }
+  // The place of the identifier in the table; `hash` is ident_hash(text, raw).
+  std::uint32_t ident_index(std::string_view text, bool raw, std::uint64_t hash);
+  // The table as the buffer's header writes it.
+  std::size_t table_size() const;
+  char* write_table(char* p) const;
+
+ private:
+  struct Entry {
+    const char* text;
+    std::uint32_t size;
+    bool raw;
+    std::uint64_t hash;
+  };
+  void grow();
+
+  Arena& arena_;
+  Array<std::uint32_t> slots_;  // indexes of entries, kNone when empty
+  Array<Entry> entries_;
+};
+
+// The hash an identifier is looked up with: of its text and rawness.
+std::uint64_t ident_hash(std::string_view text, bool raw);
+
 // Token trees in the wire encoding, written as they are made: the core's
 // output is built as such pieces, and putting pieces together is appending
-// bytes, whatever trees they hold. Inside a piece an identifier that the core
-// made carries its text (a tag of its own); finish() gathers those texts
-// into the buffer's table. The bytes live in the call's arena.
+// bytes, whatever trees they hold. An identifier the core made is written as
+// its place in the output's table. The bytes live in the call's arena.
 class Tokens {
  public:
-  explicit Tokens(Arena& arena) : arena_(&arena) {}
+  explicit Tokens(Output& output) : output_(&output) {}
   Tokens(const Tokens&) = delete;
   Tokens& operator=(const Tokens&) = delete;
   Tokens(Tokens&& other) noexcept
-      : arena_(other.arena_), data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+      : output_(other.output_), data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
   }
   Tokens& operator=(Tokens&& other) noexcept {
-    arena_ = other.arena_;
+    output_ = other.output_;
     data_ = other.data_;
     size_ = other.size_;
     capacity_ = other.capacity_;
@@ -108,11 +137,15 @@ class Tokens {
     return *this;
   }
 
-  Arena& arena() const { return *arena_; }
+  Output& output() const { return *output_; }
   bool empty() const { return size_ == 0; }
   std::string_view bytes() const { return {data_, size_}; }
   Encoded encoded() const { return Encoded{bytes()}; }
 
+  // Room for `bytes` in all, so that writing up to that makes no copy.
+  void reserve(std::size_t bytes) {
+    if (bytes > capacity_) expand(bytes - size_);
+  }
   void append(const Tokens& other) { write(other.data_, other.size_); }
   void append(Encoded trees) { write(trees.bytes.data(), trees.bytes.size()); }
   // One token: a leaf, or a group's opening record (its content and End to
@@ -120,11 +153,18 @@ class Tokens {
   void token(const Token& token);
   // The trees of `range`, groups with their content.
   void range(Range range);
-  // The trees of a whole buffer.
-  void buffer(TokenBuffer buffer) { range(Range{buffer.tokens, buffer.tokens + buffer.size - 1}); }
 
-  void ident(std::string_view text, bool raw, Span span);
-  void punct(char ch, Spacing spacing, Span span) {
+  // An identifier the core made; `hash` is ident_hash(text, raw).
+  QUENIX_INLINE void ident(std::string_view text, bool raw, Span span, std::uint64_t hash) {
+    char* p = grow(kIdentRecordSize);
+    p[0] = static_cast<char>(kIdentTag);
+    store_u32(p + 1, span.id());
+    store_u32(p + 5, output_->ident_index(text, raw, hash));
+  }
+  void ident(std::string_view text, bool raw, Span span) {
+    ident(text, raw, span, ident_hash(text, raw));
+  }
+  QUENIX_INLINE void punct(char ch, Spacing spacing, Span span) {
     char* p = grow(kPunctRecordSize);
     p[0] = static_cast<char>(kPunctTag);
     store_u32(p + 1, span.id());
@@ -132,8 +172,8 @@ class Tokens {
     p[6] = spacing == Spacing::Joint ? 1 : 0;
   }
   // A group: open(), its content, close(). All its spans are `span`.
-  void open(Delimiter delimiter, Span span) { group(delimiter, span, span, span); }
-  void group(Delimiter delimiter, Span span, Span open, Span close) {
+  QUENIX_INLINE void open(Delimiter delimiter, Span span) { group(delimiter, span, span, span); }
+  QUENIX_INLINE void group(Delimiter delimiter, Span span, Span open, Span close) {
     char* p = grow(kGroupRecordSize);
     p[0] = static_cast<char>(kGroupTag);
     p[1] = static_cast<char>(delimiter);
@@ -141,21 +181,21 @@ class Tokens {
     store_u32(p + 6, open.id());
     store_u32(p + 10, close.id());
   }
-  void close() { *grow(kEndRecordSize) = static_cast<char>(kEndTag); }
+  QUENIX_INLINE void close() { *grow(kEndRecordSize) = static_cast<char>(kEndTag); }
   void string_literal(std::string_view value, Span span);
   void integer_literal(std::uint32_t value, Span span);
 
   // Room for `n` more bytes at the end, to be written by the caller.
-  char* grow(std::size_t n) {
+  QUENIX_INLINE char* grow(std::size_t n) {
     if (capacity_ - size_ < n) expand(n);
     char* p = data_ + size_;
     size_ += static_cast<std::uint32_t>(n);
     return p;
   }
-  void write(const char* bytes, std::size_t n) {
+  QUENIX_INLINE void write(const char* bytes, std::size_t n) {
     if (n != 0) std::memcpy(grow(n), bytes, n);
   }
-  static void store_u32(char* p, std::uint32_t v) {
+  QUENIX_INLINE static void store_u32(char* p, std::uint32_t v) {
     p[0] = static_cast<char>(v);
     p[1] = static_cast<char>(v >> 8);
     p[2] = static_cast<char>(v >> 16);
@@ -165,7 +205,7 @@ class Tokens {
  private:
   void expand(std::size_t more);
 
-  Arena* arena_;
+  Output* output_;
   char* data_ = nullptr;
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = 0;

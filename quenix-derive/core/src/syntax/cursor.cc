@@ -2,37 +2,6 @@
 
 namespace quenix::syntax {
 
-Cursor Cursor::ignore_none() const {
-  Cursor c = *this;
-  while (!c.eof() && c.ptr_->kind == TokenKind::Group && c.ptr_->delimiter() == Delimiter::None) {
-    c = Cursor(c.ptr_ + 1, c.scope_);
-  }
-  return c;
-}
-
-Cursor Cursor::after(const Token* token) const {
-  const Token* next = token->kind == TokenKind::Group ? token->group_end() + 1 : token + 1;
-  return Cursor(next, scope_);
-}
-
-Step Cursor::ident() const {
-  Cursor c = ignore_none();
-  if (c.eof() || c.ptr_->kind != TokenKind::Ident) return {};
-  return Step{c.ptr_, c.after(c.ptr_)};
-}
-
-Step Cursor::punct() const {
-  Cursor c = ignore_none();
-  if (c.eof() || c.ptr_->kind != TokenKind::Punct) return {};
-  return Step{c.ptr_, c.after(c.ptr_)};
-}
-
-Step Cursor::literal() const {
-  Cursor c = ignore_none();
-  if (c.eof() || c.ptr_->kind != TokenKind::Literal) return {};
-  return Step{c.ptr_, c.after(c.ptr_)};
-}
-
 LifetimeStep Cursor::lifetime() const {
   Step apostrophe = punct();
   if (!apostrophe || apostrophe.token->ch != '\'' || !apostrophe.token->is_joint()) return {};

@@ -32,7 +32,7 @@ static_assert(sizeof kOperators / sizeof kOperators[0] == 34);
 bool operand_may_follow(const Token& tree) {
   if (tree.kind == TokenKind::Punct) return tree.ch != '?';
   if (tree.kind == TokenKind::Ident) {
-    if (tree.is_raw() || !is_reserved_word(tree.text_view())) return false;
+    if (!tree.is_reserved()) return false;
     std::string_view word = tree.text_view();
     return word != "self" && word != "Self" && word != "super" && word != "crate" &&
            word != "true" && word != "false" && word != "_";

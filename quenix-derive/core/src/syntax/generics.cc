@@ -115,8 +115,8 @@ bool parse_generics(ParseStream& input, Generics* out) {
   Tree& tree = input.tree();
   out->lt = tree.index(input.take_punct());
   ParamList list{&tree, out};
-  bool ok = parse_terminated(input, ItemParser{parse_generic_param, &list, record_param_comma},
-                             &kGt);
+  bool ok =
+      parse_terminated(input, ItemParser{parse_generic_param, &list, record_param_comma}, &kGt);
   if (ok) out->gt = tree.index(input.take_punct());
   input.leave();
   return ok;

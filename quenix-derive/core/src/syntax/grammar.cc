@@ -58,8 +58,7 @@ bool parse_segment_ident(ParseStream& input, const Token** out) {
 
 bool peek_turbofish(const ParseStream& input) { return input.peek(kColon2) && input.peek3(kLt); }
 
-bool parse_terminated(ParseStream& input, const ItemParser& item, const Peek* close,
-                      ListEnd* out) {
+bool parse_terminated(ParseStream& input, const ItemParser& item, const Peek* close, ListEnd* out) {
   ListEnd list;
   auto at_end = [&] { return close ? close->matches(input.cursor()) : input.is_empty(); };
   while (!at_end()) {
@@ -95,9 +94,8 @@ bool continue_separated(ParseStream& input, const Peek& sep,
   return true;
 }
 
-bool parse_separated(ParseStream& input, const Peek& sep,
-                     bool (*begins)(const ParseStream& input), const ItemParser& item,
-                     ListEnd* out) {
+bool parse_separated(ParseStream& input, const Peek& sep, bool (*begins)(const ParseStream& input),
+                     const ItemParser& item, ListEnd* out) {
   ListEnd list;
   if (begins(input)) {
     if (!item.parse(input, item.context)) return false;

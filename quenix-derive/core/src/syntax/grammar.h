@@ -127,8 +127,8 @@ struct ListEnd {
 // An open list from its start: empty unless `begins(input)`; it ends after an
 // item without a `sep`, or a `sep` that no item follows.
 [[nodiscard]] bool parse_separated(ParseStream& input, const Peek& sep,
-                                   bool (*begins)(const ParseStream& input),
-                                   const ItemParser& item, ListEnd* out = nullptr);
+                                   bool (*begins)(const ParseStream& input), const ItemParser& item,
+                                   ListEnd* out = nullptr);
 
 // Links node `index` after `*last` in a list whose head is `*first`.
 template <class Node>

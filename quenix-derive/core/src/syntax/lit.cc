@@ -87,7 +87,8 @@ bool unescape(std::string_view body, char* out, std::size_t* size) {
       case '\n':
       case '\r':
         // A line continuation: the newline and the whitespace after it go.
-        while (i < body.size() && chars::is_continuation_space(static_cast<unsigned char>(body[i]))) {
+        while (i < body.size() &&
+               chars::is_continuation_space(static_cast<unsigned char>(body[i]))) {
           ++i;
         }
         break;
@@ -117,7 +118,8 @@ LitKind literal_kind(std::string_view repr) {
     return LitKind::Int;
   }
   std::size_t i = 0;
-  while (i < repr.size() && (is_ascii_digit(static_cast<unsigned char>(repr[i])) || repr[i] == '_')) {
+  while (i < repr.size() &&
+         (is_ascii_digit(static_cast<unsigned char>(repr[i])) || repr[i] == '_')) {
     ++i;
   }
   if (i < repr.size() && (repr[i] == '.' || repr[i] == 'e' || repr[i] == 'E')) {
@@ -202,9 +204,18 @@ LitInt lit_int(const Token& literal) {
   std::size_t i = 0;
   if (repr.size() > 1 && repr[0] == '0') {
     switch (repr[1]) {
-      case 'x': base = 16; i = 2; break;
-      case 'o': base = 8; i = 2; break;
-      case 'b': base = 2; i = 2; break;
+      case 'x':
+        base = 16;
+        i = 2;
+        break;
+      case 'o':
+        base = 8;
+        i = 2;
+        break;
+      case 'b':
+        base = 2;
+        i = 2;
+        break;
       default: break;
     }
   }

@@ -20,7 +20,7 @@ bool Peek::matches(Cursor cursor) const {
   switch (test_) {
     case Test::Ident: {
       Step step = cursor.ident();
-      return step && (step.token->is_raw() || !is_reserved_word(step.token->text_view()));
+      return step && !step.token->is_reserved();
     }
     case Test::AnyIdent: return static_cast<bool>(cursor.ident());
     case Test::Keyword: {
@@ -217,7 +217,8 @@ bool Lookahead1::error() const {
   Arena& arena = input_.call().arena;
   switch (count_) {
     case 0:
-      if (input_.is_empty()) return input_.call().fail("unexpected end of input", input_.scope_end());
+      if (input_.is_empty())
+        return input_.call().fail("unexpected end of input", input_.scope_end());
       return input_.error("unexpected token");
     case 1: return input_.error(arena.concat("expected ", tried_[0].display(arena)));
     case 2:

@@ -19,7 +19,6 @@ inline constexpr std::string_view kExpectedBound = "expected trait or lifetime b
 
 bool parse_type_with(ParseStream& input, bool allow_plus, std::uint32_t* out);
 
-
 bool bound_begins(const ParseStream& input) { return peek_bound_start(input.cursor()); }
 
 bool parse_bound_item(ParseStream& input, void*) { return parse_type_param_bound(input); }
@@ -422,7 +421,9 @@ bool parse_lifetime_bounds(ParseStream& input) {
   return parse_separated(input, kPlus, lifetime_begins, ItemParser{parse_lifetime_item});
 }
 
-bool parse_type(ParseStream& input, std::uint32_t* out) { return parse_type_with(input, true, out); }
+bool parse_type(ParseStream& input, std::uint32_t* out) {
+  return parse_type_with(input, true, out);
+}
 
 bool parse_type_without_plus(ParseStream& input, std::uint32_t* out) {
   return parse_type_with(input, false, out);

@@ -20,20 +20,21 @@ class Cursor {
   // A cursor at the end of its scope.
   Cursor() = default;
   // At `ptr` inside the scope that ends at `scope` (an End record).
-  Cursor(const Token* ptr, const Token* scope) : ptr_(settle(ptr, scope)), scope_(scope) {}
+  QUENIX_INLINE Cursor(const Token* ptr, const Token* scope)
+      : ptr_(settle(ptr, scope)), scope_(scope) {}
   static Cursor begin(TokenBuffer buffer) {
     return Cursor(buffer.tokens, buffer.tokens + buffer.size - 1);
   }
 
-  bool eof() const { return ptr_ == scope_; }
-  const Token* ptr() const { return ptr_; }
+  QUENIX_INLINE bool eof() const { return ptr_ == scope_; }
+  QUENIX_INLINE const Token* ptr() const { return ptr_; }
   friend bool operator==(Cursor a, Cursor b) { return a.ptr_ == b.ptr_; }
   friend bool operator!=(Cursor a, Cursor b) { return a.ptr_ != b.ptr_; }
 
   // Any identifier, keywords included.
-  Step ident() const;
-  Step punct() const;
-  Step literal() const;
+  QUENIX_INLINE Step ident() const;
+  QUENIX_INLINE Step punct() const;
+  QUENIX_INLINE Step literal() const;
   // `'` joined to an identifier.
   LifetimeStep lifetime() const;
   // A group with exactly this delimiter (Delimiter::None for an invisible one).
@@ -46,20 +47,30 @@ class Cursor {
   // The current token's span (a group's whole span); at the end of a
   // group's content, the group's closing delimiter; call site at the end of
   // the buffer.
-  Span span() const { return ptr_->span; }
+  QUENIX_INLINE Span span() const { return ptr_->span; }
 
   // The trees from here up to `end`, a later cursor of the same buffer.
-  Range until(Cursor end) const { return Range{ptr_, end.ptr_}; }
+  QUENIX_INLINE Range until(Cursor end) const { return Range{ptr_, end.ptr_}; }
 
  private:
   // Steps out of finished invisible groups (never past the scope's end).
-  static const Token* settle(const Token* ptr, const Token* scope) {
+  QUENIX_INLINE static const Token* settle(const Token* ptr, const Token* scope) {
     while (ptr != scope && ptr->kind == TokenKind::End) ++ptr;
     return ptr;
   }
   // Enters invisible groups at the current position, for single-token queries.
-  Cursor ignore_none() const;
-  Cursor after(const Token* token) const;
+  QUENIX_INLINE Cursor ignore_none() const {
+    Cursor c = *this;
+    while (!c.eof() && c.ptr_->kind == TokenKind::Group && c.ptr_->delimiter() == Delimiter::None) {
+      c = Cursor(c.ptr_ + 1, c.scope_);
+    }
+    return c;
+  }
+  QUENIX_INLINE Cursor after(const Token* token) const {
+    return Cursor(token->kind == TokenKind::Group ? token->group_end() + 1 : token + 1, scope_);
+  }
+  // The token at the cursor, through invisible groups, when it is a `kind`.
+  QUENIX_INLINE Step leaf(TokenKind kind) const;
 
   const Token* ptr_ = nullptr;
   const Token* scope_ = nullptr;
@@ -84,5 +95,14 @@ struct GroupStep {
   Cursor rest;                   // after the group
   explicit operator bool() const { return group != nullptr; }
 };
+
+QUENIX_INLINE Step Cursor::leaf(TokenKind kind) const {
+  Cursor c = ignore_none();
+  if (c.eof() || c.ptr_->kind != kind) return {};
+  return Step{c.ptr_, c.after(c.ptr_)};
+}
+QUENIX_INLINE Step Cursor::ident() const { return leaf(TokenKind::Ident); }
+QUENIX_INLINE Step Cursor::punct() const { return leaf(TokenKind::Punct); }
+QUENIX_INLINE Step Cursor::literal() const { return leaf(TokenKind::Literal); }
 
 }  // namespace quenix::syntax

@@ -73,7 +73,7 @@ enum class ArgumentsKind : std::uint8_t { None, AngleBracketed, Parenthesized };
 struct Segment {
   std::uint32_t ident = kNone;  // token
   ArgumentsKind arguments = ArgumentsKind::None;
-  std::uint32_t argument_count = 0;   // AngleBracketed
+  std::uint32_t argument_count = 0;      // AngleBracketed
   std::uint32_t first_argument = kNone;  // GenericArguments, linked by `next`
   std::uint32_t next = kNone;
 };
