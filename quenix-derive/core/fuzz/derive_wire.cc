@@ -19,6 +19,13 @@ namespace {
 
 constexpr std::string_view kInternalError = "internal error in the Error derive: ";
 
+// Today's core decodes leniently: it reads much of what the rule refuses.
+#ifdef QUENIX_CORE_ACCEPTS_UNWRITTEN_INPUT
+constexpr bool kRefusesUnwrittenInput = false;
+#else
+constexpr bool kRefusesUnwrittenInput = true;
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   test::InputVerdict verdict = test::check_input(data, size);
 
   if (verdict.kind == Kind::Refused) {
-#ifndef QUENIX_CORE_ACCEPTS_UNWRITTEN_INPUT
+    if (!kRefusesUnwrittenInput) return 0;
     // The bridge reads such an answer with nothing of the input to refer to.
     TokenStream output =
         fuzz::read_answer(answer, test::encode_input({}), "a refusal passes the bridge's checks");
@@ -37,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(message && message->rfind(kInternalError, 0) == 0,
                   "a buffer the bridge never writes is answered with an internal error",
                   verdict.reason + "\n" + to_text(output));
-#endif
     return 0;
   }
 
