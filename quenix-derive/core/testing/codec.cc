@@ -405,6 +405,7 @@ class InputChecker {
           break;
         case kGroupTag:
           if (!read_group()) return false;
+          if (too_deep_) return true;
           break;
         case kInputIdentTag:
           if (!read_ident()) return false;
@@ -428,10 +429,13 @@ class InputChecker {
     if (!close) return refuse_truncated();
     if (*delimiter > 3) return refuse(numbered("bad delimiter", *delimiter));
     if (!fresh(*whole) || !fresh(*open) || !fresh(*close)) return false;
-    // stack_ holds the top level and the groups around this one.
-    if (stack_.size() > kMaxNesting && !too_deep_) {
+    // stack_ holds the top level and the groups around this one. The
+    // decoder stops at the first group that is too deep: what follows it
+    // is not read.
+    if (stack_.size() > kMaxNesting) {
       too_deep_ = true;
       verdict_.too_deep = Span(*whole);
+      return true;
     }
     Frame frame;
     frame.delimiter = static_cast<Delimiter>(*delimiter);
@@ -461,7 +465,7 @@ class InputChecker {
     if (!is_input_ident_text(*text)) {
       return refuse("invalid identifier \"" + std::string(*text) + "\"");
     }
-    if (*raw && !can_be_raw(*text)) {
+    if (*raw && (!can_be_raw(*text) || *text == "$crate")) {
       return refuse("`" + std::string(*text) + "` cannot be a raw identifier");
     }
     idents.emplace_back(Text(*text), Span(*id), *raw == 1, *index);

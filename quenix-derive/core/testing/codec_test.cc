@@ -366,13 +366,13 @@ TEST(Codec, CheckInputNesting) {
   EXPECT_EQ(verdict(check_input(nested_input(256))), "accepted");
   InputVerdict too_deep = check_input(nested_input(257));
   EXPECT_EQ(verdict(too_deep), "too deep @769");
-  // The bridge's span table of the buffer: every id, the punct's (772) too.
-  EXPECT_EQ(too_deep.input.spans.size(), 773u);
-  EXPECT_EQ(too_deep.input.spans.back(), Span(772));
+  // The span table as far as the decoder reads: up to the ids of the group
+  // that is too deep (769 to 771).
+  EXPECT_EQ(too_deep.input.spans.size(), 772u);
+  EXPECT_EQ(too_deep.input.spans.back(), Span(771));
   EXPECT_EQ(verdict(check_input(nested_input(300))), "too deep @769");
-  // A fault anywhere is a refusal, even past the group that is too deep.
-  EXPECT_EQ(verdict(check_input(nested_input(257, "x"))),
-            "refused: trailing bytes after the token stream");
+  // The decoder stops at that group: a fault past it is not read.
+  EXPECT_EQ(verdict(check_input(nested_input(257, "x"))), "too deep @769");
 }
 
 // The bridge's encoding of compiler input is what the rule accepts, and the
