@@ -34,7 +34,10 @@ std::string_view numbered(Arena& arena, std::string_view what, std::uint32_t val
 // no surrogate, nothing above U+10FFFF.
 std::size_t utf8_sequence(std::string_view text, std::size_t i) {
   auto byte = static_cast<unsigned char>(text[i]);
-  std::size_t length = (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
+  std::size_t length = (byte >> 5) == 0x6    ? 2
+                       : (byte >> 4) == 0xe  ? 3
+                       : (byte >> 3) == 0x1e ? 4
+                                             : 0;
   if (length == 0 || i + length > text.size()) return 0;
   std::uint32_t code = byte & (0x7fu >> length);
   for (std::size_t k = 1; k < length; ++k) {
@@ -112,7 +115,7 @@ class Reader {
     p_ += 4;
     return true;
   }
-  bool text(std::string_view* v) {
+  QUENIX_INLINE bool text(std::string_view* v) {
     std::uint32_t len;
     if (!u32(&len) || len > remaining()) return false;
     *v = std::string_view(p_, len);
@@ -150,12 +153,12 @@ class Decoder {
     return fail(numbered(call_.arena, what, value));
   }
   // The next span id, which must be the next of the sequence.
-  bool span(Span* out);
-  bool group();
-  bool end(bool* done);
-  bool ident();
-  bool punct();
-  bool literal();
+  QUENIX_INLINE bool span(Span* out);
+  QUENIX_INLINE bool group();
+  QUENIX_INLINE bool end(bool* done);
+  QUENIX_INLINE bool ident();
+  QUENIX_INLINE bool punct();
+  QUENIX_INLINE bool literal();
 
   Call& call_;
   Reader in_;
@@ -167,7 +170,7 @@ class Decoder {
   std::uint32_t next_literal_ = 0;
 };
 
-bool Decoder::span(Span* out) {
+QUENIX_INLINE bool Decoder::span(Span* out) {
   std::uint32_t id;
   if (!in_.u32(&id)) return fail(kTruncated);
   if (id != next_span_) return fail_number("span out of sequence:", id);
@@ -176,7 +179,7 @@ bool Decoder::span(Span* out) {
   return true;
 }
 
-bool Decoder::group() {
+QUENIX_INLINE bool Decoder::group() {
   std::uint8_t delimiter;
   if (!in_.u8(&delimiter)) return fail(kTruncated);
   if (delimiter > static_cast<std::uint8_t>(Delimiter::None)) {
@@ -194,7 +197,7 @@ bool Decoder::group() {
   return true;
 }
 
-bool Decoder::end(bool* done) {
+QUENIX_INLINE bool Decoder::end(bool* done) {
   if (depth_ == 0) {
     *done = true;
     return true;
@@ -210,7 +213,7 @@ bool Decoder::end(bool* done) {
   return true;
 }
 
-bool Decoder::ident() {
+QUENIX_INLINE bool Decoder::ident() {
   Token token;
   token.kind = TokenKind::Ident;
   std::uint32_t index;
@@ -229,7 +232,7 @@ bool Decoder::ident() {
   return true;
 }
 
-bool Decoder::punct() {
+QUENIX_INLINE bool Decoder::punct() {
   Token token;
   token.kind = TokenKind::Punct;
   std::uint8_t ch, spacing;
@@ -243,7 +246,7 @@ bool Decoder::punct() {
   return true;
 }
 
-bool Decoder::literal() {
+QUENIX_INLINE bool Decoder::literal() {
   Token token;
   token.kind = TokenKind::Literal;
   token.sub = static_cast<std::uint8_t>(LiteralKind::Source);

@@ -51,10 +51,20 @@ constexpr bool is_whitespace(char32_t c) {
          c == 0x2028 || c == 0x2029;
 }
 
-// The characters that Rust's punctuation tokens are made of.
+// The characters that Rust's punctuation tokens are made of, and the same
+// as a bit set by ASCII code, which a test reads in a few instructions.
 inline constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
+constexpr std::uint64_t punct_bits(unsigned half) {
+  std::uint64_t bits = 0;
+  for (char c : kPunctChars) {
+    auto code = static_cast<unsigned>(c);
+    if (code >> 6 == half) bits |= std::uint64_t{1} << (code & 63);
+  }
+  return bits;
+}
+inline constexpr std::uint64_t kPunctBits[2] = {punct_bits(0), punct_bits(1)};
 constexpr bool is_punct_char(char32_t c) {
-  return c < 0x80 && kPunctChars.find(static_cast<char>(c)) != std::string_view::npos;
+  return c < 0x80 && ((kPunctBits[c >> 6] >> (c & 63)) & 1) != 0;
 }
 
 // The character that the escape `\c` stands for, for the escapes of one
