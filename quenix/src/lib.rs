@@ -414,3 +414,8 @@ pub use report::{chain, Chain, Report};
 #[doc(hidden)]
 #[path = "private.rs"]
 pub mod __private;
+
+// The examples of the crate's README compile as documentation tests.
+#[cfg(doctest)]
+#[doc = include_str!("../README.md")]
+struct ReadmeExamples;

@@ -1,7 +1,8 @@
 //! The `report` example run as a real process: its `main` returns
 //! `Err(Report)`, so Rust's `Termination` prints `Error: ` and the report's
 //! `Debug` form to standard error and exits with status 1; with a backtrace
-//! under the chain exactly when the environment asks for one.
+//! under the chain exactly when the environment asks for one. The crate's
+//! README shows the same program and its output, checked here too.
 //!
 //! This test has no harness: its own `main`, run again with `CHILD` set, is
 //! the example's `main`; run by cargo, it starts that child and checks its
@@ -9,6 +10,7 @@
 
 use std::env;
 use std::fs;
+use std::path::Path;
 use std::process::{Command, Output};
 
 #[path = "../examples/report.rs"]
@@ -53,6 +55,7 @@ fn main() -> Result<(), quenix::Report> {
         assert_eq!(output.status.code(), Some(1), "{case}");
     }
 
+    check_readme(&report, &not_found.to_string());
     println!("report_main: the example's main printed its report and exited with 1");
     Ok(())
 }
@@ -70,4 +73,60 @@ fn run_child(rust_backtrace: Option<&str>, lib_backtrace: Option<&str>) -> Outpu
         command.env("RUST_LIB_BACKTRACE", value);
     }
     command.output().expect("run the child")
+}
+
+/// The crate's README shows this example's program (without the `pub` the
+/// test needs) and, in the next `text` block, the report it prints on Linux.
+fn check_readme(report: &str, not_found: &str) {
+    let readme = fs::read_to_string(Path::new(env!("CARGO_MANIFEST_DIR")).join("README.md"))
+        .expect("read the crate's README.md");
+    let blocks = fenced_blocks(&readme);
+    let at = blocks
+        .iter()
+        .position(|(_, body)| body.contains("fn main() -> Result<(), Report>"))
+        .expect("the README shows a main that returns a Report");
+    let (_, shown_output) = blocks[at..]
+        .iter()
+        .find(|(info, _)| *info == "text")
+        .expect("the README shows the program's output");
+
+    let source = include_str!("../examples/report.rs");
+    let program: String = source
+        .lines()
+        .skip_while(|line| line.starts_with("//!") || line.is_empty())
+        .map(|line| {
+            let line = match line.strip_prefix("pub ") {
+                Some(rest) if rest.starts_with("const ") || rest.starts_with("fn main") => rest,
+                _ => line,
+            };
+            format!("{line}\n")
+        })
+        .collect();
+    assert_eq!(
+        blocks[at].1, program,
+        "the README's program is the example's"
+    );
+    assert_eq!(
+        shown_output.replace("No such file or directory (os error 2)", not_found),
+        format!("{report}\n"),
+        "the README's output is the example's"
+    );
+}
+
+/// The fenced code blocks of a Markdown text: (info string, body).
+fn fenced_blocks(markdown: &str) -> Vec<(&str, String)> {
+    let mut blocks = Vec::new();
+    let mut lines = markdown.lines();
+    while let Some(line) = lines.next() {
+        let Some(info) = line.strip_prefix("```") else {
+            continue;
+        };
+        let body = lines
+            .by_ref()
+            .take_while(|line| !line.starts_with("```"))
+            .map(|line| format!("{line}\n"))
+            .collect();
+        blocks.push((info.trim(), body));
+    }
+    blocks
 }
