@@ -284,15 +284,15 @@ impl Debug for Chain<'_> {
 /// assert_eq!(port("80x").unwrap_err().to_string(), "invalid digit found in string");
 /// ```
 ///
-/// Two kinds of value need a call instead of `?`:
+/// Two kinds of value need more than `?`:
 ///
 /// * A boxed error, `Box<dyn Error + Send + Sync>`: `.map_err(Report::boxed)?`.
 ///   `?` alone cannot take it, since a conversion from the box would overlap
 ///   with the conversion from every error, the standard library keeping the
 ///   right to make the box an error. [`Report::boxed`] also takes a message,
 ///   a `String` or a `&str`.
-/// * An error that is not `Send + Sync`, into a plain report: report it as
-///   itself, `.map_err(Report::new)?` into a `Report<ThatError>`.
+/// * An error that is not `Send + Sync` has no way into a plain report:
+///   return a `Report<ThatError>` instead, which `?` converts it into.
 ///
 /// A report is not an `Error` itself: it is the end of a chain, not a link,
 /// and that is what lets it convert from every error. It dereferences to the
@@ -300,9 +300,10 @@ impl Debug for Chain<'_> {
 /// work on a plain report.
 pub struct Report<E: ?Sized = dyn Error + Send + Sync> {
     error: Box<E>,
-    // Views the error as a trait object. Stored rather than bounded on the
-    // impls, so that one `Report` type formats both every `E: Error` and
-    // `dyn Error + Send + Sync`, which cannot share a blanket impl.
+    // Views the error as a trait object. A sized error and `dyn Error + Send
+    // + Sync` become one in different ways, and a generic `E: ?Sized` in
+    // neither, so each constructor stores the view that fits its `E`, and
+    // the impls need no bound.
     view: fn(&E) -> &(dyn Error + 'static),
     // The report's own backtrace, when one was asked for and no error of the
     // chain provides one. Boxed, to keep the `Result`s that carry a report

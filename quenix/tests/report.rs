@@ -338,7 +338,10 @@ fn question_mark_turns_any_error_into_a_plain_report() {
         Ok("80x".parse::<u16>()?)
     }
 
-    let report = io_error().unwrap_err();
+    // A plain report crosses threads, as the errors of tasks do.
+    let report = std::thread::spawn(io_error).join().unwrap().unwrap_err();
+    fn shared<T: Sync>(_: &T) {}
+    shared(&report);
     assert_eq!(report.to_string(), not_found().to_string());
     assert_eq!(
         report.downcast_ref::<io::Error>().unwrap().kind(),
