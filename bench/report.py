@@ -158,7 +158,7 @@ def svg(results):
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
            'font-family="Helvetica, Arial, sans-serif" font-size="12">' % (WIDTH, height, WIDTH, height),
            '<rect width="100%" height="100%" fill="#ffffff"/>',
-           text(MARGIN, 24, "quenix build cost: %s" % meta["model"], size=16, weight="bold"),
+           text(MARGIN, 24, "Compile time, %s" % meta["model"], size=16, weight="bold"),
            text(MARGIN, 44, "median seconds of %d run%s; on each bar the ratio to the hand-written "
                 "impls; shorter is cheaper" % (meta["runs"], "s" if meta["runs"] > 1 else ""),
                 fill="#444444")]
@@ -181,8 +181,8 @@ def svg(results):
 
 
 def panel(px, py, kind, metric, commands, flavours, cells):
-    title = "%s build, %s" % ("cold" if kind == "cold" else "incremental (touch src/lib.rs)",
-                              METRICS[metric].split(" (")[0])
+    title = "%s, %s" % ("cold build (empty target folder)" if kind == "cold"
+                        else "incremental build (touch src/lib.rs)", METRICS[metric].split(" (")[0])
     out = [text(px, py + 14, title, size=13, weight="bold")]
     values = [cells[(f, "%s-%s" % (c, kind))][metric] for f in flavours for c in commands
               if (f, "%s-%s" % (c, kind)) in cells]
@@ -203,9 +203,11 @@ def panel(px, py, kind, metric, commands, flavours, cells):
                            % (bx, y, w, BAR_H, colour(flavour, flavours),
                               escape(flavour), step, cell[metric]))
                 ratio = cell[metric + "_ratio"]
-                words = "%.2f s" % cell[metric] if flavour == REFERENCE or ratio is None \
-                    else "%.2f s  %.2f×" % (cell[metric], ratio)
-                out.append(text(bx + w + 4, y + BAR_H - 3, words, size=11))
+                words = escape("%.2f s" % cell[metric])
+                if flavour != REFERENCE and ratio is not None:
+                    words += '  <tspan font-weight="bold">%.2f×</tspan>' % ratio
+                out.append('<text x="%.1f" y="%d" font-size="11">%s</text>'
+                           % (bx + w + 4, y + BAR_H - 3, words))
             y += BAR_H + BAR_GAP
         y += GROUP_GAP - BAR_GAP
     return out
