@@ -209,7 +209,8 @@ class Bench:
             sys.exit("bench.py: %s: the crate's test failed:\n%s" % (
                 flavour, "\n".join("    | " + line for line in lines[-40:])))
         passed = sum(int(m) for m in re.findall(r"test result: ok\. (\d+) passed", r.stdout))
-        log("%s: verified: %d tests passed (%.1f s)" % (flavour, passed, time.monotonic() - started))
+        log("%s: verified: %d tests passed (%.1f s)"
+            % (flavour, passed, time.monotonic() - started))
 
     # -- measure ---------------------------------------------------------------------
     def measure(self, flavour, step, run, command):
@@ -218,7 +219,9 @@ class Bench:
         os.makedirs(os.path.dirname(logfile), exist_ok=True)
         with open(logfile, "w") as out:
             started = time.perf_counter()
-            proc = subprocess.Popen(["cargo", *command, *self.cargo_flags], cwd=crate, env=self.env,
+            # named, so that a target folder set in cargo's configuration is not shared
+            env = dict(self.env, CARGO_TARGET_DIR=os.path.join(crate, "target"))
+            proc = subprocess.Popen(["cargo", *command, *self.cargo_flags], cwd=crate, env=env,
                                     stdout=out, stderr=subprocess.STDOUT)
             # the rusage of cargo and of everything it waited for: rustc, build scripts, c++
             _, status, usage = os.wait4(proc.pid, 0)
@@ -228,7 +231,8 @@ class Bench:
                "cpu": round(usage.ru_utime + usage.ru_stime, 3), "maxrss_kb": usage.ru_maxrss,
                "ok": proc.returncode == 0}
         log("  %-12s %-13s %6.2f s wall %7.2f s CPU%s" % (
-            flavour, step, row["wall"], row["cpu"], "" if row["ok"] else "  FAILED, see " + logfile))
+            flavour, step, row["wall"], row["cpu"],
+            "" if row["ok"] else "  FAILED, see " + logfile))
         return row
 
     def passes(self, ready):

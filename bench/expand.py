@@ -122,7 +122,10 @@ def nightly_version(nightly_cargo, env):
 
 
 def write_expanded(quenix_crate, quenix_dir, out, nightly_cargo, target_dir, env, cargo_args=()):
-    """Expand the generated quenix crate `quenix_crate` into the crate `out`; returns the type count."""
+    """Write the expansion of the quenix flavour's crate as the crate `out`.
+
+    Returns the number of types whose derives were written out.
+    """
     r = subprocess.run(nightly_cargo.split() + ["rustc", "--lib", "-q", *cargo_args, "--",
                                                 "-Zunpretty=expanded"],
                        cwd=quenix_crate, capture_output=True, text=True,

@@ -19,7 +19,7 @@ the peer does (see `transparent_chain`).
 
 import os
 
-from model import LEAVES, Model, Ph
+from model import LEAVES, Model
 
 FLAVOURS = ("handwritten", "quenix", "snafu", "derive_more")
 PEERS = ("derive_more", "snafu")
@@ -223,7 +223,8 @@ class Handwritten(Renderer):
         g = self.generics(item)
         out = ["impl%s ::core::fmt::Display for %s%s%s {" % (
                    g, item.name, g, where_clause(self.display_bounds(item))),
-               "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {"]
+               "    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter)"
+               " -> ::core::fmt::Result {"]
         if item.kind == "struct":
             b = item.bodies[0]
             if b.transparent:
@@ -257,7 +258,8 @@ class Handwritten(Renderer):
         if not any(b.transparent or b.source() is not None for b in item.bodies):
             return [head + " {}"]
         out = [head + " {",
-               "    fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"]
+               "    fn source(&self)"
+               " -> ::core::option::Option<&(dyn std::error::Error + 'static)> {"]
         if item.kind == "struct":
             b = item.bodies[0]
             if b.transparent:
@@ -293,7 +295,8 @@ class Handwritten(Renderer):
             if b.shape == "tuple":
                 init = "%s(source)" % path
             else:
-                init = "%s { %s }" % (path, "source" if f.name == "source" else "%s: source" % f.name)
+                named = "source" if f.name == "source" else "%s: source" % f.name
+                init = "%s { %s }" % (path, named)
             out += ["impl%s ::core::convert::From<%s> for %s%s {" % (g, f.ty, item.name, g),
                     "    fn from(source: %s) -> Self {" % f.ty,
                     "        %s" % init,
@@ -650,9 +653,12 @@ def generic_tests(model, renderer):
                 "    let leaf = %s;" % LEAVES[0].make,
                 "    let leaf_msg = leaf.to_string();"]
         if kind == "WithContext":
-            out.append('    let value: %s<std::io::Error> = %s { context: "while syncing".to_string(), '
-                       "inner: leaf };" % (path, path))
-            out.append('    assert_eq!(chain(&value), vec!["while syncing".to_string(), leaf_msg]);')
+            out.append('    let value: %s<std::io::Error> = %s {' % (path, path))
+            out.append('        context: "while syncing".to_string(),')
+            out.append("        inner: leaf,")
+            out.append("    };")
+            out.append('    let want = vec!["while syncing".to_string(), leaf_msg];')
+            out.append("    assert_eq!(chain(&value), want);")
         elif kind == "Either":
             left = ("%s::Left { source: leaf }" if snafu else "%s::Left(leaf)") % path
             right = ("%s::Right { f0: 5u8 }" if snafu else "%s::Right(5u8)") % path

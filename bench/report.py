@@ -20,7 +20,8 @@ from xml.sax.saxutils import escape
 REFERENCE = "handwritten"
 STEPS = ["release-cold", "release-incr", "debug-cold", "debug-incr", "check-cold", "check-incr"]
 METRICS = {"wall": "wall seconds", "cpu": "CPU seconds (user and system)"}
-README_BEGIN = "<!-- bench:begin: written by bench/bench.py --update-readme; edit the prose outside -->"
+README_BEGIN = ("<!-- bench:begin: written by bench/bench.py --update-readme; "
+                "edit the prose outside -->")
 README_END = "<!-- bench:end -->"
 CHART_PATH = "bench/result.svg"  # the chart as the README links it, from the repository root
 
@@ -156,7 +157,8 @@ def svg(results):
     top = 86
     height = top + 2 * panel_h + 2 * GROUP_GAP + 36
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
-           'font-family="Helvetica, Arial, sans-serif" font-size="12">' % (WIDTH, height, WIDTH, height),
+           'font-family="Helvetica, Arial, sans-serif" font-size="12">'
+           % (WIDTH, height, WIDTH, height),
            '<rect width="100%" height="100%" fill="#ffffff"/>',
            text(MARGIN, 24, "Compile time, %s" % meta["model"], size=16, weight="bold"),
            text(MARGIN, 44, "median seconds of %d run%s; on each bar the ratio to the hand-written "
@@ -190,7 +192,8 @@ def panel(px, py, kind, metric, commands, flavours, cells):
     y = py + PANEL_HEAD
     for command in commands:
         step = "%s-%s" % (command, kind)
-        out.append(text(px, y + 2 + (len(flavours) * (BAR_H + BAR_GAP)) / 2, command, fill="#333333"))
+        middle = y + 2 + len(flavours) * (BAR_H + BAR_GAP) / 2
+        out.append(text(px, middle, command, fill="#333333"))
         for flavour in flavours:
             cell = cells.get((flavour, step))
             bx = px + STEP_LABEL_W

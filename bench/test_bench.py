@@ -80,7 +80,8 @@ class ExpandTest(unittest.TestCase):
         self.assertTrue(text.rstrip().endswith("}\n}"))
 
     def test_a_type_without_a_printed_debug_impl_is_an_error(self):
-        printed = PRINTED.replace("#[automatically_derived]\n    impl ::core::fmt::Debug", "impl Foo")
+        printed = PRINTED.replace("#[automatically_derived]\n    impl ::core::fmt::Debug",
+                                  "impl Foo")
         with self.assertRaises(expand.ExpandError):
             expand.strip_expansion(printed)
 
