@@ -85,7 +85,7 @@ def caption(meta):
         meta["model"], "the median of %d runs" % runs if runs > 1 else "one run",
         meta["command"], meta["date"])]
     jobs = "%s jobs" % meta["jobs"] if meta.get("jobs") else "cargo's default jobs"
-    parts.append("Machine: %s cores of %s, %s GiB (%s)." % (
+    parts.append("Machine: %s cores (%s), %s GiB, %s." % (
         meta["cores"], meta["cpu"], meta["memory_gib"], jobs))
     compilers = [meta["rustc"]]
     if meta.get("cxx"):
@@ -176,7 +176,7 @@ def svg(results):
             px = MARGIN + col * (PANEL_W + 12)
             py = top + row * (panel_h + 2 * GROUP_GAP)
             out += panel(px, py, kind, metric, commands, flavours, cells)
-    foot = "%s cores of %s; %s; %s" % (meta["cores"], meta["cpu"], meta["rustc"], meta["date"])
+    foot = "%s cores (%s); %s; %s" % (meta["cores"], meta["cpu"], meta["rustc"], meta["date"])
     out.append(text(MARGIN, height - 12, foot, size=11, fill="#666666"))
     out.append("</svg>")
     return "\n".join(out) + "\n"
