@@ -129,7 +129,7 @@ class Bench:
         return os.path.join(self.work, flavour)
 
     def cargo(self, crate, *words, flags=None, target_dir=None, timeout=None):
-        env = dict(self.env)
+        env = dict(self.env, RUST_BACKTRACE="0")  # a failed test's message, not its stack
         if target_dir:
             env["CARGO_TARGET_DIR"] = target_dir
         flags = self.cargo_flags if flags is None else flags
@@ -206,8 +206,12 @@ class Bench:
                        target_dir=os.path.join(self.work, "target-verify"))
         if r.returncode != 0:
             lines = (r.stdout + r.stderr).rstrip().splitlines()
-            sys.exit("bench.py: %s: the crate's test failed:\n%s" % (
-                flavour, "\n".join("    | " + line for line in lines[-40:])))
+            # the first failure in full (a compile error or a test's), then the end
+            first = next((k for k, line in enumerate(lines)
+                          if line.startswith(("error", "---- "))), 0)
+            shown = lines[first:first + 30] + ["…"] + lines[-5:]
+            sys.exit("bench.py: %s: the crate's test failed (%s):\n%s" % (
+                flavour, self.crate(flavour), "\n".join("    | " + line for line in shown)))
         passed = sum(int(m) for m in re.findall(r"test result: ok\. (\d+) passed", r.stdout))
         log("%s: verified: %d tests passed (%.1f s)"
             % (flavour, passed, time.monotonic() - started))

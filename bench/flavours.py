@@ -630,8 +630,8 @@ def test_text(model, renderer):
             out += ["        " + line for line in values.lines]
             out.append("        let value = %s;" % expr)
             out.append("        let want: Vec<String> = vec![%s];" % ", ".join(chain))
-            out.append("        assert_eq!(chain(&value), want, %s);"
-                       % rlit("%s::%s" % (item.name, body.name or "")))
+            what = item.name if body.name is None else "%s::%s" % (item.name, body.name)
+            out.append("        assert_eq!(chain(&value), want, %s);" % rlit(what))
             out.append("    }")
         out.append("}")
         out.append("")
