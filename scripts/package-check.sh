@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the crates as they would be published: `cargo package --workspace`
-# offline (cargo builds each package from its .crate, quenix against the
-# packaged quenix-derive), each .crate holding its README and license files,
-# and then the unpacked crates' own tests, run in a scratch workspace
+# offline without a warning (cargo builds each package from its .crate,
+# quenix against the packaged quenix-derive), each .crate holding its own
+# README and the license files, and then the unpacked crates' own tests,
+# run in a scratch workspace
 # (target/package-test) where a [patch.crates-io] stands in for the registry
 # that quenix's dependency on quenix-derive would come from.
 set -euo pipefail
@@ -22,7 +23,13 @@ version=$(awk '/^\[/ { on = ($0 == "[workspace.package]") } on && /^version = / 
 [[ -n "$version" ]] || die "no version in [workspace.package] of Cargo.toml"
 
 # --allow-dirty: the working tree is what is checked, committed or not.
-cargo package --workspace --offline --allow-dirty --jobs "$jobs"
+# A warning (a target whose file a package leaves out, say) fails the check.
+mkdir -p "$root/target"
+log=$root/target/package.log
+cargo package --workspace --offline --allow-dirty --jobs "$jobs" 2>&1 | tee "$log"
+if grep -q '^warning' "$log"; then
+  die "cargo package warned: $(grep '^warning' "$log")"
+fi
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -33,6 +40,9 @@ for crate in quenix quenix-derive; do
   for member in README.md LICENSE-MIT LICENSE-APACHE; do
     grep -qx "$crate-$version/$member" <<<"$listing" || die "$crate-$version.crate has no $member"
   done
+  # Each package's README is its own, for the crate's users.
+  tar -xOzf "$file" "$crate-$version/README.md" | cmp -s - "$root/$crate/README.md" ||
+    die "the README.md of $crate-$version.crate is not $crate/README.md"
   tar -xzf "$file" -C "$scratch"
 done
 

@@ -11,6 +11,8 @@
 #      (scripts/two-versions.sh),
 #   3b. `cargo package --workspace` offline, and the unpacked crates' own
 #      tests (scripts/package-check.sh),
+#   3c. the benchmark's crates (bench/): every flavour generated at a small
+#      size and its test run, nothing timed, and the benchmark's unit tests,
 #   4. the quenix tests again on nightly, where the backtrace (`provide`)
 #      tests run too, when a nightly toolchain is installed.
 # Build output goes to build-test*/ and target/ in the repository.
@@ -29,9 +31,9 @@ die() {
 }
 
 # Prerequisites, before anything is built.
-for tool in cmake ctest cargo; do
+for tool in cmake ctest cargo python3; do
   command -v "$tool" >/dev/null 2>&1 ||
-    die "$tool not found: install it (cmake: apt-get install cmake; cargo: a Rust toolchain via rustup)"
+    die "$tool not found: install it (cmake: apt-get install cmake; cargo: a Rust toolchain via rustup; python3: apt-get install python3)"
 done
 cxx=${CXX:-}
 if [[ -z "$cxx" ]]; then
@@ -105,6 +107,17 @@ step "two quenix versions in one graph"
 
 step "the packaged crates, built and tested from their .crate files"
 "${stable_env[@]}" bash "$root/scripts/package-check.sh"
+
+step "the benchmark's crates, every flavour built and tested (N=100, no timing)"
+python3 -m unittest discover -s "$root/bench" -p 'test_*.py'
+# The peers from a directory of crates when there is one (Debian's
+# librust-*-dev packages install theirs here), else from what cargo has
+# cached; never from the network. The benchmark skips, with a note, the
+# peers it cannot resolve and `expanded` without a nightly toolchain.
+bench_args=(--verify-only -n 100 --offline --jobs "$jobs")
+registry=${QUENIX_BENCH_REGISTRY:-/usr/share/cargo/registry}
+if [[ -d "$registry" ]]; then bench_args+=(--registry-dir "$registry"); fi
+"${stable_env[@]}" python3 "$root/bench/bench.py" "${bench_args[@]}"
 
 step "quenix tests on nightly (backtraces through Error::provide)"
 if [[ $have_rustup == yes ]] && rustup run nightly rustc -V >/dev/null 2>&1; then

@@ -1,9 +1,10 @@
 //! A small program whose errors are derived with quenix: a configuration
-//! loader that fails in layers, and a report that walks the source chain.
+//! loader that fails in layers, each failure printed by a `quenix::Report`
+//! as `main` would print it and as a log line would.
 //!
 //! Run it with `cargo run -p quenix --example demo`.
 
-use quenix::Error;
+use quenix::{Error, Report};
 use std::io;
 use std::num::ParseIntError;
 use std::path::PathBuf;
@@ -88,34 +89,28 @@ fn load(path: &str) -> Result<Config, AppError> {
     Ok(parse(path, &text)?)
 }
 
-/// Prints an error and every source behind it.
-fn report(error: &dyn std::error::Error) {
-    println!("error: {error}");
-    let mut source = error.source();
-    while let Some(cause) = source {
-        println!("  caused by: {cause}");
-        source = cause.source();
+/// Prints what loading gave: the configuration, or the report of the
+/// error in full (`{:?}`, what `main` prints) and on one line (`{:#}`).
+fn show(what: &str, loaded: Result<Config, AppError>) {
+    println!("== {what}");
+    match loaded {
+        Ok(config) => println!("{config:?}"),
+        Err(error) => {
+            let report = Report::new(error);
+            println!("{report:?}");
+            println!("-- on one line: {report:#}");
+        }
     }
+    println!();
 }
 
 fn main() {
-    match parse("app.conf", "name = demo\nport = 80a\n") {
-        Ok(config) => println!("{config:?}"),
-        Err(error) => report(&AppError::from(error)),
-    }
-    println!();
-    match load("/nonexistent/app.conf") {
-        Ok(config) => println!("{config:?}"),
-        Err(error) => report(&error),
-    }
-    println!();
-    match parse("app.conf", "name = demo\ncolour = blue\n") {
-        Ok(config) => println!("{config:?}"),
-        Err(error) => report(&error),
-    }
-    println!();
-    println!(
-        "{:?}",
-        parse("app.conf", "name = demo\nport = 8080\n").map_err(|e| e.to_string())
+    let parsed = |text: &str| parse("app.conf", text).map_err(AppError::from);
+    show(
+        "a port that is not a number",
+        parsed("name = demo\nport = 80a\n"),
     );
+    show("a file that is not there", load("/nonexistent/app.conf"));
+    show("an unknown key", parsed("name = demo\ncolour = blue\n"));
+    show("a good file", parsed("name = demo\nport = 8080\n"));
 }

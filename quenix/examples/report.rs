@@ -1,14 +1,15 @@
 //! A program whose `main` returns a `quenix::Report`: when it fails, the
 //! error and each of its sources are printed on a line of their own, every
-//! text once, though each message also ends with its source's text.
+//! text once, though each message also ends with its source's text. With
+//! `RUST_BACKTRACE=1`, a backtrace of where `?` made the report follows.
 //!
-//! Run it with `cargo run -p quenix --example report`.
+//! Run it with `cargo run -p quenix --example report`. The `report_main`
+//! test runs this very program, hence `pub`; the README shows it without.
 
 use quenix::{Error, Report};
 use std::io;
 use std::path::PathBuf;
 
-/// Where the program looks for its configuration; nothing is there.
 pub const CONFIG_PATH: &str = "/nonexistent/quenix/server.toml";
 
 #[derive(Debug, Error)]
@@ -36,8 +37,7 @@ fn run() -> Result<(), AppError> {
     Ok(())
 }
 
-// `pub` so that the `report_main` test can run this very program.
-pub fn main() -> Result<(), Report<AppError>> {
+pub fn main() -> Result<(), Report> {
     run()?;
     Ok(())
 }

@@ -230,9 +230,12 @@
 //! unstable part of the standard library: such error types need a nightly
 //! compiler and `#![feature(error_generic_member_access)]` in your crate.
 //! When the error also has a source, the source is asked first, so the
-//! backtrace closest to the fault wins.
+//! backtrace closest to the fault wins. (A [`Report`] captures a backtrace
+//! of its own on stable Rust too.)
 //!
-//! ```ignore
+// The example runs where the crate was built with `Error::provide`.
+#![cfg_attr(quenix_error_provide, doc = "```")]
+#![cfg_attr(not(quenix_error_provide), doc = "```ignore")]
 //! #![feature(error_generic_member_access)]
 //! use std::backtrace::Backtrace;
 //!
@@ -252,8 +255,7 @@
 //! # Reporting errors
 //!
 //! [`Report`] prints an error with its whole source chain, each message
-//! once. Return it from `main`, and `?` turns the application's error into
-//! it:
+//! once. Return it from `main`, and `?` turns any error into it:
 //!
 //! ```
 //! # mod program {
@@ -286,23 +288,20 @@
 //!     Ok(())
 //! }
 //!
-//! fn main() -> Result<(), Report<AppError>> {
+//! fn main() -> Result<(), Report> {
 //!     run()?;
 //!     Ok(())
 //! }
 //! # pub fn check() {
 //! #     let report = main().unwrap_err();
 //! #     let io = std::fs::read_to_string("/nonexistent/quenix/server.toml").unwrap_err();
-//! #     let expected = format!(
+//! #     let line = format!("cannot start the server: cannot read /nonexistent/quenix/server.toml: {io}");
+//! #     assert_eq!(format!("{report}"), line);
+//! #     assert_eq!(format!("{report:#}"), line);
+//! #     assert!(format!("{report:?}").starts_with(&format!(
 //! #         "cannot start the server\n\nCaused by:\n    \
 //! #          0: cannot read /nonexistent/quenix/server.toml\n    1: {io}"
-//! #     );
-//! #     assert_eq!(format!("{report:?}"), expected);
-//! #     assert_eq!(format!("{report:#}"), expected);
-//! #     assert_eq!(
-//! #         report.to_string(),
-//! #         format!("cannot start the server: cannot read /nonexistent/quenix/server.toml: {io}")
-//! #     );
+//! #     )));
 //! # }
 //! # }
 //! # fn main() { program::check() }
@@ -321,15 +320,20 @@
 //! Each message here ends with its source's text, and the report prints
 //! that text only once: a message that ends with a colon and its source's
 //! message loses both ([`Report`] gives the exact rule). Several sources are
-//! numbered from `0:`, a single one is printed without a number. `{:#}` is
-//! the same multi-line form (without the `Error: ` that `main` adds), and
-//! `Display` is one line: `cannot start the server: cannot read
-//! /nonexistent/quenix/server.toml: No such file or directory (os error 2)`.
+//! numbered from `0:`, a single one is printed without a number.
 //!
-//! [`chain`] iterates over the same errors; a source chain that loops back
-//! stops at the first repeat. On nightly, a captured backtrace that the error
-//! provides is printed after the chain. Applications that box their errors
-//! use `Report<Box<dyn Error + Send + Sync>>`, built with [`Report::boxed`].
+//! The forms are those of other error reporting crates: `{}` is the
+//! outermost message alone (here it ends with its sources' text), `{:#}`
+//! the chain on one line (`cannot start the server: cannot read
+//! /nonexistent/quenix/server.toml: No such file or directory (os error
+//! 2)`), `{:?}` the form above (without the `Error: ` that `main` adds) and
+//! `{:#?}` the error's own `Debug` form. With `RUST_BACKTRACE=1`, `{:?}`
+//! ends with a backtrace of where the report was made.
+//!
+//! `?` converts every error that is `Send + Sync` into a plain `Report`;
+//! a `Report<AppError>` keeps the error's type and takes every error that
+//! converts into `AppError`. [`chain`] iterates over the errors of a chain,
+//! stopping at the first repeat of a chain that loops back.
 //!
 //! # Mistakes
 //!
@@ -410,3 +414,8 @@ pub use report::{chain, Chain, Report};
 #[doc(hidden)]
 #[path = "private.rs"]
 pub mod __private;
+
+// The examples of the crate's README compile as documentation tests.
+#[cfg(doctest)]
+#[doc = include_str!("../README.md")]
+struct ReadmeExamples;

@@ -1,11 +1,12 @@
-//! The backtrace at the end of a report, on compilers that accept
-//! `Error::provide` (nightly); elsewhere this file compiles to nothing.
+//! The backtrace at the end of a report when an error provides one, on
+//! compilers that accept `Error::provide` (nightly); elsewhere this file
+//! compiles to nothing.
 
 #![cfg(quenix_error_provide)]
 #![feature(error_generic_member_access)]
 
 use quenix::{Error, Report};
-use std::backtrace::Backtrace;
+use std::backtrace::{Backtrace, BacktraceStatus};
 use std::error::Error as StdError;
 use std::fmt;
 
@@ -45,30 +46,49 @@ fn save(backtrace: Backtrace) -> Save {
 }
 
 #[test]
-fn a_captured_backtrace_follows_the_chain() {
+fn a_captured_backtrace_that_an_error_provides_is_the_reports() {
     let report = Report::new(save(Backtrace::force_capture()));
-    let trace = report.get_ref().source.backtrace.to_string();
-    assert!(!trace.trim().is_empty());
+    let provided = &report.get_ref().source.backtrace;
+    assert!(std::ptr::eq(report.backtrace(), provided));
     let expected = format!(
         "cannot save\n\nCaused by:\n    disk full\n\nStack backtrace:\n{}",
-        trace.trim_end()
+        provided.to_string().trim_end()
     );
     assert_eq!(format!("{report:?}"), expected);
-    assert_eq!(format!("{report:#}"), expected);
-    assert_eq!(report.to_string(), "cannot save: disk full");
+    assert_eq!(format!("{report:#}"), "cannot save: disk full");
 
     // Found further down when the outer error does not pass the request on.
     let report = Report::new(Opaque(save(Backtrace::force_capture())));
+    assert!(std::ptr::eq(
+        report.backtrace(),
+        &report.get_ref().0.source.backtrace
+    ));
     assert!(format!("{report:?}").starts_with(
         "request failed\n\nCaused by:\n    0: cannot save\n    1: disk full\n\nStack backtrace:\n"
     ));
 }
 
 #[test]
-fn a_backtrace_that_was_not_captured_prints_nothing() {
+fn a_provided_backtrace_that_was_not_captured_leaves_it_to_the_report() {
+    // The report captures its own, as this test run's environment asks.
     let report = Report::new(save(Backtrace::disabled()));
-    assert_eq!(
-        format!("{report:?}"),
-        "cannot save\n\nCaused by:\n    disk full"
-    );
+    assert!(!std::ptr::eq(
+        report.backtrace(),
+        &report.get_ref().source.backtrace
+    ));
+    let asked = Backtrace::capture().status();
+    assert_eq!(report.backtrace().status(), asked);
+    let chain = "cannot save\n\nCaused by:\n    disk full";
+    let debug = format!("{report:?}");
+    if asked == BacktraceStatus::Captured {
+        assert!(
+            debug.starts_with(&format!("{chain}\n\nStack backtrace:\n")),
+            "{debug}"
+        );
+        assert!(
+            debug.contains("a_provided_backtrace_that_was_not_captured_leaves_it_to_the_report")
+        );
+    } else {
+        assert_eq!(debug, chain);
+    }
 }

@@ -12,7 +12,8 @@
 //! On a mismatch the diff is printed and the output written to
 //! `<case>.stderr.actual`; `QUENIX_BLESS=1` writes `<case>.stderr` instead.
 //! Compiler messages change between versions, so the cases run only on a
-//! stable toolchain (the one the `.stderr` files were made with, ideally).
+//! stable toolchain, and a run on another release than `BLESSED_WITH` says
+//! so before anything else.
 
 use std::fs;
 use std::path::{Path, PathBuf};
@@ -22,6 +23,10 @@ use std::sync::Mutex;
 use std::thread;
 
 const MAX_THREADS: usize = 4;
+
+/// The rustc release the `.stderr` files were blessed with; update it when
+/// blessing with another.
+const BLESSED_WITH: &str = "1.95.0";
 
 #[test]
 fn ui() {
@@ -35,6 +40,16 @@ fn ui() {
             "UI cases skipped: `{version}` is not a stable release"
         ));
         return;
+    }
+    let release = version.split_whitespace().nth(1).unwrap_or_default();
+    let other_release = (release != BLESSED_WITH).then(|| {
+        format!(
+            "the UI expectations were blessed with rustc {BLESSED_WITH}, this is `{version}`: \
+             differences may come from the compiler version"
+        )
+    });
+    if let Some(text) = &other_release {
+        note(text);
     }
 
     let ui_dir = Path::new(env!("CARGO_MANIFEST_DIR")).join("tests/ui");
@@ -67,8 +82,14 @@ fn ui() {
     });
     let failures = failures.into_inner().unwrap_or_else(|e| e.into_inner());
     println!("{} UI cases, {} failed", cases.len(), failures.len());
+    if bless && other_release.is_some() {
+        note(&format!(
+            "blessed with rustc {release}: set BLESSED_WITH in tests/ui.rs"
+        ));
+    }
     if !failures.is_empty() {
-        panic!("\n{}", failures.join("\n"));
+        let version_note = other_release.map_or(String::new(), |text| format!("note: {text}\n"));
+        panic!("\n{version_note}{}", failures.join("\n"));
     }
 }
 
