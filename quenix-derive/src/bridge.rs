@@ -112,8 +112,12 @@ impl Bytes {
         if write!(self, "{value}").is_err() {
             return Err("cannot write a token's text".to_string());
         }
-        let len = self.0.len() - at - 4;
-        self.0[at..at + 4].copy_from_slice(&le!(len));
+        let [l0, l1, l2, l3] = le!(self.0.len() - at - 4);
+        let b = &mut self.0;
+        b[at] = l0;
+        b[at + 1] = l1;
+        b[at + 2] = l2;
+        b[at + 3] = l3;
         Ok(())
     }
 }
@@ -173,11 +177,23 @@ fn encode(input: TokenStream) -> Result<Encoded, String> {
                     .0
                     .extend_from_slice(&[TAG_INPUT_IDENT, s0, s1, s2, s3, i0, i1, i2, i3, 0]);
                 bytes.display(&ident)?;
-                if bytes.0[flag_at + 5..].starts_with(b"r#") {
-                    bytes.0[flag_at] = 1;
-                    bytes.0.drain(flag_at + 5..flag_at + 7);
-                    let len = bytes.0.len() - flag_at - 5;
-                    bytes.0[flag_at + 1..flag_at + 5].copy_from_slice(&le!(len));
+                let text = flag_at + 5;
+                let end = bytes.0.len();
+                if end - text >= 2 && bytes.0[text] == b'r' && bytes.0[text + 1] == b'#' {
+                    // Raw: the flag set, the `r#` taken out of the text.
+                    let b = &mut bytes.0;
+                    b[flag_at] = 1;
+                    let mut i = text;
+                    while i + 2 < end {
+                        b[i] = b[i + 2];
+                        i += 1;
+                    }
+                    b.truncate(end - 2);
+                    let [l0, l1, l2, l3] = le!(end - 2 - text);
+                    b[flag_at + 1] = l0;
+                    b[flag_at + 2] = l1;
+                    b[flag_at + 3] = l2;
+                    b[flag_at + 4] = l3;
                 }
                 idents.push(ident);
             }
