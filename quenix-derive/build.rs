@@ -4,7 +4,10 @@
 //! No build-dependency does this for us (the crate builds offline), so this is
 //! the small part of such a tool that we need: find a C++17 compiler, compile
 //! the sources as a few unity files in parallel, archive, link. The decisions
-//! are in `build/plan.rs`, which `tests/build_script.rs` tests.
+//! are in `build/plan.rs`, which `tests/build_script.rs` tests. This program
+//! is compiled unoptimised before any C++ starts, so it is kept small: no
+//! threads (the compilers write to files, and one loop polls them), no
+//! generic containers beyond `Vec` and `String`.
 //!
 //! How the core is compiled:
 //! - Optimised, at `plan::DEFAULT_OPT`, in dev and release alike: the derive
@@ -22,6 +25,13 @@
 //!   files are written to `OUT_DIR` only when their text changes, and compiled
 //!   from there by relative name, so no path of the target directory reaches a
 //!   compiler cache's key.
+//! - As many compiles at once as cargo's jobserver allows (`CARGO_MAKEFLAGS`,
+//!   the pipe or the fifo form): the one this script runs under, and one per
+//!   token it takes. With no jobserver, `NUM_JOBS` at once; with one it
+//!   cannot use (Windows' semaphore), one at a time.
+//! - Each command is printed as it starts (`cargo build -vv` shows them).
+//!   A failure says what went wrong first; the `rerun-if` lines are printed
+//!   only once the library is built.
 //! - The user's `CXXFLAGS` come after our flags and win, except flags that
 //!   cannot work inside a proc macro (LTO, sanitizers, coverage, non-PIC
 //!   code): those are dropped with a warning.
@@ -30,357 +40,605 @@
 //! underscores>`, `HOST_VAR` (`TARGET_VAR` for another target), then `VAR`:
 //! `CXX` (may carry a wrapper or flags: `ccache g++`), `CXXFLAGS`, `AR`,
 //! `CXXSTDLIB` (empty: link none). And cargo's `OPT_LEVEL`, `DEBUG`,
-//! `NUM_JOBS`, `TARGET`, `HOST`.
+//! `NUM_JOBS`, `CARGO_MAKEFLAGS`, `CARGO_CFG_TARGET_FEATURE`, `TARGET`, `HOST`.
 
 use std::env;
-use std::ffi::{OsStr, OsString};
-use std::fs;
-use std::path::{Path, PathBuf};
-use std::process::{Command, Output};
-use std::thread;
+use std::fs::{self, File};
+use std::process::{Child, Command, Stdio};
+use std::time::Duration;
 
 #[path = "build/plan.rs"]
 mod plan;
 
-use plan::{Setting, Tool};
+use plan::{cat, Platform, Setting, Tool};
 
 /// Sources (below `core/src`) that only tests, fuzzers and tools use.
 const EXCLUDED_SOURCES: &[&str] = &["lex.cc"];
 
 const TOOL_VARS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
-const DEFAULT_COMPILERS: &[&str] = &["c++", "g++", "clang++"];
-const DEFAULT_ARCHIVERS: &[&str] = &["ar", "gcc-ar", "llvm-ar"];
 
-/// Checked without compiling anything, so the check costs a few
-/// milliseconds: C++17 mode, and the C++17 headers the core needs.
-const PROBE: &str = r#"#if __cplusplus < 201703L
-#error "this compiler does not accept -std=c++17"
-#elif !__has_include(<optional>) || !__has_include(<string_view>) || !__has_include(<variant>)
-#error "the C++17 standard library headers are missing"
-#endif
-"#;
+/// How often the compile loop looks at its compilers and the jobserver.
+const POLL: Duration = Duration::from_millis(5);
+
+// Paths and messages are `String`s put together with `cat` rather than
+// `format!`: cargo's paths are UTF-8 (`env::var` fails otherwise), and each
+// `format!` costs this unoptimised program several times a `cat`.
 
 fn main() {
-    let manifest_dir = PathBuf::from(cargo_var("CARGO_MANIFEST_DIR"));
-    let out_dir = PathBuf::from(cargo_var("OUT_DIR"));
+    let manifest_dir = cargo_var("CARGO_MANIFEST_DIR");
+    let out_dir = cargo_var("OUT_DIR");
     let target = cargo_var("TARGET");
     let host = cargo_var("HOST");
-    let core = manifest_dir.join("core");
-    let include_dir = core.join("include");
-    let src_dir = core.join("src");
+    let features = var("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
+    let platform = plan::platform(&target, &features);
+    let include_dir = cat(&[&manifest_dir, "/core/include"]);
+    let src_dir = cat(&[&manifest_dir, "/core/src"]);
+    let unity_dir = cat(&[&out_dir, "/unity"]);
+    let setting = |name: &str| plan::lookup(&var, name, &target, &host);
+    let num_jobs = var("NUM_JOBS");
 
-    println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-changed=build/plan.rs");
-    for var in TOOL_VARS {
-        for name in plan::var_names(var, &target, &host) {
-            println!("cargo:rerun-if-env-changed={name}");
-        }
+    let mut sources = Vec::new();
+    production_sources(&src_dir, "", &mut sources);
+    if sources.is_empty() {
+        fail(&["no C++ sources found under ", &src_dir]);
     }
-    // The directories too, so that an added or removed file is noticed.
-    for dir in [&include_dir, &src_dir] {
-        println!("cargo:rerun-if-changed={}", dir.display());
-        for file in files_under(dir) {
-            println!("cargo:rerun-if-changed={}", file.display());
-        }
+    let mut sizes = Vec::new();
+    for source in &sources {
+        sizes.push(source.1);
     }
-
-    let env = |name: &str| env::var(name).ok();
-    let setting = |var: &str| plan::lookup(&env, var, &target, &host);
-
-    let sources = production_sources(&src_dir);
-    let sizes: Vec<u64> = sources.iter().map(|(_, size)| *size).collect();
-    let count = plan::unity_count(env("NUM_JOBS").as_deref(), &sizes);
+    let count = plan::unity_count(num_jobs.as_deref(), &sizes);
     let groups = plan::unity_groups(&sources, count);
 
-    let unity_dir = out_dir.join("unity");
-    fs::create_dir_all(&unity_dir)
-        .unwrap_or_else(|e| fail(&format!("cannot create {}: {e}", unity_dir.display())));
-    let compiler = find_compiler(&unity_dir, setting("CXX").as_ref());
+    if let Err(e) = fs::create_dir_all(&unity_dir) {
+        fail(&["cannot create ", &unity_dir, ": ", &e.to_string()]);
+    }
+    let compiler = find_compiler(&platform, &unity_dir, setting("CXX").as_ref());
 
     let cxxflags = setting("CXXFLAGS");
-    let user_flags: Vec<String> = cxxflags
-        .as_ref()
-        .map(|s| s.value.split_whitespace().map(String::from).collect())
-        .unwrap_or_default();
+    let mut user_flags = Vec::new();
+    if let Some(s) = &cxxflags {
+        user_flags = plan::words(&s.value);
+    }
+    let opt_level = var("OPT_LEVEL");
+    let debug = var("DEBUG");
     let (flags, dropped) = plan::compile_flags(
-        env("OPT_LEVEL").as_deref(),
-        env("DEBUG").as_deref(),
+        &platform,
+        opt_level.as_deref(),
+        debug.as_deref(),
         &src_dir,
         &include_dir,
         &user_flags,
     );
     if let Some(from) = &cxxflags {
         for d in &dropped {
-            println!(
-                "cargo:warning=ignored `{}` from {}: {}",
-                d.flag, from.name, d.why
-            );
+            say(&[
+                "cargo:warning=ignored `",
+                &d.flag,
+                "` from ",
+                &from.name,
+                ": ",
+                d.why,
+            ]);
         }
     }
 
-    let units: Vec<String> = (0..groups.len())
-        .map(|i| format!("quenix_unity_{i}.cc"))
-        .collect();
-    for (unit, members) in units.iter().zip(&groups) {
-        write_if_changed(&unity_dir.join(unit), &plan::unity_source(members));
+    let mut units = Vec::new();
+    for (i, members) in groups.iter().enumerate() {
+        let unit = cat(&["quenix_unity_", &i.to_string()]);
+        let path = cat(&[&unity_dir, "/", &unit, ".cc"]);
+        write_if_changed(&path, &plan::unity_source(members));
+        units.push(unit);
     }
-    let objects = compile_all(&compiler, &flags, &unity_dir, &units, &groups);
+    let makeflags = var("CARGO_MAKEFLAGS");
+    let mut slots = Slots::new(plan::slots(makeflags.as_deref(), num_jobs.as_deref()));
+    compile_all(
+        &platform, &compiler, &flags, &unity_dir, &units, &groups, &mut slots,
+    );
 
-    let archive = out_dir.join("libquenix_core.a");
-    make_archive(&archive, &objects, setting("AR").as_ref());
+    let mut objects = Vec::new();
+    for unit in &units {
+        objects.push(cat(&["unity/", unit, ".", platform.object_extension]));
+    }
+    make_archive(&platform, &out_dir, &objects, setting("AR").as_ref());
 
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static=quenix_core");
+    // Only now, so that a failure's message is what cargo shows first.
+    // Cargo looks through a directory named here for any change below it.
+    say(&["cargo:rerun-if-changed=build.rs"]);
+    say(&["cargo:rerun-if-changed=build"]);
+    say(&["cargo:rerun-if-changed=", &include_dir]);
+    say(&["cargo:rerun-if-changed=", &src_dir]);
+    for tool_var in TOOL_VARS {
+        for name in plan::var_names(tool_var, &target, &host) {
+            say(&["cargo:rerun-if-env-changed=", &name]);
+        }
+    }
+    say(&["cargo:rustc-link-search=native=", &out_dir]);
+    say(&["cargo:rustc-link-lib=static=quenix_core"]);
     let stdlib = match setting("CXXSTDLIB") {
-        Some(s) => Some(s.value).filter(|lib| !lib.is_empty()),
-        None => plan::default_cxx_stdlib(&target).map(String::from),
+        Some(s) => s.value,
+        None => platform.cxx_stdlib.unwrap_or_default().to_string(),
     };
-    if let Some(stdlib) = stdlib {
-        println!("cargo:rustc-link-lib={stdlib}");
+    if !stdlib.is_empty() {
+        say(&["cargo:rustc-link-lib=", &stdlib]);
     }
 }
 
+/// Prints a line to stdout (which cargo reads), given in parts.
+fn say(parts: &[&str]) {
+    println!("{}", cat(parts));
+}
+
 /// Stops the build with a message that cargo shows as the failure.
-fn fail(message: &str) -> ! {
-    eprintln!("\nerror: quenix-derive: {message}\n");
+fn fail(parts: &[&str]) -> ! {
+    eprintln!("\nerror: quenix-derive: {}\n", cat(parts));
     std::process::exit(1);
+}
+
+fn var(name: &str) -> Option<String> {
+    env::var(name).ok()
 }
 
 /// A variable that cargo always sets for build scripts.
 fn cargo_var(name: &str) -> String {
-    env::var(name).unwrap_or_else(|_| {
-        fail(&format!(
-            "{name} is not set: this build script expects to be run by cargo"
-        ))
-    })
-}
-
-/// Every file below `dir`, recursively, sorted (symlinks are not followed).
-fn files_under(dir: &Path) -> Vec<PathBuf> {
-    let mut files = Vec::new();
-    let mut pending = vec![dir.to_path_buf()];
-    while let Some(dir) = pending.pop() {
-        let entries = fs::read_dir(&dir)
-            .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", dir.display())));
-        for entry in entries {
-            let entry =
-                entry.unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", dir.display())));
-            let path = entry.path();
-            if entry.file_type().is_ok_and(|t| t.is_dir()) {
-                pending.push(path);
-            } else {
-                files.push(path);
-            }
-        }
+    match var(name) {
+        Some(value) => value,
+        None => fail(&[
+            name,
+            " is not set: this build script expects to be run by cargo",
+        ]),
     }
-    files.sort();
-    files
 }
 
-/// The `.cc` files of the macro, as their path below `src_dir` (with `/`,
-/// as the unity files include them) and their size.
-fn production_sources(src_dir: &Path) -> Vec<(String, u64)> {
-    let mut sources = Vec::new();
-    for path in files_under(src_dir) {
-        if path.extension() != Some(OsStr::new("cc")) {
-            continue;
-        }
-        let relative = path.strip_prefix(src_dir).unwrap_or(&path);
-        let Some(parts) = relative
-            .iter()
-            .map(|c| c.to_str())
-            .collect::<Option<Vec<_>>>()
-        else {
-            fail(&format!(
-                "the source {} has a name that is not UTF-8; rename it",
-                path.display()
-            ));
+/// Adds the `.cc` files below `dir` (recursively; symlinks are not followed)
+/// to `sources`, as their path below src/ with `/` (as the unity files
+/// include them) and their size. `prefix` is `dir`'s own path below src/.
+fn production_sources(dir: &str, prefix: &str, sources: &mut Vec<(String, u64)>) {
+    let entries = match fs::read_dir(dir) {
+        Ok(entries) => entries,
+        Err(e) => fail(&["cannot read ", dir, ": ", &e.to_string()]),
+    };
+    for entry in entries {
+        let found = match entry {
+            Ok(entry) => entry.metadata().map(|m| (entry.file_name(), m)),
+            Err(e) => Err(e),
         };
-        let name = parts.join("/");
-        if EXCLUDED_SOURCES.contains(&name.as_str()) {
-            continue;
+        let (name, metadata) = match found {
+            Ok(found) => found,
+            Err(e) => fail(&["cannot read ", dir, ": ", &e.to_string()]),
+        };
+        let Some(name) = name.to_str() else {
+            fail(&[
+                "a name below ",
+                dir,
+                " is not UTF-8: ",
+                &name.to_string_lossy(),
+            ]);
+        };
+        let relative = cat(&[prefix, name]);
+        if metadata.is_dir() {
+            production_sources(&cat(&[dir, "/", name]), &cat(&[&relative, "/"]), sources);
+        } else if name.ends_with(".cc") && !EXCLUDED_SOURCES.contains(&relative.as_str()) {
+            sources.push((relative, metadata.len()));
         }
-        let size = fs::metadata(&path)
-            .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", path.display())))
-            .len();
-        sources.push((name, size));
     }
-    if sources.is_empty() {
-        fail(&format!("no C++ sources found under {}", src_dir.display()));
-    }
-    sources
 }
 
 /// Writes `text` unless the file already holds it, so that its mtime (which
 /// a compiler cache may check) stays what it was.
-fn write_if_changed(path: &Path, text: &str) {
-    if fs::read(path).is_ok_and(|old| old == text.as_bytes()) {
+fn write_if_changed(path: &str, text: &str) {
+    if fs::read(path).unwrap_or_default() == text.as_bytes() {
         return;
     }
-    fs::write(path, text)
-        .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display())));
+    if let Err(e) = fs::write(path, text) {
+        fail(&["cannot write ", path, ": ", &e.to_string()]);
+    }
+}
+
+/// Starts `tool` with the `args`, part after part, in `dir`, its stdout and
+/// stderr going to the file `log`.
+fn spawn(tool: &Tool, args: &[&[String]], dir: &str, log: &str) -> std::io::Result<Child> {
+    let out = File::create(log)?;
+    let err = out.try_clone()?;
+    let mut cmd = Command::new(&tool.program);
+    cmd.args(&tool.args);
+    for part in args {
+        cmd.args(*part);
+    }
+    cmd.current_dir(dir)
+        .stdin(Stdio::null())
+        .stdout(out)
+        .stderr(err)
+        .spawn()
+}
+
+/// What a finished command wrote, trimmed.
+fn read_log(log: &str) -> String {
+    let bytes = fs::read(log).unwrap_or_default();
+    String::from_utf8_lossy(&bytes).trim_end().to_string()
+}
+
+/// Runs `tool` with `args` in `dir` to the end, and prints it when it
+/// succeeds. When it fails, says so in `tried`, with what it wrote, and
+/// gives false: the caller's message comes first.
+fn run(tool: &Tool, args: &[String], dir: &str, tried: &mut String) -> bool {
+    let log = cat(&[dir, "/quenix_command.log"]);
+    let line = plan::command_line(tool, &[args]);
+    let status = match spawn(tool, &[args], dir, &log).and_then(|mut child| child.wait()) {
+        Ok(status) if status.success() => {
+            say(&["running: ", &line]);
+            return true;
+        }
+        Ok(status) => status.to_string(),
+        Err(e) => cat(&["could not be run: ", &e.to_string()]),
+    };
+    let output = read_log(&log);
+    let end = if output.is_empty() { "" } else { "\n" };
+    tried.push_str(&cat(&[
+        "`",
+        &line,
+        "` failed (",
+        &status,
+        ")\n",
+        &output,
+        end,
+    ]));
+    false
 }
 
 /// `CXX` (or a more specific variable) if set, and then only it; else the
-/// first of c++, g++, clang++ that passes the C++17 probe.
-fn find_compiler(dir: &Path, setting: Option<&Setting>) -> Tool {
+/// first of the platform's compilers that passes the C++17 probe. A failure
+/// says what to do before what was tried.
+fn find_compiler(platform: &Platform, dir: &str, setting: Option<&Setting>) -> Tool {
     let probe = "quenix_cxx17_probe.cc";
-    write_if_changed(&dir.join(probe), PROBE);
-
-    let candidates = plan::candidates(setting, DEFAULT_COMPILERS);
-    let mut tried = Vec::new();
-    for compiler in &candidates {
-        let result = command(compiler)
-            .current_dir(dir)
-            .args(["-std=c++17", "-fsyntax-only", probe])
-            .output();
-        match result {
-            Ok(out) if out.status.success() => return compiler.clone(),
-            Ok(out) => tried.push(format!(
-                "`{}` cannot compile C++17:\n{}",
-                compiler.display(),
-                String::from_utf8_lossy(&out.stderr).trim_end()
-            )),
-            Err(e) => tried.push(format!("`{}` could not be run: {e}", compiler.display())),
+    write_if_changed(&cat(&[dir, "/", probe]), plan::PROBE);
+    let args = plan::probe_args(platform.dialect, probe);
+    let mut tried = String::new();
+    for compiler in plan::candidates(setting, platform.compilers) {
+        if run(&compiler, &args, dir, &mut tried) {
+            return compiler;
         }
     }
-    let how = match setting.filter(|s| !s.value.trim().is_empty()) {
-        Some(s) => format!(
-            "set {} to a C++17 compiler, or unset it to use c++, g++ or clang++",
-            s.name
+    let defaults = plan::join(platform.compilers, ", ");
+    let (from, how) = match setting {
+        Some(s) if !s.value.trim().is_empty() => (
+            cat(&[" (from ", &s.name, ")"]),
+            cat(&[
+                "set ",
+                &s.name,
+                " to a C++17 compiler, or unset it to use ",
+                &defaults,
+            ]),
         ),
-        None => "install a C++17 compiler (e.g. `apt-get install g++` or \
-                 `apt-get install clang`), or set CXX to one"
-            .to_string(),
+        _ if platform.dialect == plan::Dialect::Msvc => (
+            String::new(),
+            "build from a Visual Studio developer prompt (vcvars64.bat), where cl.exe is \
+             on PATH, or set CXX to cl.exe or clang-cl"
+                .to_string(),
+        ),
+        _ => (
+            String::new(),
+            "install a C++17 compiler (e.g. `apt-get install g++` or `apt-get install \
+             clang`), or set CXX to one"
+                .to_string(),
+        ),
     };
-    let from = setting
-        .map(|s| format!(" (from {})", s.name))
-        .unwrap_or_default();
-    fail(&format!(
-        "no working C++17 compiler for the core{from}.\n{}\nTo fix: {how}.",
-        tried.join("\n")
-    ));
+    fail(&[
+        "no working C++17 compiler for the core",
+        &from,
+        ".\nTo fix: ",
+        &how,
+        ".\n\nTried:\n",
+        &tried,
+    ]);
 }
 
-fn command(tool: &Tool) -> Command {
-    let mut cmd = Command::new(&tool.program);
-    cmd.args(&tool.args);
-    cmd
+/// A compile slot: the one this script runs under, one of `NUM_JOBS`, or a
+/// jobserver token (the byte to write back).
+#[derive(Clone, Copy)]
+enum Slot {
+    Implicit,
+    Counted,
+    Token(u8),
 }
 
-/// Compiles each unity file in `dir` into an object beside it, all at once
-/// (there are about as many as jobs). Fails showing the compilers' output,
-/// each distinct diagnostic once.
+/// The compile slots this script may use.
+struct Slots {
+    implicit_free: bool,
+    counted: usize,
+    jobserver: Option<jobserver::Client>,
+}
+
+impl Slots {
+    fn new(slots: plan::Slots) -> Slots {
+        let (counted, jobserver) = match slots {
+            plan::Slots::Fixed(n) => (n - 1, None),
+            plan::Slots::Jobserver(auth) => (0, jobserver::Client::connect(&auth)),
+        };
+        Slots {
+            implicit_free: true,
+            counted,
+            jobserver,
+        }
+    }
+
+    /// A free slot, if there is one now.
+    fn take(&mut self) -> Option<Slot> {
+        if self.implicit_free {
+            self.implicit_free = false;
+            return Some(Slot::Implicit);
+        }
+        if self.counted > 0 {
+            self.counted -= 1;
+            return Some(Slot::Counted);
+        }
+        match &mut self.jobserver {
+            Some(client) => client.acquire().map(Slot::Token),
+            None => None,
+        }
+    }
+
+    fn give_back(&mut self, slot: Slot) {
+        match (slot, &mut self.jobserver) {
+            (Slot::Implicit, _) => self.implicit_free = true,
+            (Slot::Counted, _) => self.counted += 1,
+            (Slot::Token(token), Some(client)) => client.release(token),
+            (Slot::Token(_), None) => {}
+        }
+    }
+}
+
+/// A compile in progress: its unit and the slot it holds.
+struct Running {
+    unit: usize,
+    child: Child,
+    slot: Slot,
+}
+
+/// Compiles each unity file in `dir` into an object beside it, as many at
+/// once as `slots` allow. Fails showing the compilers' output, each distinct
+/// diagnostic once, after every compile has ended and every slot is back.
 fn compile_all(
+    platform: &Platform,
     compiler: &Tool,
-    flags: &[OsString],
-    dir: &Path,
+    flags: &[String],
+    dir: &str,
     units: &[String],
     groups: &[Vec<String>],
-) -> Vec<PathBuf> {
-    let objects: Vec<String> = units.iter().map(|u| u.replace(".cc", ".o")).collect();
-    let outputs: Vec<std::io::Result<Output>> = thread::scope(|scope| {
-        let running: Vec<_> = units
-            .iter()
-            .zip(&objects)
-            .map(|(unit, object)| {
-                scope.spawn(move || {
-                    command(compiler)
-                        .current_dir(dir)
-                        .args(flags)
-                        .args(["-c", unit, "-o", object])
-                        .output()
-                })
-            })
-            .collect();
-        running
-            .into_iter()
-            .map(|r| {
-                r.join()
-                    .unwrap_or_else(|_| fail("a compiler thread panicked"))
-            })
-            .collect()
-    });
-
-    let mut failures = Vec::new();
-    let mut warnings = Vec::new();
-    for ((unit, members), output) in units.iter().zip(groups).zip(outputs) {
-        match output {
-            Ok(out) => {
-                let text = format!(
-                    "{}{}",
-                    String::from_utf8_lossy(&out.stdout),
-                    String::from_utf8_lossy(&out.stderr)
-                );
-                if out.status.success() {
-                    warnings.push(text);
-                } else {
-                    failures.push((unit, members, out.status, text));
+    slots: &mut Slots,
+) {
+    // Per unit started: "" once compiled, else why it failed; None while
+    // it runs.
+    let mut outcomes: Vec<Option<String>> = Vec::new();
+    let mut running: Vec<Running> = Vec::new();
+    let mut spawn_error = String::new();
+    loop {
+        let mut i = 0;
+        while i < running.len() {
+            let outcome = match running[i].child.try_wait() {
+                Ok(None) => {
+                    i += 1;
+                    continue;
+                }
+                Ok(Some(status)) if status.success() => String::new(),
+                Ok(Some(status)) => status.to_string(),
+                Err(e) => e.to_string(),
+            };
+            let done = running.swap_remove(i);
+            outcomes[done.unit] = Some(outcome);
+            slots.give_back(done.slot);
+        }
+        while outcomes.len() < units.len() && spawn_error.is_empty() {
+            let Some(slot) = slots.take() else {
+                break;
+            };
+            let unit = &units[outcomes.len()];
+            let source = cat(&[unit, ".cc"]);
+            let object = cat(&[unit, ".", platform.object_extension]);
+            let args = plan::compile_args(platform.dialect, &source, &object);
+            let log = cat(&[dir, "/", unit, ".log"]);
+            say(&["running: ", &plan::command_line(compiler, &[flags, &args])]);
+            match spawn(compiler, &[flags, &args], dir, &log) {
+                Ok(child) => running.push(Running {
+                    unit: outcomes.len(),
+                    child,
+                    slot,
+                }),
+                Err(e) => {
+                    slots.give_back(slot);
+                    spawn_error = cat(&[
+                        "could not run `",
+                        &compiler.display(),
+                        "`: ",
+                        &e.to_string(),
+                    ]);
                 }
             }
-            Err(e) => fail(&format!("could not run `{}`: {e}", compiler.display())),
+            outcomes.push(None);
         }
+        if running.is_empty() && (outcomes.len() == units.len() || !spawn_error.is_empty()) {
+            break;
+        }
+        std::thread::sleep(POLL);
+    }
+    if !spawn_error.is_empty() {
+        fail(&[&spawn_error]);
     }
 
-    // Warnings are shown by cargo, as the cc crate does.
-    let texts: Vec<&str> = warnings
-        .iter()
-        .map(|t| t.trim_end())
-        .filter(|t| !t.is_empty())
-        .collect();
-    for i in plan::distinct_outputs(&texts) {
-        for line in texts[i].lines() {
-            println!("cargo:warning={line}");
-        }
-    }
-
-    if !failures.is_empty() {
-        let texts: Vec<&str> = failures.iter().map(|f| f.3.trim_end()).collect();
-        let shown = plan::distinct_outputs(&texts);
-        let mut report = Vec::new();
-        for (i, ((unit, members, status, _), text)) in failures.iter().zip(&texts).enumerate() {
-            let mut part = format!(
-                "{} ({}) failed ({status})",
-                dir.join(unit).display(),
-                members.join(", ")
-            );
-            if shown.contains(&i) {
-                part.push_str(&format!(":\n{text}"));
-            } else {
-                part.push_str(", with the errors shown above");
+    let mut warnings = Vec::new();
+    let mut failed = Vec::new();
+    let mut texts = Vec::new();
+    for (i, outcome) in outcomes.into_iter().enumerate() {
+        let text = read_log(&cat(&[dir, "/", &units[i], ".log"]));
+        match outcome {
+            Some(why) if why.is_empty() => warnings.push(text),
+            Some(why) => {
+                failed.push((i, why));
+                texts.push(text);
             }
-            report.push(part);
+            None => fail(&[&units[i], " was not compiled"]),
         }
-        fail(&format!(
-            "the C++ core did not compile with `{}`:\n\n{}",
-            compiler.display(),
-            report.join("\n\n")
-        ));
     }
-    objects.iter().map(|o| dir.join(o)).collect()
+
+    // Warnings are shown by cargo, as the C/C++ build helpers do.
+    let warnings = plan::strs(&warnings);
+    for i in plan::distinct_outputs(&warnings) {
+        for line in plan::lines(warnings[i]) {
+            say(&["cargo:warning=", line]);
+        }
+    }
+    if failed.is_empty() {
+        return;
+    }
+    let outputs = plan::strs(&texts);
+    let shown = plan::distinct_outputs(&outputs);
+    let mut report = String::new();
+    for (k, (i, why)) in failed.iter().enumerate() {
+        let members = plan::join(&plan::strs(&groups[*i]), ", ");
+        report.push_str(&cat(&[
+            "\n\n",
+            dir,
+            "/",
+            &units[*i],
+            ".cc (",
+            &members,
+            ") failed (",
+            why,
+            ")",
+        ]));
+        if shown.contains(&k) {
+            report.push_str(":\n");
+            report.push_str(outputs[k]);
+        } else {
+            report.push_str(", with the errors shown above");
+        }
+    }
+    fail(&[
+        "the C++ core did not compile with `",
+        &compiler.display(),
+        "`:",
+        &report,
+    ]);
 }
 
-/// Archives the objects (a fresh archive: a removed source must not linger).
-fn make_archive(archive: &Path, objects: &[PathBuf], setting: Option<&Setting>) {
-    let _ = fs::remove_file(archive);
-    let mut tried = Vec::new();
-    for ar in plan::candidates(setting, DEFAULT_ARCHIVERS) {
-        let result = command(&ar).arg("crs").arg(archive).args(objects).output();
-        match result {
-            Ok(out) if out.status.success() => return,
-            Ok(out) => tried.push(format!(
-                "`{}` failed ({}): {}",
-                ar.display(),
-                out.status,
-                String::from_utf8_lossy(&out.stderr).trim_end()
-            )),
-            Err(e) => tried.push(format!("`{}` could not be run: {e}", ar.display())),
+/// Archives the objects (named relative to `dir`) into a fresh archive in
+/// `dir`: a removed source must not linger.
+fn make_archive(platform: &Platform, dir: &str, objects: &[String], setting: Option<&Setting>) {
+    let archive = cat(&[dir, "/", platform.archive]);
+    let _ = fs::remove_file(&archive);
+    let args = plan::archive_args(platform.dialect, platform.archive, objects);
+    let mut tried = String::new();
+    for ar in plan::candidates(setting, platform.archivers) {
+        if run(&ar, &args, dir, &mut tried) {
+            return;
         }
     }
-    let var = setting.map_or("AR", |s| s.name.as_str());
-    fail(&format!(
-        "cannot make the static library {}:\n{}\nTo fix: install binutils (`ar`), or set {var} to an archiver.",
-        archive.display(),
-        tried.join("\n")
-    ));
+    let var = match setting {
+        Some(s) => s.name.as_str(),
+        None => "AR",
+    };
+    let archivers = plan::join(platform.archivers, " or ");
+    fail(&[
+        "cannot make the static library ",
+        &archive,
+        ".\nTo fix: install ",
+        &archivers,
+        ", or set ",
+        var,
+        " to an archiver.\n\nTried:\n",
+        &tried,
+    ]);
 }
+
+/// A client of GNU make's jobserver, as cargo runs one: a pipe holding one
+/// byte per free job slot. A job takes a byte before it starts and writes
+/// the same byte back when it ends; the job that runs this script holds a
+/// slot already, which is never written. The read end is opened anew
+/// without blocking (`/proc/self/fd/R` for an inherited pipe, the path of a
+/// fifo), so that waiting for a token never stops the script from noticing
+/// that its own compilers are done, and the inherited descriptor itself
+/// stays as make and cargo set it.
+mod jobserver {
+    use crate::plan::{cat, Jobserver};
+    use std::fs::File;
+
+    pub struct Client {
+        read: File,
+        write: File,
+    }
+
+    impl Client {
+        /// A free slot's token, if there is one now.
+        pub fn acquire(&mut self) -> Option<u8> {
+            use std::io::Read as _;
+            let mut byte = [0u8];
+            match self.read.read(&mut byte) {
+                Ok(1) => Some(byte[0]),
+                _ => None,
+            }
+        }
+
+        pub fn release(&mut self, token: u8) {
+            use std::io::Write as _;
+            let _ = self.write.write_all(&[token]);
+        }
+
+        #[cfg(unix)]
+        pub fn connect(auth: &Jobserver) -> Option<Client> {
+            use std::fs::OpenOptions;
+            use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
+            let (read, write) = match auth {
+                Jobserver::Pipe(r, w) if super::REOPENS_PIPES => (
+                    cat(&["/proc/self/fd/", &r.to_string()]),
+                    cat(&["/proc/self/fd/", &w.to_string()]),
+                ),
+                Jobserver::Fifo(path) => (path.clone(), path.clone()),
+                _ => return None,
+            };
+            let read = OpenOptions::new()
+                .read(true)
+                .custom_flags(super::O_NONBLOCK?)
+                .open(read)
+                .ok()?;
+            // A descriptor number that names something else is no jobserver.
+            if !read.metadata().ok()?.file_type().is_fifo() {
+                return None;
+            }
+            let write = OpenOptions::new().write(true).open(write).ok()?;
+            Some(Client { read, write })
+        }
+
+        #[cfg(not(unix))]
+        pub fn connect(_auth: &Jobserver) -> Option<Client> {
+            None
+        }
+    }
+}
+
+/// Whether `/proc/self/fd/N` opens a new description of an inherited pipe
+/// (elsewhere `/dev/fd/N` shares the inherited one, whose blocking mode is
+/// not ours to change).
+#[cfg(unix)]
+const REOPENS_PIPES: bool = cfg!(any(target_os = "linux", target_os = "android"));
+
+/// `O_NONBLOCK`, where its value is known.
+#[cfg(unix)]
+const O_NONBLOCK: Option<i32> = if cfg!(any(target_os = "linux", target_os = "android")) {
+    if cfg!(any(target_arch = "mips", target_arch = "mips64")) {
+        Some(0x80)
+    } else if cfg!(any(target_arch = "sparc", target_arch = "sparc64")) {
+        Some(0x4000)
+    } else {
+        Some(0o4000)
+    }
+} else if cfg!(any(
+    target_os = "macos",
+    target_os = "ios",
+    target_os = "freebsd",
+    target_os = "netbsd",
+    target_os = "openbsd",
+    target_os = "dragonfly"
+)) {
+    Some(4)
+} else {
+    None
+};

@@ -10,17 +10,16 @@
 //! The probe runs only where it can succeed: a stable or beta compiler (from
 //! `rustc -vV`) without `RUSTC_BOOTSTRAP` rejects every feature, so there the
 //! answer is no without compiling anything.
+//!
+//! Cargo compiles this script unoptimised before the crate, so it is kept to
+//! one way of running a command (`output()`) and plain loops.
 
 use std::env;
-use std::ffi::OsString;
 use std::fs;
-use std::path::Path;
 use std::process::Command;
 
 #[path = "build/channel.rs"]
 mod channel;
-
-const CFG: &str = "quenix_error_provide";
 
 /// The probe uses what the generated code and the support library use: the
 /// feature gate, an `Error::provide` implementation and `Request::provide_ref`.
@@ -57,15 +56,22 @@ fn main() {
     println!("cargo:rerun-if-env-changed=RUSTC");
     println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
     // The single-colon form works with every cargo (`cargo::` needs 1.77).
-    println!("cargo:rustc-check-cfg=cfg({CFG})");
+    println!("cargo:rustc-check-cfg=cfg(quenix_error_provide)");
 
-    let version = rustc_command().arg("-vV").output().ok();
-    let version = version
-        .filter(|out| out.status.success())
-        .map(|out| String::from_utf8_lossy(&out.stdout).into_owned());
+    let mut version = rustc_command();
+    version.arg("-vV");
+    let version = succeeded(version);
     let bootstrap = env::var_os("RUSTC_BOOTSTRAP").is_some();
     if channel::needs_probe(version.as_deref(), bootstrap) && compiler_accepts_provide() {
-        println!("cargo:rustc-cfg={CFG}");
+        println!("cargo:rustc-cfg=quenix_error_provide");
+    }
+}
+
+/// What `command` printed, if it ran and succeeded.
+fn succeeded(mut command: Command) -> Option<String> {
+    match command.output() {
+        Ok(out) if out.status.success() => Some(String::from_utf8_lossy(&out.stdout).into_owned()),
+        _ => None,
     }
 }
 
@@ -73,14 +79,14 @@ fn main() {
 /// `RUSTC_WRAPPER` when one is set. The version is asked the same way (as
 /// cargo asks it), since a wrapper may pick the compiler.
 fn rustc_command() -> Command {
-    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
-    match env::var_os("RUSTC_WRAPPER").filter(|w| !w.is_empty()) {
-        Some(wrapper) => {
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
+    match env::var_os("RUSTC_WRAPPER") {
+        Some(wrapper) if !wrapper.is_empty() => {
             let mut command = Command::new(wrapper);
             command.arg(rustc);
             command
         }
-        None => Command::new(rustc),
+        _ => Command::new(rustc),
     }
 }
 
@@ -88,37 +94,48 @@ fn compiler_accepts_provide() -> bool {
     let Some(out_dir) = env::var_os("OUT_DIR") else {
         return false;
     };
-    let out_dir = Path::new(&out_dir);
-    let probe_file = out_dir.join("probe_provide.rs");
+    let mut probe_file = out_dir.clone();
+    probe_file.push("/probe_provide.rs");
     if fs::write(&probe_file, PROBE).is_err() {
         return false;
     }
 
     let mut command = rustc_command();
-    command
-        .args(["--edition=2021", "--crate-name=quenix_probe_provide"])
-        .args(["--crate-type=lib", "--emit=metadata", "--cap-lints=allow"])
-        .arg("--out-dir")
-        .arg(out_dir);
+    command.args([
+        "--edition=2021",
+        "--crate-name=quenix_probe_provide",
+        "--crate-type=lib",
+        "--emit=metadata",
+        "--cap-lints=allow",
+        "--out-dir",
+    ]);
+    command.arg(&out_dir);
 
     // Cargo gives a build script the target it builds for; naming it only
     // when it differs from the host keeps a plain native build plain.
-    if let Ok(target) = env::var("TARGET") {
-        if env::var("HOST").map_or(true, |host| host != target) {
-            command.args(["--target", &target]);
-        }
+    let target = env::var("TARGET").unwrap_or_default();
+    if !target.is_empty() && env::var("HOST").unwrap_or_default() != target {
+        command.arg("--target").arg(&target);
     }
 
     // The flags cargo passes to this crate, so that for instance
     // `-Zallow-features=` in RUSTFLAGS also turns the feature off here.
-    if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
-        command.args(flags.split('\x1f').filter(|flag| !flag.is_empty()));
+    // They are separated by 0x1f, which is ASCII: every cut is at a char
+    // boundary.
+    let flags = env::var("CARGO_ENCODED_RUSTFLAGS").unwrap_or_default();
+    let bytes = flags.as_bytes();
+    let mut start = 0;
+    for end in 0..=bytes.len() {
+        if end == bytes.len() || bytes[end] == 0x1f {
+            if end > start {
+                command.arg(&flags[start..end]);
+            }
+            start = end + 1;
+        }
     }
 
     // The probe's diagnostics are captured and dropped: a failure only means
     // the feature is unavailable.
-    command
-        .arg(&probe_file)
-        .output()
-        .is_ok_and(|output| output.status.success())
+    command.arg(&probe_file);
+    succeeded(command).is_some()
 }

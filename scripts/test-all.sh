@@ -7,9 +7,15 @@
 #   3. `cargo test --workspace` on the stable toolchain (bridge unit tests,
 #      compile-and-run tests, compile-fail UI tests), and rustdoc without
 #      warnings,
-#   3a. a program with two semver-incompatible quenix versions in its graph
+#   3a. quenix-derive's build script run as cargo runs it, with a stand-in
+#      compiler: jobserver tokens, printed commands, failure messages
+#      (scripts/build-script-check.sh),
+#   3b. the core built for Windows by that build script, with MinGW-w64's
+#      g++ and with clang-cl in the MSVC dialect, where they are installed
+#      (scripts/cross-check.sh says which it skipped),
+#   3c. a program with two semver-incompatible quenix versions in its graph
 #      (scripts/two-versions.sh),
-#   3b. `cargo package --workspace` offline, and the unpacked crates' own
+#   3d. `cargo package --workspace` offline, and the unpacked crates' own
 #      tests (scripts/package-check.sh),
 #   3c. the benchmark's crates (bench/): every flavour generated at a small
 #      size and its test run, nothing timed, and the benchmark's unit tests,
@@ -101,6 +107,12 @@ RUSTDOCFLAGS="-D warnings" "${cargo_stable[@]}" doc -p quenix --no-deps --jobs "
 # The scripts of these steps run cargo themselves, on stable.
 stable_env=(env "JOBS=$jobs")
 if [[ $have_rustup == yes ]]; then stable_env+=(RUSTUP_TOOLCHAIN=stable); fi
+
+step "quenix-derive's build script towards cargo: jobserver, commands, failures"
+bash "$root/scripts/build-script-check.sh"
+
+step "the core built for Windows: MinGW g++, and clang-cl in the MSVC dialect"
+bash "$root/scripts/cross-check.sh"
 
 step "two quenix versions in one graph"
 "${stable_env[@]}" bash "$root/scripts/two-versions.sh"

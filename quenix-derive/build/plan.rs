@@ -1,11 +1,13 @@
 //! The build script's decisions, free of I/O: which variables configure the
-//! compiler, which flags it gets, and how the sources are grouped into unity
-//! files. `build.rs` feeds them the real environment; `tests/build_script.rs`
-//! includes this file too and feeds them tables.
-
-use std::collections::BTreeSet;
-use std::ffi::OsString;
-use std::path::Path;
+//! compiler, which compiler, flags, archiver and C++ runtime a target gets,
+//! how many compiles may run at once, and how the sources are grouped into
+//! unity files. `build.rs` feeds them the real environment;
+//! `tests/build_script.rs` includes this file too and feeds them tables.
+//!
+//! The build script is compiled unoptimised before any C++ starts, in every
+//! cold build of every user, so this file keeps to plain loops over slices:
+//! no closures handed to iterator adapters, no sorting or set types from std
+//! (each would be instantiated and compiled here for its element type).
 
 /// An environment: the value of a variable, `None` when it is not set.
 pub type Env<'a> = &'a dyn Fn(&str) -> Option<String>;
@@ -19,6 +21,107 @@ pub type Env<'a> = &'a dyn Fn(&str) -> Option<String>;
 /// derive costs inside the compiler. Clang takes -Og as -O1.
 pub const DEFAULT_OPT: &str = "-Og";
 
+/// The same for the MSVC dialect, which has nothing between /Od and its two
+/// optimising modes: /O1 (small code) compiles about as fast as /O2.
+pub const DEFAULT_OPT_MSVC: &str = "/O1";
+
+/// How a compiler is spoken to.
+#[derive(Clone, Copy, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug))]
+pub enum Dialect {
+    /// g++ and clang++, MinGW's g++ on windows-gnu included.
+    Gnu,
+    /// `cl.exe` and `clang-cl`.
+    Msvc,
+}
+
+/// What building the core takes on one target.
+#[derive(Clone, Copy)]
+#[cfg_attr(test, derive(Debug, PartialEq, Eq))]
+pub struct Platform {
+    pub dialect: Dialect,
+    /// The compilers tried, in order, when no variable names one.
+    pub compilers: &'static [&'static str],
+    /// The archivers tried, in order, when no variable names one.
+    pub archivers: &'static [&'static str],
+    /// The C++ runtime to link; `None` where the objects name their own
+    /// (MSVC's compiler records the CRT and its C++ library in each object).
+    pub cxx_stdlib: Option<&'static str>,
+    /// The CRT is linked statically (`crt-static` among the target features):
+    /// `/MT` rather than `/MD` with MSVC, `c++_static` on Android.
+    pub crt_static: bool,
+    /// What `rustc -l static=quenix_core` looks for.
+    pub archive: &'static str,
+    pub object_extension: &'static str,
+    /// Position-independent code and ELF/Mach-O symbol visibility mean
+    /// something here (not on Windows, where a DLL exports only what it
+    /// lists).
+    pub elf_like: bool,
+}
+
+const GNU_COMPILERS: &[&str] = &["c++", "g++", "clang++"];
+/// Where the system compiler is clang: Apple, the BSDs that ship it, Android.
+const CLANG_COMPILERS: &[&str] = &["c++", "clang++", "g++"];
+const MSVC_COMPILERS: &[&str] = &["cl", "clang-cl"];
+const GNU_ARCHIVERS: &[&str] = &["ar", "gcc-ar", "llvm-ar"];
+const MSVC_ARCHIVERS: &[&str] = &["lib", "llvm-lib"];
+
+/// The platform for a target triple and cargo's `CARGO_CFG_TARGET_FEATURE`
+/// (a comma-separated list).
+pub fn platform(target: &str, target_features: &str) -> Platform {
+    let crt_static = has(&cat(&[",", target_features, ","]), ",crt-static,");
+    let gnu = Platform {
+        dialect: Dialect::Gnu,
+        compilers: GNU_COMPILERS,
+        archivers: GNU_ARCHIVERS,
+        cxx_stdlib: Some("stdc++"),
+        crt_static,
+        archive: "libquenix_core.a",
+        object_extension: "o",
+        elf_like: true,
+    };
+    if target.ends_with("-msvc") {
+        Platform {
+            dialect: Dialect::Msvc,
+            compilers: MSVC_COMPILERS,
+            archivers: MSVC_ARCHIVERS,
+            cxx_stdlib: None,
+            archive: "quenix_core.lib",
+            object_extension: "obj",
+            elf_like: false,
+            ..gnu
+        }
+    } else if has(target, "-windows-") {
+        // windows-gnu and gnullvm: MinGW, its libstdc++ as a DLL beside g++.
+        Platform {
+            elf_like: false,
+            ..gnu
+        }
+    } else if has(target, "-apple-") || target.ends_with("-freebsd") || target.ends_with("-openbsd")
+    {
+        Platform {
+            compilers: CLANG_COMPILERS,
+            cxx_stdlib: Some("c++"),
+            ..gnu
+        }
+    } else if has(target, "-android") {
+        // The NDK's (and Termux's) libc++, by the names the NDK gives it.
+        let lib = if crt_static {
+            "c++_static"
+        } else {
+            "c++_shared"
+        };
+        Platform {
+            compilers: CLANG_COMPILERS,
+            cxx_stdlib: Some(lib),
+            ..gnu
+        }
+    } else {
+        // Linux, NetBSD, DragonFly, illumos...: GCC's libstdc++.
+        gnu
+    }
+}
+
 /// The names that configure the tool variable `var` (`CXX`, `CXXFLAGS`,
 /// `AR`, `CXXSTDLIB`) when building for `target` on `host`, in the order in
 /// which the ecosystem's C/C++ build helper reads them: `CXX_<target>`, the
@@ -28,15 +131,15 @@ pub const DEFAULT_OPT: &str = "-Og";
 pub fn var_names(var: &str, target: &str, host: &str) -> [String; 4] {
     let kind = if target == host { "HOST" } else { "TARGET" };
     [
-        format!("{var}_{target}"),
-        format!("{var}_{}", target.replace('-', "_")),
-        format!("{kind}_{var}"),
+        cat(&[var, "_", target]),
+        cat(&[var, "_", &underscored(target)]),
+        cat(&[kind, "_", var]),
         var.to_string(),
     ]
 }
 
 /// A tool variable's setting: the name that gave it and its value.
-#[derive(Clone, Debug, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug, PartialEq, Eq))]
 pub struct Setting {
     pub name: String,
     pub value: String,
@@ -45,14 +148,17 @@ pub struct Setting {
 /// The first of [`var_names`] that is set. Set to the empty string counts:
 /// `CXXFLAGS_<host>=` gives the host no flags whatever `CXXFLAGS` says.
 pub fn lookup(env: Env, var: &str, target: &str, host: &str) -> Option<Setting> {
-    var_names(var, target, host)
-        .into_iter()
-        .find_map(|name| env(&name).map(|value| Setting { name, value }))
+    for name in var_names(var, target, host) {
+        if let Some(value) = env(&name) {
+            return Some(Setting { name, value });
+        }
+    }
+    None
 }
 
 /// A program with the arguments written before ours: `ccache g++` runs
 /// `ccache` with `g++` first.
-#[derive(Clone, Debug, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug, PartialEq, Eq))]
 pub struct Tool {
     pub program: String,
     pub args: Vec<String>,
@@ -60,34 +166,133 @@ pub struct Tool {
 
 impl Tool {
     pub fn display(&self) -> String {
-        std::iter::once(&self.program)
-            .chain(&self.args)
-            .cloned()
-            .collect::<Vec<_>>()
-            .join(" ")
+        let mut text = self.program.clone();
+        for arg in &self.args {
+            text.push(' ');
+            text.push_str(arg);
+        }
+        text
     }
+}
+
+/// The words of a setting, split on ASCII whitespace.
+pub fn words(value: &str) -> Vec<String> {
+    let mut words = Vec::new();
+    let mut word = String::new();
+    for ch in value.chars() {
+        if ch.is_ascii_whitespace() {
+            if !word.is_empty() {
+                words.push(std::mem::take(&mut word));
+            }
+        } else {
+            word.push(ch);
+        }
+    }
+    if !word.is_empty() {
+        words.push(word);
+    }
+    words
+}
+
+// Small string helpers, written out: std's pattern searchers would be
+// instantiated and compiled unoptimised here for the few short texts this
+// script looks at.
+
+/// Whether `needle` occurs in `hay`.
+pub fn has(hay: &str, needle: &str) -> bool {
+    let (hay, needle) = (hay.as_bytes(), needle.as_bytes());
+    let mut at = 0;
+    while at + needle.len() <= hay.len() {
+        if &hay[at..at + needle.len()] == needle {
+            return true;
+        }
+        at += 1;
+    }
+    false
+}
+
+/// `text` with `-` written `_`.
+fn underscored(text: &str) -> String {
+    let mut out = String::new();
+    for ch in text.chars() {
+        out.push(if ch == '-' { '_' } else { ch });
+    }
+    out
+}
+
+/// The text before the first `sep` and the text after it.
+fn split_at_byte(text: &str, sep: u8) -> Option<(&str, &str)> {
+    let bytes = text.as_bytes();
+    let mut at = 0;
+    while at < bytes.len() {
+        if bytes[at] == sep {
+            return Some((&text[..at], &text[at + 1..]));
+        }
+        at += 1;
+    }
+    None
+}
+
+/// A decimal number of at most nine digits (enough for job counts and
+/// descriptor numbers, and no overflow to check).
+fn number(text: &str) -> Option<u32> {
+    let text = text.as_bytes();
+    if text.is_empty() || text.len() > 9 {
+        return None;
+    }
+    let mut value = 0u32;
+    for &digit in text {
+        if !digit.is_ascii_digit() {
+            return None;
+        }
+        value = value * 10 + u32::from(digit - b'0');
+    }
+    Some(value)
+}
+
+/// The lines of `text` (without their `\n`, and a `\r` before it).
+pub fn lines(text: &str) -> Vec<&str> {
+    let mut lines = Vec::new();
+    let mut start = 0;
+    let bytes = text.as_bytes();
+    for at in 0..=bytes.len() {
+        if at == bytes.len() || bytes[at] == b'\n' {
+            let mut end = at;
+            if end > start && bytes[end - 1] == b'\r' {
+                end -= 1;
+            }
+            if at < bytes.len() || end > start {
+                lines.push(&text[start..end]);
+            }
+            start = at + 1;
+        }
+    }
+    lines
 }
 
 /// The tools to try, in order: the one a variable names (split on
 /// whitespace, as `CXX="ccache g++"` is meant), or the defaults when none
 /// does or it is empty.
 pub fn candidates(setting: Option<&Setting>, defaults: &[&str]) -> Vec<Tool> {
-    let words: Vec<String> = setting
-        .map(|s| s.value.split_whitespace().map(String::from).collect())
-        .unwrap_or_default();
-    match words.split_first() {
-        Some((program, args)) => vec![Tool {
-            program: program.clone(),
-            args: args.to_vec(),
-        }],
-        None => defaults
-            .iter()
-            .map(|p| Tool {
-                program: p.to_string(),
-                args: Vec::new(),
-            })
-            .collect(),
+    let mut named = match setting {
+        Some(s) => words(&s.value),
+        None => Vec::new(),
+    };
+    if !named.is_empty() {
+        let program = named.remove(0);
+        return vec![Tool {
+            program,
+            args: named,
+        }];
     }
+    let mut tools = Vec::new();
+    for program in defaults {
+        tools.push(Tool {
+            program: program.to_string(),
+            args: Vec::new(),
+        });
+    }
+    tools
 }
 
 /// The optimisation flag for cargo's `OPT_LEVEL`. A profile that raises it
@@ -95,61 +300,54 @@ pub fn candidates(setting: Option<&Setting>, defaults: &[&str]) -> Vec<Tool> {
 /// flag, `"z"` too gets -Os (GCC before 12 has no -Oz); `0` and no value get
 /// [`DEFAULT_OPT`], since cargo's 0 is only its default for proc macros, not
 /// a wish for a slow macro. (`CXXFLAGS=-O0` still gets one: the user's
-/// flags come after this one.)
-pub fn opt_flag(opt_level: Option<&str>) -> &'static str {
-    match opt_level {
-        Some("1") => "-O1",
-        Some("2") => "-O2",
-        Some("3") => "-O3",
-        Some("s") | Some("z") => "-Os",
-        _ => DEFAULT_OPT,
+/// flags come after this one.) MSVC: /O2 for speed, /O1 for size.
+pub fn opt_flag(dialect: Dialect, opt_level: Option<&str>) -> &'static str {
+    match (dialect, opt_level) {
+        (Dialect::Gnu, Some("1")) => "-O1",
+        (Dialect::Gnu, Some("2")) => "-O2",
+        (Dialect::Gnu, Some("3")) => "-O3",
+        (Dialect::Gnu, Some("s" | "z")) => "-Os",
+        (Dialect::Gnu, _) => DEFAULT_OPT,
+        (Dialect::Msvc, Some("2" | "3")) => "/O2",
+        (Dialect::Msvc, Some("1" | "s" | "z")) => "/O1",
+        (Dialect::Msvc, _) => DEFAULT_OPT_MSVC,
     }
 }
 
 /// A user flag that was dropped, and why it cannot work in the macro.
-#[derive(Clone, Debug, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug, PartialEq, Eq))]
 pub struct Dropped {
     pub flag: String,
     pub why: &'static str,
 }
 
-/// A kind of flag that builds objects a proc macro cannot use: rustc's
-/// linker links the macro into a shared library that rustc itself loads,
-/// with nothing but the C++ standard library beside it.
-struct Unusable {
-    matches: fn(&str) -> bool,
-    why: &'static str,
-}
+const WHY_LTO: &str = "LTO objects hold compiler bytecode that rustc's linker does not read, \
+                       so the macro would lose its entry points";
+const WHY_SANITIZER: &str = "sanitized code needs the sanitizer's runtime, which rustc, the \
+                             process that loads the macro, does not have";
+const WHY_PROFILE: &str =
+    "instrumented code needs a profiling runtime that the macro is not linked with";
+const WHY_PIC: &str =
+    "the macro is a shared library, so its code must stay position-independent (-fPIC)";
 
-const UNUSABLE: &[Unusable] = &[
-    Unusable {
-        matches: |f| f == "-flto" || f.starts_with("-flto="),
-        why: "LTO objects hold compiler bytecode that rustc's linker does not read, \
-              so the macro would lose its entry points",
-    },
-    Unusable {
-        matches: |f| f.starts_with("-fsanitize="),
-        why: "sanitized code needs the sanitizer's runtime, which rustc, the process \
-              that loads the macro, does not have",
-    },
-    Unusable {
-        matches: |f| {
-            let flag = f.split('=').next().unwrap_or(f);
-            let instrument = ["-fprofile-generate", "-fprofile-instr-generate"];
-            f == "--coverage" || f == "-fprofile-arcs" || instrument.contains(&flag)
-        },
-        why: "instrumented code needs a profiling runtime that the macro is not linked with",
-    },
-    Unusable {
-        matches: |f| {
-            [
-                "-fpie", "-fPIE", "-fno-pie", "-fno-PIE", "-fno-pic", "-fno-PIC",
-            ]
-            .contains(&f)
-        },
-        why: "the macro is a shared library, so its code must stay position-independent (-fPIC)",
-    },
-];
+/// Why a flag cannot work in a proc macro, if it cannot: rustc's linker
+/// links the macro into a shared library that rustc itself loads, with
+/// nothing but the C++ standard library beside it.
+pub fn unusable(flag: &str) -> Option<&'static str> {
+    let name = match split_at_byte(flag, b'=') {
+        Some((name, _)) => name,
+        None => flag,
+    };
+    match name {
+        "-flto" | "/GL" | "-GL" => Some(WHY_LTO),
+        "-fsanitize" | "/fsanitize" | "-fsanitize-coverage" => Some(WHY_SANITIZER),
+        "--coverage" | "-fprofile-arcs" | "-fprofile-generate" | "-fprofile-instr-generate" => {
+            Some(WHY_PROFILE)
+        }
+        "-fpie" | "-fPIE" | "-fno-pie" | "-fno-PIE" | "-fno-pic" | "-fno-PIC" => Some(WHY_PIC),
+        _ => None,
+    }
+}
 
 /// The user's flags without those that cannot work in a proc macro, and
 /// what was dropped. Dropping rather than undoing works for every compiler
@@ -161,10 +359,10 @@ pub fn drop_unusable(user: &[String]) -> (Vec<String>, Vec<Dropped>) {
     let mut kept = Vec::new();
     let mut dropped = Vec::new();
     for flag in user {
-        match UNUSABLE.iter().find(|u| (u.matches)(flag)) {
-            Some(u) => dropped.push(Dropped {
+        match unusable(flag) {
+            Some(why) => dropped.push(Dropped {
                 flag: flag.clone(),
-                why: u.why,
+                why,
             }),
             None => kept.push(flag.clone()),
         }
@@ -176,28 +374,187 @@ pub fn drop_unusable(user: &[String]) -> (Vec<String>, Vec<Dropped>) {
 /// flags, which therefore win. `debug` is cargo's `DEBUG`; `user` is the
 /// `CXXFLAGS` setting split on whitespace.
 pub fn compile_flags(
+    platform: &Platform,
     opt_level: Option<&str>,
     debug: Option<&str>,
-    src_dir: &Path,
-    include_dir: &Path,
+    src_dir: &str,
+    include_dir: &str,
     user: &[String],
-) -> (Vec<OsString>, Vec<Dropped>) {
-    let mut flags: Vec<OsString> = vec!["-std=c++17".into(), "-fPIC".into()];
-    flags.push(opt_flag(opt_level).into());
-    if debug == Some("true") {
-        flags.push("-g".into());
+) -> (Vec<String>, Vec<Dropped>) {
+    let debug = debug == Some("true");
+    let opt = opt_flag(platform.dialect, opt_level);
+    let mut flags: Vec<String> = Vec::new();
+    match platform.dialect {
+        Dialect::Gnu => {
+            flags.push("-std=c++17".into());
+            if platform.elf_like {
+                flags.push("-fPIC".into());
+            }
+            flags.push(opt.into());
+            if debug {
+                flags.push("-g".into());
+            }
+            if platform.elf_like {
+                // Only the two C entry points, marked in lib.h, stay visible.
+                flags.push("-fvisibility=hidden".into());
+                flags.push("-fvisibility-inlines-hidden".into());
+            }
+            // The unity files include the sources by their path below src/.
+            flags.push("-iquote".into());
+            flags.push(src_dir.into());
+            flags.push("-I".into());
+            flags.push(include_dir.into());
+        }
+        Dialect::Msvc => {
+            flags.push("/nologo".into());
+            flags.push("/std:c++17".into());
+            // C++ exceptions (the core catches its own at the C boundary),
+            // standard conformance, and sources read as UTF-8.
+            flags.push("/EHsc".into());
+            flags.push("/permissive-".into());
+            flags.push("/utf-8".into());
+            // The CRT that rustc links: the DLL one unless crt-static.
+            flags.push(if platform.crt_static { "/MT" } else { "/MD" }.into());
+            flags.push(opt.into());
+            if debug {
+                flags.push("/Z7".into());
+            }
+            flags.push("/I".into());
+            flags.push(src_dir.into());
+            flags.push("/I".into());
+            flags.push(include_dir.into());
+        }
     }
-    // Only the two C entry points, marked in lib.h, keep default visibility.
-    flags.push("-fvisibility=hidden".into());
-    flags.push("-fvisibility-inlines-hidden".into());
-    // The unity files include the sources by their path below src/.
-    flags.push("-iquote".into());
-    flags.push(src_dir.into());
-    flags.push("-I".into());
-    flags.push(include_dir.into());
-    let (kept, dropped) = drop_unusable(user);
-    flags.extend(kept.into_iter().map(OsString::from));
+    let (mut kept, dropped) = drop_unusable(user);
+    flags.append(&mut kept);
     (flags, dropped)
+}
+
+/// The arguments that compile `unit` into `object` (after the flags).
+pub fn compile_args(dialect: Dialect, unit: &str, object: &str) -> Vec<String> {
+    match dialect {
+        Dialect::Gnu => vec!["-c".into(), unit.into(), "-o".into(), object.into()],
+        Dialect::Msvc => vec!["/c".into(), unit.into(), cat(&["/Fo", object])],
+    }
+}
+
+/// Checked without compiling anything, so the check costs a few
+/// milliseconds: C++17 mode, and a C++17 header. MSVC reports its language
+/// level in `_MSVC_LANG` (`__cplusplus` only with /Zc:__cplusplus).
+pub const PROBE: &str = r#"#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#error "this compiler does not accept C++17"
+#elif !__has_include(<string_view>)
+#error "the C++17 standard library headers are missing"
+#endif
+"#;
+
+/// The arguments that check [`PROBE`], written to `probe`, with no output.
+pub fn probe_args(dialect: Dialect, probe: &str) -> Vec<String> {
+    match dialect {
+        Dialect::Gnu => vec!["-std=c++17".into(), "-fsyntax-only".into(), probe.into()],
+        Dialect::Msvc => vec![
+            "/nologo".into(),
+            "/std:c++17".into(),
+            "/Zs".into(),
+            probe.into(),
+        ],
+    }
+}
+
+/// The arguments that make a fresh archive of `objects`.
+pub fn archive_args(dialect: Dialect, archive: &str, objects: &[String]) -> Vec<String> {
+    let mut args = match dialect {
+        Dialect::Gnu => vec!["crs".to_string(), archive.to_string()],
+        Dialect::Msvc => vec!["/nologo".to_string(), cat(&["/OUT:", archive])],
+    };
+    args.extend_from_slice(objects);
+    args
+}
+
+/// A command as a shell would take it, for the log: words with spaces or
+/// quotes are quoted. `args` come after the tool's own, part after part.
+pub fn command_line(tool: &Tool, args: &[&[String]]) -> String {
+    let mut line = tool.display();
+    for arg in args.concat() {
+        let mut quoted = arg.is_empty();
+        for ch in arg.chars() {
+            quoted |= matches!(ch, ' ' | '\t' | '"' | '\'');
+        }
+        line.push(' ');
+        if !quoted {
+            line.push_str(&arg);
+            continue;
+        }
+        line.push('\'');
+        for ch in arg.chars() {
+            match ch {
+                '\'' => line.push_str("'\\''"),
+                ch => line.push(ch),
+            }
+        }
+        line.push('\'');
+    }
+    line
+}
+
+/// The jobserver that cargo (or make) hands its children in `MAKEFLAGS`.
+#[cfg_attr(test, derive(Debug, PartialEq, Eq))]
+pub enum Jobserver {
+    /// `--jobserver-auth=R,W`: a pipe inherited as file descriptors R and W.
+    Pipe(u32, u32),
+    /// `--jobserver-auth=fifo:PATH` (GNU make 4.4): a named pipe.
+    Fifo(String),
+    /// Anything else (Windows' named semaphore, closed descriptors).
+    Other,
+}
+
+/// How many core compiles may run at once.
+#[cfg_attr(test, derive(Debug, PartialEq, Eq))]
+pub enum Slots {
+    /// The one this script holds as it runs, and one more per token taken
+    /// from the jobserver.
+    Jobserver(Jobserver),
+    /// A number of its own: cargo's `NUM_JOBS`, where no jobserver is named.
+    Fixed(usize),
+}
+
+/// The jobserver named in a `MAKEFLAGS` value. As in make, the last
+/// `--jobserver-auth=` wins; `--jobserver-fds=` is its older name.
+pub fn jobserver(makeflags: &str) -> Option<Jobserver> {
+    let mut auth = None;
+    for word in words(makeflags) {
+        if let Some(value) = word.strip_prefix("--jobserver-auth=") {
+            auth = Some(value.to_string());
+        } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
+            auth = Some(value.to_string());
+        }
+    }
+    let auth = auth?;
+    if let Some(path) = auth.strip_prefix("fifo:") {
+        return Some(Jobserver::Fifo(path.to_string()));
+    }
+    if let Some((read, write)) = split_at_byte(&auth, b',') {
+        if let (Some(read), Some(write)) = (number(read), number(write)) {
+            return Some(Jobserver::Pipe(read, write));
+        }
+    }
+    Some(Jobserver::Other)
+}
+
+/// Cargo's `CARGO_MAKEFLAGS` and `NUM_JOBS` to compile slots.
+pub fn slots(makeflags: Option<&str>, num_jobs: Option<&str>) -> Slots {
+    if let Some(jobserver) = makeflags.and_then(jobserver) {
+        return Slots::Jobserver(jobserver);
+    }
+    Slots::Fixed(jobs(num_jobs))
+}
+
+/// Cargo's `NUM_JOBS`, 1 when unset or not a positive number.
+pub fn jobs(num_jobs: Option<&str>) -> usize {
+    match num_jobs.and_then(|n| number(n.trim())) {
+        Some(n) if n > 0 => n as usize,
+        _ => 1,
+    }
 }
 
 /// How many unity files: one per job (cargo's `NUM_JOBS`; 1 when unset or
@@ -205,13 +562,14 @@ pub fn compile_flags(
 /// reach the largest source's size: further files would not shorten the
 /// longest compile, only parse the standard headers once more each.
 pub fn unity_count(num_jobs: Option<&str>, sizes: &[u64]) -> usize {
-    let jobs = num_jobs
-        .and_then(|n| n.trim().parse::<usize>().ok())
-        .unwrap_or(1);
-    let total: u64 = sizes.iter().sum();
-    let largest = sizes.iter().copied().max().unwrap_or(0).max(1);
+    let mut total = 0u64;
+    let mut largest = 1u64;
+    for &size in sizes {
+        total += size;
+        largest = largest.max(size);
+    }
     let enough = usize::try_from(total.div_ceil(largest)).unwrap_or(usize::MAX);
-    jobs.min(enough).min(sizes.len()).max(1)
+    jobs(num_jobs).min(enough).min(sizes.len()).max(1)
 }
 
 /// Splits the sources (path below src/, size in bytes) into `count` unity
@@ -221,24 +579,51 @@ pub fn unity_count(num_jobs: Option<&str>, sizes: &[u64]) -> usize {
 /// of internal linkage are unique, which the CMake build checks by compiling
 /// all of them as one file.)
 pub fn unity_groups(sources: &[(String, u64)], count: usize) -> Vec<Vec<String>> {
-    let mut order: Vec<&(String, u64)> = sources.iter().collect();
-    order.sort_by(|a, b| b.1.cmp(&a.1).then_with(|| a.0.cmp(&b.0)));
+    // Insertion sorts of indices (there are a few dozen sources): by path,
+    // then by size, largest first, ties staying in path order.
+    let mut by_path: Vec<usize> = Vec::new();
+    for (i, (path, _)) in sources.iter().enumerate() {
+        let mut at = by_path.len();
+        while at > 0 && *path < sources[by_path[at - 1]].0 {
+            at -= 1;
+        }
+        by_path.insert(at, i);
+    }
+    let mut by_size: Vec<usize> = Vec::new();
+    for &i in &by_path {
+        let mut at = by_size.len();
+        while at > 0 && sources[i].1 > sources[by_size[at - 1]].1 {
+            at -= 1;
+        }
+        by_size.insert(at, i);
+    }
 
-    let mut groups: Vec<(u64, Vec<String>)> = vec![(0, Vec::new()); count.max(1)];
-    for (path, size) in order {
-        if let Some((total, members)) = groups.iter_mut().min_by_key(|(total, _)| *total) {
-            *total += size;
-            members.push(path.clone());
+    let count = count.max(1);
+    let mut totals = vec![0u64; count];
+    let mut group_of = vec![0; sources.len()];
+    for &i in &by_size {
+        let mut lightest = 0;
+        for g in 1..count {
+            if totals[g] < totals[lightest] {
+                lightest = g;
+            }
+        }
+        totals[lightest] += sources[i].1;
+        group_of[i] = lightest;
+    }
+    let mut groups = Vec::new();
+    for g in 0..count {
+        let mut members = Vec::new();
+        for &i in &by_path {
+            if group_of[i] == g {
+                members.push(sources[i].0.clone());
+            }
+        }
+        if !members.is_empty() {
+            groups.push(members);
         }
     }
     groups
-        .into_iter()
-        .filter(|(_, members)| !members.is_empty())
-        .map(|(_, mut members)| {
-            members.sort();
-            members
-        })
-        .collect()
 }
 
 /// The text of a unity file. It names its sources relative to src/ (found
@@ -248,45 +633,70 @@ pub fn unity_source(members: &[String]) -> String {
     let mut text =
         String::from("// Generated by quenix-derive's build script: sources of the core.\n");
     for member in members {
-        text.push_str(&format!("#include \"{member}\"\n"));
+        text.push_str("#include \"");
+        text.push_str(member);
+        text.push_str("\"\n");
     }
     text
 }
 
-/// The C++ standard library to link by default: libc++ on Apple and the
-/// BSDs, libc++_shared on Android, none with MSVC, libstdc++ elsewhere.
-pub fn default_cxx_stdlib(target: &str) -> Option<&'static str> {
-    if target.contains("msvc") {
-        None
-    } else if target.contains("apple") || target.contains("freebsd") || target.contains("openbsd") {
-        Some("c++")
-    } else if target.contains("android") {
-        Some("c++_shared")
-    } else {
-        Some("stdc++")
+/// Whether a compiler's output line is a diagnostic (`file:line:col: error:
+/// …` with GNU compilers, `file(line): error C…` with MSVC).
+fn is_diagnostic(line: &str) -> bool {
+    has(line, ": error") || has(line, ": warning") || has(line, ": fatal error")
+}
+
+/// The parts, one after the other.
+pub fn cat(parts: &[&str]) -> String {
+    let mut text = String::new();
+    for part in parts {
+        text.push_str(part);
     }
+    text
+}
+
+/// The strings as `&str`s.
+pub fn strs(strings: &[String]) -> Vec<&str> {
+    let mut strs = Vec::new();
+    for s in strings {
+        strs.push(s.as_str());
+    }
+    strs
+}
+
+/// `items` joined by `sep`.
+pub fn join(items: &[&str], sep: &str) -> String {
+    let mut text = String::new();
+    for (i, item) in items.iter().enumerate() {
+        if i > 0 {
+            text.push_str(sep);
+        }
+        text.push_str(item);
+    }
+    text
 }
 
 /// Which compiler outputs are worth showing (their indices): an output is
-/// left out when each of its diagnostics (`file:line:col: error: …`) came
-/// with an earlier one, as a header's errors come once per unity file that
-/// includes it.
+/// left out when each of its diagnostics came with an earlier one, as a
+/// header's errors come once per unity file that includes it.
 pub fn distinct_outputs(outputs: &[&str]) -> Vec<usize> {
-    let mut seen = BTreeSet::new();
+    let mut seen: Vec<&str> = Vec::new();
     let mut shown = Vec::new();
     for (i, output) in outputs.iter().enumerate() {
-        let diagnostics: Vec<&str> = output
-            .lines()
-            .filter(|l| {
-                [": error:", ": warning:", ": fatal error:"]
-                    .iter()
-                    .any(|k| l.contains(k))
-            })
-            .collect();
-        if diagnostics.is_empty() || diagnostics.iter().any(|d| !seen.contains(d)) {
+        let mut new = false;
+        let mut any = false;
+        for line in lines(output) {
+            if is_diagnostic(line) {
+                any = true;
+                if !seen.contains(&line) {
+                    new = true;
+                    seen.push(line);
+                }
+            }
+        }
+        if new || !any {
             shown.push(i);
         }
-        seen.extend(diagnostics);
     }
     shown
 }

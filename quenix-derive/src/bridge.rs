@@ -5,16 +5,19 @@
 //! (index 0 is the call site; one id per token, three per group: whole, open,
 //! close) and every input literal into a list. One C call runs the derive;
 //! its output is decoded back into a `TokenStream` whose span ids index that
-//! table. The encoder walks the input with a stack of its own; the decoder
-//! goes one call deeper per group and stops at `MAX_DEPTH`, so no nesting can
+//! table. The encoder and the decoder each walk their side with a stack of
+//! their own (the decoder's stops at `MAX_DEPTH`), so no nesting can
 //! overflow the stack.
 //!
 //! Proc macros are compiled without optimisation in every profile, so the
 //! per-token work here is kept to a minimum: input identifiers and literals
 //! go back as copies of the input's tokens, identifiers the core made arrive
 //! once in a table and are checked and made once each, literals the core made
-//! arrive as values for `Literal::string` and `Literal::u32_unsuffixed`, and
-//! the decoder reads with slice patterns rather than a call per field.
+//! arrive as values for `Literal::string` and `Literal::u32_unsuffixed`. The
+//! per-token loops are written for unoptimised code: one `match` per token,
+//! fields read with slice patterns (no bounds check, no call), numbers made
+//! with `as` casts, tables as statics (a `const` array is copied each time it
+//! is indexed), slices rather than vectors indexed, no iterator adapters.
 //!
 //! The output is checked before anything is built from it (bounds, tags, span
 //! ids, table indexes, UTF-8, identifier and punctuation validity), so no
@@ -40,11 +43,15 @@ const TAG_INTEGER_LITERAL: u8 = 5;
 const TAG_END: u8 = 6;
 const TAG_INPUT_IDENT: u8 = 7;
 
+// The tables are statics: unoptimised code copies a `const` array onto the
+// stack each time it is indexed.
+
 /// The characters that `Punct::new` accepts, by byte.
-const PUNCT: [bool; 256] = byte_set(b"=<>!~+-*/%^&|@.,;:#$?'");
+static PUNCT: [bool; 256] = byte_set(b"=<>!~+-*/%^&|@.,;:#$?'");
 /// The bytes that may start an ASCII identifier, and continue one.
-const IDENT_START: [bool; 256] = byte_set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_");
-const IDENT_CONTINUE: [bool; 256] =
+static IDENT_START: [bool; 256] =
+    byte_set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_");
+static IDENT_CONTINUE: [bool; 256] =
     byte_set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789");
 
 const fn byte_set(bytes: &[u8]) -> [bool; 256] {
@@ -69,7 +76,12 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
 fn expand(input: TokenStream) -> Result<TokenStream, String> {
     let encoded = encode(input)?;
     let output = ffi::derive_error(&encoded.bytes)?;
-    decode(output.bytes(), &ProcMacro { input: &encoded }).map_err(|e| format!("bad output: {e}"))
+    let build = ProcMacro {
+        spans: &encoded.spans,
+        idents: &encoded.idents,
+        literals: &encoded.literals,
+    };
+    decode(output.bytes(), &build).map_err(|e| format!("bad output: {e}"))
 }
 
 /// The input as the core sees it, and what the output refers back to.
@@ -80,22 +92,32 @@ struct Encoded {
     literals: Vec<Literal>,
 }
 
+/// The little-endian bytes of `v` (`as` casts: no call in unoptimised code).
+macro_rules! le {
+    ($v:expr) => {{
+        let v = $v;
+        [v as u8, (v >> 8) as u8, (v >> 16) as u8, (v >> 24) as u8]
+    }};
+}
+
 /// Appends to a byte buffer.
 struct Bytes(Vec<u8>);
 
 impl Bytes {
-    fn u32(&mut self, v: u32) {
-        self.0.extend_from_slice(&v.to_le_bytes());
-    }
-
     /// A length-prefixed text written by `Display`, without a copy: the length
-    /// is patched in after the text.
-    fn display(&mut self, value: &impl std::fmt::Display) -> Result<(), String> {
+    /// is patched in after the text (and checked with the buffer's size).
+    fn display(&mut self, value: &dyn std::fmt::Display) -> Result<(), String> {
         let at = self.0.len();
-        self.u32(0);
-        write!(self, "{value}").map_err(|_| "cannot write a token's text".to_string())?;
-        let len = u32::try_from(self.0.len() - at - 4).map_err(|_| "input too large")?;
-        self.0[at..at + 4].copy_from_slice(&len.to_le_bytes());
+        self.0.extend_from_slice(&[0, 0, 0, 0]);
+        if write!(self, "{value}").is_err() {
+            return Err("cannot write a token's text".to_string());
+        }
+        let [l0, l1, l2, l3] = le!(self.0.len() - at - 4);
+        let b = &mut self.0;
+        b[at] = l0;
+        b[at + 1] = l1;
+        b[at + 2] = l2;
+        b[at + 3] = l3;
         Ok(())
     }
 }
@@ -108,21 +130,25 @@ impl std::fmt::Write for Bytes {
 }
 
 fn encode(input: TokenStream) -> Result<Encoded, String> {
-    let mut out = Bytes(Vec::with_capacity(4096));
-    out.0.extend_from_slice(MAGIC);
-    out.0.push(VERSION);
-    out.u32(0); // the identifier table: the input's identifiers are written in place
+    let mut bytes = Bytes(Vec::with_capacity(4096));
+    // The identifier table is empty: the input's identifiers are written in
+    // place.
+    bytes
+        .0
+        .extend_from_slice(&[MAGIC[0], MAGIC[1], MAGIC[2], VERSION, 0, 0, 0, 0]);
     let mut spans = vec![Span::call_site()];
     let mut idents = Vec::new();
     let mut literals = Vec::new();
     let mut stack = vec![input.into_iter()];
     while let Some(top) = stack.last_mut() {
         let Some(tree) = top.next() else {
-            out.0.push(TAG_END);
+            bytes.0.push(TAG_END);
             stack.pop();
             continue;
         };
-        // Each record is written with one call: proc macros run unoptimised.
+        // One record per token, written with one call, and span ids and
+        // indexes as `as` casts: the sizes are checked once at the end.
+        let [s0, s1, s2, s3] = le!(spans.len());
         match tree {
             TokenTree::Group(group) => {
                 let delimiter = match group.delimiter() {
@@ -131,63 +157,79 @@ fn encode(input: TokenStream) -> Result<Encoded, String> {
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
                 };
-                let [w0, w1, w2, w3] = span_id(group.span(), &mut spans)?;
-                let [o0, o1, o2, o3] = span_id(group.span_open(), &mut spans)?;
-                let [c0, c1, c2, c3] = span_id(group.span_close(), &mut spans)?;
-                out.0.extend_from_slice(&[
-                    TAG_GROUP, delimiter, w0, w1, w2, w3, o0, o1, o2, o3, c0, c1, c2, c3,
+                let [o0, o1, o2, o3] = le!(spans.len() + 1);
+                let [c0, c1, c2, c3] = le!(spans.len() + 2);
+                spans.push(group.span());
+                spans.push(group.span_open());
+                spans.push(group.span_close());
+                bytes.0.extend_from_slice(&[
+                    TAG_GROUP, delimiter, s0, s1, s2, s3, o0, o1, o2, o3, c0, c1, c2, c3,
                 ]);
                 stack.push(group.stream().into_iter());
             }
             TokenTree::Ident(ident) => {
-                let [s0, s1, s2, s3] = span_id(ident.span(), &mut spans)?;
-                let index = u32::try_from(idents.len()).map_err(|_| "input too large")?;
-                let [i0, i1, i2, i3] = index.to_le_bytes();
+                spans.push(ident.span());
+                let [i0, i1, i2, i3] = le!(idents.len());
                 // The raw flag is patched once the text (`r#` and all, as
                 // `Display` writes it) is known.
-                let flag_at = out.0.len() + 9;
-                out.0
+                let flag_at = bytes.0.len() + 9;
+                bytes
+                    .0
                     .extend_from_slice(&[TAG_INPUT_IDENT, s0, s1, s2, s3, i0, i1, i2, i3, 0]);
-                out.display(&ident)?;
-                if out.0[flag_at + 5..].starts_with(b"r#") {
-                    out.0[flag_at] = 1;
-                    out.0.drain(flag_at + 5..flag_at + 7);
-                    let len = u32::try_from(out.0.len() - flag_at - 5).map_err(|_| "too large")?;
-                    out.0[flag_at + 1..flag_at + 5].copy_from_slice(&len.to_le_bytes());
+                bytes.display(&ident)?;
+                let text = flag_at + 5;
+                let end = bytes.0.len();
+                if end - text >= 2 && bytes.0[text] == b'r' && bytes.0[text + 1] == b'#' {
+                    // Raw: the flag set, the `r#` taken out of the text.
+                    let b = &mut bytes.0;
+                    b[flag_at] = 1;
+                    let mut i = text;
+                    while i + 2 < end {
+                        b[i] = b[i + 2];
+                        i += 1;
+                    }
+                    b.truncate(end - 2);
+                    let [l0, l1, l2, l3] = le!(end - 2 - text);
+                    b[flag_at + 1] = l0;
+                    b[flag_at + 2] = l1;
+                    b[flag_at + 3] = l2;
+                    b[flag_at + 4] = l3;
                 }
                 idents.push(ident);
             }
             TokenTree::Punct(punct) => {
-                let [s0, s1, s2, s3] = span_id(punct.span(), &mut spans)?;
-                let ch = u8::try_from(punct.as_char()).map_err(|_| "non-ASCII punctuation")?;
-                let joint = u8::from(punct.spacing() == Spacing::Joint);
-                out.0
-                    .extend_from_slice(&[TAG_PUNCT, s0, s1, s2, s3, ch, joint]);
+                spans.push(punct.span());
+                let ch = punct.as_char();
+                if !ch.is_ascii() {
+                    return Err("non-ASCII punctuation".to_string());
+                }
+                let joint = (punct.spacing() == Spacing::Joint) as u8;
+                bytes
+                    .0
+                    .extend_from_slice(&[TAG_PUNCT, s0, s1, s2, s3, ch as u8, joint]);
             }
             TokenTree::Literal(literal) => {
-                let [s0, s1, s2, s3] = span_id(literal.span(), &mut spans)?;
-                let index = u32::try_from(literals.len()).map_err(|_| "input too large")?;
-                let [i0, i1, i2, i3] = index.to_le_bytes();
-                out.0
+                spans.push(literal.span());
+                let [i0, i1, i2, i3] = le!(literals.len());
+                bytes
+                    .0
                     .extend_from_slice(&[TAG_SOURCE_LITERAL, s0, s1, s2, s3, i0, i1, i2, i3]);
-                out.display(&literal)?;
+                bytes.display(&literal)?;
                 literals.push(literal);
             }
         }
     }
+    // Every id and index is below the span count, and every length below
+    // the buffer's.
+    if bytes.0.len() > u32::MAX as usize || spans.len() > u32::MAX as usize {
+        return Err("input too large".to_string());
+    }
     Ok(Encoded {
-        bytes: out.0,
+        bytes: bytes.0,
         spans,
         idents,
         literals,
     })
-}
-
-/// Records `span` in the table and gives its id's bytes.
-fn span_id(span: Span, spans: &mut Vec<Span>) -> Result<[u8; 4], String> {
-    let id = u32::try_from(spans.len()).map_err(|_| "input too large")?;
-    spans.push(span);
-    Ok(id.to_le_bytes())
 }
 
 /// What the decoder makes trees with, given checked parts: `proc_macro`
@@ -195,15 +237,16 @@ fn span_id(span: Span, spans: &mut Vec<Span>) -> Result<[u8; 4], String> {
 /// macro call). Span ids and input indexes are below `limits()`.
 trait Build {
     type Tree;
-    /// What a group's trees are collected into.
-    type Stream: FromIterator<Self::Tree>;
-    type Ident: Clone;
+    type Stream;
+    type Ident;
     /// (span table size, input identifier count, input literal count).
     fn limits(&self) -> (usize, usize, usize);
     /// An identifier of the output's table, already checked.
     fn ident(&self, text: &str, raw: bool) -> Self::Ident;
     fn made_ident(&self, ident: &Self::Ident, span: usize) -> Self::Tree;
     fn input_ident(&self, index: usize, span: usize) -> Self::Tree;
+    /// The stream of `trees`, which are taken out.
+    fn stream(&self, trees: &mut Vec<Self::Tree>) -> Self::Stream;
     fn group(&self, delimiter: Delimiter, span: usize, stream: Self::Stream) -> Self::Tree;
     fn punct(&self, ch: char, spacing: Spacing, span: usize) -> Self::Tree;
     fn input_literal(&self, index: usize, span: usize) -> Self::Tree;
@@ -216,17 +259,37 @@ const TRUNCATED: &str = "truncated buffer";
 /// levels deeper than the input, which it refuses past 256.
 const MAX_DEPTH: usize = 300;
 
+/// The delimiters by their byte.
+static DELIMITERS: [Delimiter; 4] = [
+    Delimiter::Parenthesis,
+    Delimiter::Brace,
+    Delimiter::Bracket,
+    Delimiter::None,
+];
+
 /// Reads a u32 index from four byte references and checks it against a
 /// length, returning the error from the enclosing function. A macro, not a
-/// function: this code runs unoptimised, and it runs for every token.
+/// function: this code runs unoptimised, and it runs for every token. (The
+/// fields are bound by slice patterns, which need no bounds checks.)
 macro_rules! index {
     ($b0:expr, $b1:expr, $b2:expr, $b3:expr, $len:expr, $what:literal) => {{
         let i = u32::from_le_bytes([*$b0, *$b1, *$b2, *$b3]) as usize;
         if i >= $len {
-            return Err(format!(concat!($what, " {} out of range"), i));
+            return Err(out_of_range($what, i));
         }
         i
     }};
+}
+
+// Messages are made out of line: each `format!` is a fair amount of
+// unoptimised code, and these run only on bad output.
+
+fn out_of_range(what: &str, index: usize) -> String {
+    format!("{what} {index} out of range")
+}
+
+fn bad(what: &str, byte: u8) -> String {
+    format!("bad {what} {byte}")
 }
 
 /// A length-prefixed UTF-8 text at the front of `bytes`, and what follows.
@@ -243,13 +306,16 @@ fn skip_text(bytes: &[u8]) -> Result<(&[u8], &[u8]), String> {
         return Err(TRUNCATED.to_string());
     };
     let len = u32::from_le_bytes([*l0, *l1, *l2, *l3]) as usize;
-    if len > rest.len() {
+    let Some(text) = rest.get(..len) else {
         return Err(TRUNCATED.to_string());
-    }
-    Ok(rest.split_at(len))
+    };
+    Ok((text, &rest[len..]))
 }
 
-/// Decodes and checks the core's output.
+/// Decodes and checks the core's output: one loop over the records, with a
+/// stack of the groups open (their delimiter, span, and the trees read so
+/// far around them). No call per field (slice patterns), no iterator
+/// adapters: this code runs unoptimised, once per output token.
 fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<B::Stream, String> {
     let [m0, m1, m2, version, c0, c1, c2, c3, after_header @ ..] = bytes else {
         return Err(TRUNCATED.to_string());
@@ -273,7 +339,7 @@ fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<B::Stream, String> {
         let raw = match raw {
             0 => false,
             1 => true,
-            f => return Err(format!("bad raw flag {f}")),
+            f => return Err(bad("raw flag", *f)),
         };
         let (text, tail) = text(tail)?;
         if !is_ascii_ident(text.as_bytes()) {
@@ -286,181 +352,123 @@ fn decode<B: Build>(bytes: &[u8], build: &B) -> Result<B::Stream, String> {
         idents.push(build.ident(text, raw));
         rest = tail;
     }
-    let mut reader = Reader {
-        rest,
-        error: None,
-        depth: 0,
-    };
-    let trees: B::Stream = Trees {
-        reader: &mut reader,
-        build,
-        limits: build.limits(),
-        idents: &idents,
-    }
-    .collect();
-    if let Some(error) = reader.error {
-        return Err(error);
-    }
-    if !reader.rest.is_empty() {
-        return Err("trailing bytes after the token stream".to_string());
-    }
-    Ok(trees)
-}
+    let idents = &idents[..];
+    let (spans, input_idents, literals) = build.limits();
 
-/// Where the decoder is, and the first error it met.
-struct Reader<'a> {
-    rest: &'a [u8],
-    error: Option<String>,
-    depth: usize,
-}
-
-/// The trees of one stream, up to its end tag, made as they are read: a
-/// group's content is collected by a nested `Trees` over the same reader, so
-/// no vector of trees is built on the way. The first error stops every
-/// level, and is left in the reader.
-struct Trees<'r, 'a, B: Build> {
-    reader: &'r mut Reader<'a>,
-    build: &'r B,
-    limits: (usize, usize, usize),
-    idents: &'r [B::Ident],
-}
-
-impl<B: Build> Iterator for Trees<'_, '_, B> {
-    type Item = B::Tree;
-
-    fn next(&mut self) -> Option<B::Tree> {
-        if self.reader.error.is_some() {
-            return None;
-        }
-        match self.tree() {
-            Ok(tree) => tree,
-            Err(error) => {
-                self.reader.error = Some(error);
-                None
-            }
-        }
-    }
-}
-
-impl<B: Build> Trees<'_, '_, B> {
-    /// The next tree, or nothing at the stream's end.
-    fn tree(&mut self) -> Result<Option<B::Tree>, String> {
-        let (spans, input_idents, literals) = self.limits;
-        let build = self.build;
-        let [tag, rest @ ..] = self.reader.rest else {
+    let mut trees: Vec<B::Tree> = Vec::new();
+    let mut outer: Vec<(Delimiter, usize, Vec<B::Tree>)> = Vec::new();
+    loop {
+        let [tag, after_tag @ ..] = rest else {
             return Err(TRUNCATED.to_string());
         };
         let tree = match *tag {
             TAG_END => {
-                self.reader.rest = rest;
-                return Ok(None);
+                rest = after_tag;
+                let stream = build.stream(&mut trees);
+                let Some((delimiter, span, up)) = outer.pop() else {
+                    if !rest.is_empty() {
+                        return Err("trailing bytes after the token stream".to_string());
+                    }
+                    return Ok(stream);
+                };
+                trees = up;
+                build.group(delimiter, span, stream)
             }
             TAG_GROUP => {
-                let [d, w0, w1, w2, w3, o0, o1, o2, o3, c0, c1, c2, c3, tail @ ..] = rest else {
+                let [d, w0, w1, w2, w3, o0, o1, o2, o3, c0, c1, c2, c3, tail @ ..] = after_tag
+                else {
                     return Err(TRUNCATED.to_string());
                 };
-                let delimiter = match d {
-                    0 => Delimiter::Parenthesis,
-                    1 => Delimiter::Brace,
-                    2 => Delimiter::Bracket,
-                    3 => Delimiter::None,
-                    d => return Err(format!("bad delimiter {d}")),
-                };
+                if *d > 3 {
+                    return Err(bad("delimiter", *d));
+                }
                 let span = index!(w0, w1, w2, w3, spans, "span id");
                 // Open and close: only the whole span is set.
                 index!(o0, o1, o2, o3, spans, "span id");
                 index!(c0, c1, c2, c3, spans, "span id");
-                if self.reader.depth == MAX_DEPTH {
+                if outer.len() == MAX_DEPTH {
                     return Err("output nested too deeply".to_string());
                 }
-                self.reader.rest = tail;
-                self.reader.depth += 1;
-                let content: B::Stream = Trees {
-                    reader: &mut *self.reader,
-                    build,
-                    limits: self.limits,
-                    idents: self.idents,
-                }
-                .collect();
-                self.reader.depth -= 1;
-                if self.reader.error.is_some() {
-                    return Ok(None);
-                }
-                return Ok(Some(build.group(delimiter, span, content)));
+                rest = tail;
+                outer.push((DELIMITERS[*d as usize], span, std::mem::take(&mut trees)));
+                continue;
             }
             TAG_IDENT => {
-                let [s0, s1, s2, s3, i0, i1, i2, i3, tail @ ..] = rest else {
+                let [s0, s1, s2, s3, i0, i1, i2, i3, tail @ ..] = after_tag else {
                     return Err(TRUNCATED.to_string());
                 };
-                self.reader.rest = tail;
+                rest = tail;
                 let span = index!(s0, s1, s2, s3, spans, "span id");
-                let i = index!(i0, i1, i2, i3, self.idents.len(), "identifier");
-                build.made_ident(&self.idents[i], span)
+                let i = index!(i0, i1, i2, i3, idents.len(), "identifier");
+                build.made_ident(&idents[i], span)
             }
             TAG_INPUT_IDENT => {
-                let [s0, s1, s2, s3, i0, i1, i2, i3, _raw, tail @ ..] = rest else {
+                let [s0, s1, s2, s3, i0, i1, i2, i3, _raw, tail @ ..] = after_tag else {
                     return Err(TRUNCATED.to_string());
                 };
                 let span = index!(s0, s1, s2, s3, spans, "span id");
                 let i = index!(i0, i1, i2, i3, input_idents, "input identifier");
-                self.reader.rest = skip_text(tail)?.1; // the text is the input identifier's
+                rest = skip_text(tail)?.1; // the text is the input identifier's
                 build.input_ident(i, span)
             }
             TAG_PUNCT => {
-                let [s0, s1, s2, s3, ch, spacing, tail @ ..] = rest else {
+                let [s0, s1, s2, s3, ch, spacing, tail @ ..] = after_tag else {
                     return Err(TRUNCATED.to_string());
                 };
-                self.reader.rest = tail;
+                rest = tail;
                 let span = index!(s0, s1, s2, s3, spans, "span id");
-                if !PUNCT[usize::from(*ch)] {
-                    return Err(format!("bad punctuation character {ch}"));
+                if !PUNCT[*ch as usize] {
+                    return Err(bad("punctuation character", *ch));
                 }
                 let spacing = match spacing {
                     0 => Spacing::Alone,
                     1 => Spacing::Joint,
-                    s => return Err(format!("bad spacing {s}")),
+                    s => return Err(bad("spacing", *s)),
                 };
-                build.punct(char::from(*ch), spacing, span)
+                build.punct(*ch as char, spacing, span)
             }
             TAG_SOURCE_LITERAL => {
-                let [s0, s1, s2, s3, i0, i1, i2, i3, tail @ ..] = rest else {
+                let [s0, s1, s2, s3, i0, i1, i2, i3, tail @ ..] = after_tag else {
                     return Err(TRUNCATED.to_string());
                 };
                 let span = index!(s0, s1, s2, s3, spans, "span id");
                 let i = u32::from_le_bytes([*i0, *i1, *i2, *i3]);
-                self.reader.rest = skip_text(tail)?.1; // the text is the input literal's
+                rest = skip_text(tail)?.1; // the text is the input literal's
                 if i == NOT_INPUT || i as usize >= literals {
                     return Err(format!("no input literal #{i}"));
                 }
                 build.input_literal(i as usize, span)
             }
             TAG_STRING_LITERAL => {
-                let [s0, s1, s2, s3, tail @ ..] = rest else {
+                let [s0, s1, s2, s3, tail @ ..] = after_tag else {
                     return Err(TRUNCATED.to_string());
                 };
                 let span = index!(s0, s1, s2, s3, spans, "span id");
                 let (value, tail) = text(tail)?;
-                self.reader.rest = tail;
+                rest = tail;
                 build.string_literal(value, span)
             }
             TAG_INTEGER_LITERAL => {
-                let [s0, s1, s2, s3, v0, v1, v2, v3, tail @ ..] = rest else {
+                let [s0, s1, s2, s3, v0, v1, v2, v3, tail @ ..] = after_tag else {
                     return Err(TRUNCATED.to_string());
                 };
-                self.reader.rest = tail;
+                rest = tail;
                 let span = index!(s0, s1, s2, s3, spans, "span id");
                 build.integer_literal(u32::from_le_bytes([*v0, *v1, *v2, *v3]), span)
             }
-            t => return Err(format!("bad token tag {t}")),
+            t => return Err(bad("token tag", t)),
         };
-        Ok(Some(tree))
+        trees.push(tree);
     }
 }
 
 /// Builds the compiler's tokens, with the spans, identifiers and literals of
-/// the input.
+/// the input. Slices rather than the vectors: indexing a slice is a builtin
+/// operation, indexing a vector a call, in unoptimised code.
 struct ProcMacro<'a> {
-    input: &'a Encoded,
+    spans: &'a [Span],
+    idents: &'a [Ident],
+    literals: &'a [Literal],
 }
 
 impl Build for ProcMacro<'_> {
@@ -469,8 +477,7 @@ impl Build for ProcMacro<'_> {
     type Ident = Ident;
 
     fn limits(&self) -> (usize, usize, usize) {
-        let input = self.input;
-        (input.spans.len(), input.idents.len(), input.literals.len())
+        (self.spans.len(), self.idents.len(), self.literals.len())
     }
 
     fn ident(&self, text: &str, raw: bool) -> Ident {
@@ -483,59 +490,62 @@ impl Build for ProcMacro<'_> {
 
     fn made_ident(&self, ident: &Ident, span: usize) -> TokenTree {
         let mut ident = ident.clone();
-        ident.set_span(self.input.spans[span]);
+        ident.set_span(self.spans[span]);
         TokenTree::Ident(ident)
     }
 
     fn input_ident(&self, index: usize, span: usize) -> TokenTree {
-        let mut ident = self.input.idents[index].clone();
-        ident.set_span(self.input.spans[span]);
+        let mut ident = self.idents[index].clone();
+        ident.set_span(self.spans[span]);
         TokenTree::Ident(ident)
+    }
+
+    fn stream(&self, trees: &mut Vec<TokenTree>) -> TokenStream {
+        TokenStream::from_iter(std::mem::take(trees))
     }
 
     fn group(&self, delimiter: Delimiter, span: usize, stream: TokenStream) -> TokenTree {
         let mut group = Group::new(delimiter, stream);
-        group.set_span(self.input.spans[span]);
+        group.set_span(self.spans[span]);
         TokenTree::Group(group)
     }
 
     fn punct(&self, ch: char, spacing: Spacing, span: usize) -> TokenTree {
         let mut punct = Punct::new(ch, spacing);
-        punct.set_span(self.input.spans[span]);
+        punct.set_span(self.spans[span]);
         TokenTree::Punct(punct)
     }
 
     fn input_literal(&self, index: usize, span: usize) -> TokenTree {
-        let mut literal = self.input.literals[index].clone();
-        literal.set_span(self.input.spans[span]);
+        let mut literal = self.literals[index].clone();
+        literal.set_span(self.spans[span]);
         TokenTree::Literal(literal)
     }
 
     fn string_literal(&self, value: &str, span: usize) -> TokenTree {
         let mut literal = Literal::string(value);
-        literal.set_span(self.input.spans[span]);
+        literal.set_span(self.spans[span]);
         TokenTree::Literal(literal)
     }
 
     fn integer_literal(&self, value: u32, span: usize) -> TokenTree {
         let mut literal = Literal::u32_unsuffixed(value);
-        literal.set_span(self.input.spans[span]);
+        literal.set_span(self.spans[span]);
         TokenTree::Literal(literal)
     }
 }
 
 /// What `Ident::new` accepts among ASCII texts.
 fn is_ascii_ident(text: &[u8]) -> bool {
-    let Some((&first, rest)) = text.split_first() else {
-        return false;
-    };
-    if !IDENT_START[usize::from(first)] {
+    if text.is_empty() || !IDENT_START[text[0] as usize] {
         return false;
     }
-    for &b in rest {
-        if !IDENT_CONTINUE[usize::from(b)] {
+    let mut i = 1;
+    while i < text.len() {
+        if !IDENT_CONTINUE[text[i] as usize] {
             return false;
         }
+        i += 1;
     }
     true
 }
@@ -547,24 +557,19 @@ fn can_be_raw(text: &str) -> bool {
 
 /// `::core::compile_error! { "message" }` at the call site.
 fn compile_error(message: &str) -> TokenStream {
-    let punct = |ch, spacing| TokenTree::from(Punct::new(ch, spacing));
-    let ident = |text| TokenTree::from(Ident::new(text, Span::call_site()));
-    let body = Group::new(
-        Delimiter::Brace,
-        TokenTree::from(Literal::string(message)).into(),
-    );
-    [
-        punct(':', Spacing::Joint),
-        punct(':', Spacing::Alone),
-        ident("core"),
-        punct(':', Spacing::Joint),
-        punct(':', Spacing::Alone),
-        ident("compile_error"),
-        punct('!', Spacing::Alone),
-        body.into(),
-    ]
-    .into_iter()
-    .collect()
+    let literal = vec![TokenTree::Literal(Literal::string(message))];
+    let body = Group::new(Delimiter::Brace, TokenStream::from_iter(literal));
+    let trees = vec![
+        TokenTree::Punct(Punct::new(':', Spacing::Joint)),
+        TokenTree::Punct(Punct::new(':', Spacing::Alone)),
+        TokenTree::Ident(Ident::new("core", Span::call_site())),
+        TokenTree::Punct(Punct::new(':', Spacing::Joint)),
+        TokenTree::Punct(Punct::new(':', Spacing::Alone)),
+        TokenTree::Ident(Ident::new("compile_error", Span::call_site())),
+        TokenTree::Punct(Punct::new('!', Spacing::Alone)),
+        TokenTree::Group(body),
+    ];
+    TokenStream::from_iter(trees)
 }
 
 /// The C ABI of the core (`core/include/quenix/lib.h`). This module holds the
@@ -639,12 +644,6 @@ mod tests {
     /// Trees joined by spaces.
     struct Joined(String);
 
-    impl FromIterator<String> for Joined {
-        fn from_iter<I: IntoIterator<Item = String>>(trees: I) -> Joined {
-            Joined(trees.into_iter().collect::<Vec<_>>().join(" "))
-        }
-    }
-
     impl Build for Text {
         type Tree = String;
         type Stream = Joined;
@@ -661,6 +660,11 @@ mod tests {
         }
         fn input_ident(&self, index: usize, span: usize) -> String {
             format!("input_ident(#{index})@{span}")
+        }
+        fn stream(&self, trees: &mut Vec<String>) -> Joined {
+            let joined = Joined(trees.join(" "));
+            trees.clear();
+            joined
         }
         fn group(&self, delimiter: Delimiter, span: usize, stream: Joined) -> String {
             format!("group({delimiter:?}@{span})[{}]", stream.0)

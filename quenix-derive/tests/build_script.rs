@@ -5,9 +5,8 @@
 #[path = "../build/plan.rs"]
 mod plan;
 
-use plan::{Dropped, Setting, Tool};
+use plan::{Dialect, Dropped, Jobserver, Setting, Slots, Tool};
 use std::collections::BTreeMap;
-use std::path::Path;
 
 const HOST: &str = "x86_64-unknown-linux-gnu";
 
@@ -137,19 +136,30 @@ fn a_setting_names_one_tool_and_its_leading_arguments() {
 
 #[test]
 fn cargo_opt_levels_only_raise_the_default() {
+    // (OPT_LEVEL, GNU flag, MSVC flag)
     let cases = [
-        (None, plan::DEFAULT_OPT),
-        (Some("0"), plan::DEFAULT_OPT),
-        (Some("1"), "-O1"),
-        (Some("2"), "-O2"),
-        (Some("3"), "-O3"),
-        (Some("s"), "-Os"),
-        (Some("z"), "-Os"),
+        (None, plan::DEFAULT_OPT, plan::DEFAULT_OPT_MSVC),
+        (Some("0"), plan::DEFAULT_OPT, plan::DEFAULT_OPT_MSVC),
+        (Some("1"), "-O1", "/O1"),
+        (Some("2"), "-O2", "/O2"),
+        (Some("3"), "-O3", "/O2"),
+        (Some("s"), "-Os", "/O1"),
+        (Some("z"), "-Os", "/O1"),
     ];
-    for (level, flag) in cases {
-        assert_eq!(plan::opt_flag(level), flag, "OPT_LEVEL={level:?}");
+    for (level, gnu, msvc) in cases {
+        assert_eq!(
+            plan::opt_flag(Dialect::Gnu, level),
+            gnu,
+            "OPT_LEVEL={level:?}"
+        );
+        assert_eq!(
+            plan::opt_flag(Dialect::Msvc, level),
+            msvc,
+            "OPT_LEVEL={level:?}"
+        );
     }
     assert_ne!(plan::DEFAULT_OPT, "-O0");
+    assert_ne!(plan::DEFAULT_OPT_MSVC, "/Od");
 }
 
 #[test]
@@ -172,6 +182,9 @@ fn flags_that_cannot_work_in_a_proc_macro_are_dropped() {
         "-fno-PIC",
         "-fno-pie",
         "-fno-PIE",
+        "/GL",
+        "-GL",
+        "/fsanitize=address",
     ];
     let kept = [
         "-O3",
@@ -188,6 +201,8 @@ fn flags_that_cannot_work_in_a_proc_macro_are_dropped() {
         "-fPIC",
         "-Wl,-flto",
         "-fstack-protector-strong",
+        "/GS",
+        "/O2",
     ];
     for flag in dropped {
         let (rest, what) = plan::drop_unusable(&strings(&[flag]));
@@ -201,10 +216,12 @@ fn flags_that_cannot_work_in_a_proc_macro_are_dropped() {
     }
 }
 
+fn linux() -> plan::Platform {
+    plan::platform(HOST, "fxsr,sse,sse2")
+}
+
 #[test]
 fn our_flags_come_first_so_that_the_users_win() {
-    let src = Path::new("/c/src");
-    let include = Path::new("/c/include");
     // A distribution's flags, as Fedora and Ubuntu set them, and more.
     let user = strings(&[
         "-O2",
@@ -214,11 +231,8 @@ fn our_flags_come_first_so_that_the_users_win() {
         "-fsanitize=address",
         "-DNAME=1",
     ]);
-    let (flags, dropped) = plan::compile_flags(None, Some("false"), src, include, &user);
-    let flags: Vec<String> = flags
-        .iter()
-        .map(|f| f.to_string_lossy().into_owned())
-        .collect();
+    let (flags, dropped) =
+        plan::compile_flags(&linux(), None, Some("false"), "/c/src", "/c/include", &user);
     assert_eq!(
         flags,
         [
@@ -242,10 +256,126 @@ fn our_flags_come_first_so_that_the_users_win() {
 
     // Debug information only when cargo says the profile has it.
     for (debug, with_g) in [(Some("true"), true), (Some("false"), false), (None, false)] {
-        let (flags, _) = plan::compile_flags(Some("3"), debug, src, include, &[]);
+        let (flags, _) = plan::compile_flags(&linux(), Some("3"), debug, "s", "i", &[]);
         assert_eq!(flags.iter().any(|f| f == "-g"), with_g, "DEBUG={debug:?}");
         assert!(flags.iter().any(|f| f == "-O3"));
     }
+}
+
+/// What a target family gets: (target, target features, compilers,
+/// archivers, C++ runtime, archive, flags of a compile with no user flags).
+type Family<'a> = (
+    &'a str,
+    &'a str,
+    &'a [&'a str],
+    &'a [&'a str],
+    Option<&'a str>,
+    &'a str,
+    &'a [&'a str],
+);
+
+#[test]
+fn each_target_family_gets_its_compiler_flags_archiver_and_runtime() {
+    let gnu_flags = &[
+        "-std=c++17",
+        "-fPIC",
+        plan::DEFAULT_OPT,
+        "-fvisibility=hidden",
+        "-fvisibility-inlines-hidden",
+        "-iquote",
+        "S",
+        "-I",
+        "I",
+    ][..];
+    // PE has no ELF visibility, and all its code is relocatable.
+    let mingw_flags = &["-std=c++17", plan::DEFAULT_OPT, "-iquote", "S", "-I", "I"][..];
+    let msvc = |crt| {
+        let opt = plan::DEFAULT_OPT_MSVC;
+        [
+            "/nologo",
+            "/std:c++17",
+            "/EHsc",
+            "/permissive-",
+            "/utf-8",
+            crt,
+            opt,
+            "/I",
+            "S",
+            "/I",
+            "I",
+        ]
+    };
+    let (msvc_md, msvc_mt) = (msvc("/MD"), msvc("/MT"));
+    let gnu = &["c++", "g++", "clang++"][..];
+    let clang = &["c++", "clang++", "g++"][..];
+    let cl = &["cl", "clang-cl"][..];
+    let ar = &["ar", "gcc-ar", "llvm-ar"][..];
+    let lib = &["lib", "llvm-lib"][..];
+    let (a, dot_lib) = ("libquenix_core.a", "quenix_core.lib");
+    #[rustfmt::skip]
+    let families: &[Family] = &[
+        (HOST, "fxsr,sse,sse2", gnu, ar, Some("stdc++"), a, gnu_flags),
+        ("x86_64-pc-windows-msvc", "fxsr,sse,sse2", cl, lib, None, dot_lib, &msvc_md),
+        ("aarch64-pc-windows-msvc", "crt-static,neon", cl, lib, None, dot_lib, &msvc_mt),
+        ("x86_64-pc-windows-gnu", "fxsr,sse,sse2", gnu, ar, Some("stdc++"), a, mingw_flags),
+        ("aarch64-pc-windows-gnullvm", "neon", gnu, ar, Some("stdc++"), a, mingw_flags),
+        ("aarch64-apple-darwin", "neon", clang, ar, Some("c++"), a, gnu_flags),
+        ("x86_64-apple-ios", "sse2", clang, ar, Some("c++"), a, gnu_flags),
+        ("x86_64-unknown-freebsd", "sse2", clang, ar, Some("c++"), a, gnu_flags),
+        ("x86_64-unknown-openbsd", "sse2", clang, ar, Some("c++"), a, gnu_flags),
+        // NetBSD's system compiler is GCC, with libstdc++.
+        ("x86_64-unknown-netbsd", "sse2", gnu, ar, Some("stdc++"), a, gnu_flags),
+        ("aarch64-linux-android", "neon", clang, ar, Some("c++_shared"), a, gnu_flags),
+        ("x86_64-linux-android", "crt-static,sse2", clang, ar, Some("c++_static"), a, gnu_flags),
+        ("x86_64-unknown-linux-musl", "crt-static", gnu, ar, Some("stdc++"), a, gnu_flags),
+    ];
+    for &(target, features, compilers, archivers, stdlib, archive, expected) in families {
+        let p = plan::platform(target, features);
+        let what = format!("{target} ({features})");
+        assert_eq!(p.compilers, compilers, "{what}");
+        assert_eq!(p.archivers, archivers, "{what}");
+        assert_eq!(p.cxx_stdlib, stdlib, "{what}");
+        assert_eq!(p.archive, archive, "{what}");
+        let dialect = if archive == dot_lib {
+            Dialect::Msvc
+        } else {
+            Dialect::Gnu
+        };
+        assert_eq!(p.dialect, dialect, "{what}");
+        let (flags, _) = plan::compile_flags(&p, Some("0"), Some("false"), "S", "I", &[]);
+        assert_eq!(flags, expected, "{what}");
+    }
+
+    // The commands around the flags, in each dialect.
+    let objects = strings(&["a.obj", "b.obj"]);
+    assert_eq!(
+        plan::compile_args(Dialect::Msvc, "u.cc", "u.obj"),
+        ["/c", "u.cc", "/Fou.obj"]
+    );
+    assert_eq!(
+        plan::compile_args(Dialect::Gnu, "u.cc", "u.o"),
+        ["-c", "u.cc", "-o", "u.o"]
+    );
+    assert_eq!(
+        plan::archive_args(Dialect::Msvc, dot_lib, &objects),
+        ["/nologo", "/OUT:quenix_core.lib", "a.obj", "b.obj"]
+    );
+    assert_eq!(
+        plan::archive_args(Dialect::Gnu, a, &objects),
+        ["crs", a, "a.obj", "b.obj"]
+    );
+    assert_eq!(
+        plan::probe_args(Dialect::Msvc, "p.cc"),
+        ["/nologo", "/std:c++17", "/Zs", "p.cc"]
+    );
+    assert_eq!(
+        plan::probe_args(Dialect::Gnu, "p.cc"),
+        ["-std=c++17", "-fsyntax-only", "p.cc"]
+    );
+    // Debug information inside the objects, where MSVC's linker finds it.
+    let msvc = plan::platform("x86_64-pc-windows-msvc", "");
+    let (flags, _) = plan::compile_flags(&msvc, Some("2"), Some("true"), "S", "I", &[]);
+    assert!(flags.iter().any(|f| f == "/Z7") && flags.iter().any(|f| f == "/O2"));
 }
 
 #[test]
@@ -340,18 +470,65 @@ fn a_unity_file_names_its_sources_relative_to_src() {
 }
 
 #[test]
-fn default_cxx_standard_library_by_target() {
+fn jobserver_is_read_from_makeflags() {
+    let fifo = |p: &str| Some(Jobserver::Fifo(p.to_string()));
     let cases = [
-        ("x86_64-unknown-linux-gnu", Some("stdc++")),
-        ("aarch64-apple-darwin", Some("c++")),
-        ("x86_64-unknown-freebsd", Some("c++")),
-        ("aarch64-linux-android", Some("c++_shared")),
-        ("x86_64-pc-windows-msvc", None),
-        ("x86_64-pc-windows-gnu", Some("stdc++")),
+        (
+            "-j --jobserver-fds=6,7 --jobserver-auth=6,7",
+            Some(Jobserver::Pipe(6, 7)),
+        ),
+        (
+            "-j4 --jobserver-auth=fifo:/tmp/GMfifo123",
+            fifo("/tmp/GMfifo123"),
+        ),
+        // The last one wins, as in make; the older name alone still counts.
+        ("--jobserver-auth=3,4 --jobserver-auth=fifo:/f", fifo("/f")),
+        ("-j --jobserver-fds=3,4", Some(Jobserver::Pipe(3, 4))),
+        // Windows' named semaphore; descriptors make closed for a sub-make.
+        (
+            "-j --jobserver-auth=__rust_jobserver_semaphore_42",
+            Some(Jobserver::Other),
+        ),
+        ("-j --jobserver-auth=-2,-2", Some(Jobserver::Other)),
+        ("--jobserver-auth=3,", Some(Jobserver::Other)),
+        ("-j8", None),
+        ("", None),
     ];
-    for (target, lib) in cases {
-        assert_eq!(plan::default_cxx_stdlib(target), lib, "{target}");
+    for (makeflags, expected) in cases {
+        assert_eq!(plan::jobserver(makeflags), expected, "{makeflags:?}");
     }
+    // No jobserver named: NUM_JOBS at once.
+    let pipe = Slots::Jobserver(Jobserver::Pipe(6, 7));
+    let cases = [
+        (Some("-j --jobserver-auth=6,7"), Some("8"), pipe),
+        (Some("-j8"), Some("8"), Slots::Fixed(8)),
+        (None, Some("3"), Slots::Fixed(3)),
+        (None, None, Slots::Fixed(1)),
+        (None, Some("0"), Slots::Fixed(1)),
+        (None, Some(" 12 "), Slots::Fixed(12)),
+        (None, Some("99999999999"), Slots::Fixed(1)),
+    ];
+    for (makeflags, jobs, expected) in cases {
+        assert_eq!(
+            plan::slots(makeflags, jobs),
+            expected,
+            "{makeflags:?} {jobs:?}"
+        );
+    }
+}
+
+#[test]
+fn commands_are_shown_as_a_shell_would_take_them() {
+    let tool = Tool {
+        program: "ccache".to_string(),
+        args: strings(&["g++"]),
+    };
+    let flags = strings(&["-I", "/my dir/include", "-DA='x'", ""]);
+    let unit = strings(&["-c", "u.cc"]);
+    assert_eq!(
+        plan::command_line(&tool, &[&flags, &unit]),
+        r#"ccache g++ -I '/my dir/include' '-DA='\''x'\''' '' -c u.cc"#
+    );
 }
 
 #[test]
@@ -361,6 +538,25 @@ fn a_headers_diagnostics_are_shown_once() {
     let second = format!("In file included from quenix_unity_1.cc:4:\n{header_error}\n");
     let own = format!("{header_error}\n/c/src/expand.cc:9:2: error: 'x' was not declared");
     let plain = "c++: fatal signal 9 (killed)";
-    let outputs = [first.as_str(), second.as_str(), own.as_str(), plain, plain];
-    assert_eq!(plan::distinct_outputs(&outputs), [0, 2, 3, 4]);
+    // MSVC's form of a diagnostic, and Windows line ends.
+    let msvc = "u.cc(3): error C2065: 'x': undeclared\r\nu.cc(4): warning C4100: 'y'\r\n";
+    let outputs = [
+        first.as_str(),
+        second.as_str(),
+        own.as_str(),
+        plain,
+        plain,
+        msvc,
+        msvc,
+    ];
+    assert_eq!(plan::distinct_outputs(&outputs), [0, 2, 3, 4, 5]);
+    assert_eq!(
+        plan::lines(msvc),
+        [
+            "u.cc(3): error C2065: 'x': undeclared",
+            "u.cc(4): warning C4100: 'y'"
+        ]
+    );
+    assert_eq!(plan::lines("a\n\nb"), ["a", "", "b"]);
+    assert_eq!(plan::words(" -O2\t-g  -DX=1 "), ["-O2", "-g", "-DX=1"]);
 }

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Runs quenix-derive's build script the way cargo does, over a crate of eight
+# equal sources and with a stand-in C++ compiler that only records when each
+# compile starts and ends, and checks how it behaves towards cargo:
+#   - it runs at most one compile per jobserver token plus the one it holds
+#     (the pipe form, `--jobserver-auth=R,W`, and the fifo form), gives every
+#     token back, and finishes when the jobserver has no token to spare;
+#   - with no jobserver it runs NUM_JOBS compiles at once; with one it cannot
+#     use, one at a time;
+#   - it prints every command it runs, and the rerun lines only at the end;
+#   - with no C++ compiler its message is the first thing it prints.
+# Needs rustc, bash, coreutils and ar.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/quenix-build-script.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+die() {
+  printf 'build-script-check: %s\n' "$*" >&2
+  exit 1
+}
+
+host=$(rustc -vV | sed -n 's/^host: //p')
+rustc --edition=2021 --crate-type bin --crate-name build_script_build \
+  -o "$work/build-script" "$root/quenix-derive/build.rs"
+
+# The crate: core/src with eight sources of one size, and core/include.
+mkdir -p "$work/crate/core/src" "$work/crate/core/include"
+for name in a b c d e f g h; do
+  printf 'int %s_value = 1;\n' "$name" >"$work/crate/core/src/$name.cc"
+done
+
+# The stand-in compiler: the probe passes, a compile takes 0.3 s and writes
+# an empty object; each compile's start and end go to a file of its own.
+cat >"$work/fake-cxx" <<'EOF'
+#!/usr/bin/env bash
+for arg in "$@"; do [[ $arg == -fsyntax-only ]] && exit 0; done
+out=
+while (($#)); do
+  if [[ $1 == -o ]]; then out=$2; fi
+  shift
+done
+echo "start $(date +%s%N)" >"$QUENIX_TEST_LOG/$$"
+sleep 0.3
+: >"$out"
+echo "end $(date +%s%N)" >>"$QUENIX_TEST_LOG/$$"
+EOF
+chmod +x "$work/fake-cxx"
+
+# run NAME JOBS MAKEFLAGS [env...]: runs the build script; its stdout and
+# stderr go to $work/NAME.out and $work/NAME.err.
+run() {
+  local name=$1 jobs=$2 makeflags=$3
+  shift 3
+  rm -rf "$work/out" "$work/log"
+  mkdir -p "$work/out" "$work/log"
+  local status=0
+  env -u CXX -u CXXFLAGS -u AR -u "HOST_CXX" -u "CXX_$host" \
+    CARGO_MANIFEST_DIR="$work/crate" OUT_DIR="$work/out" TARGET="$host" HOST="$host" \
+    NUM_JOBS="$jobs" CARGO_MAKEFLAGS="$makeflags" CXX="$work/fake-cxx" \
+    QUENIX_TEST_LOG="$work/log" OPT_LEVEL=0 DEBUG=false "$@" \
+    "$work/build-script" >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  return $status
+}
+
+# The most compiles that ran at once, from the start and end times logged.
+most_at_once() {
+  cat "$work"/log/* | sort -k2,2n -k1,1r |
+    awk '$1 == "start" { n++; if (n > m) m = n } $1 == "end" { n-- } END { print m + 0 }'
+}
+
+compiled() {
+  find "$work/log" -type f | wc -l
+}
+
+# expect NAME MOST: the run compiled all eight units, at most MOST at once,
+# and exactly MOST at some moment.
+expect() {
+  local name=$1 most=$2 got count
+  got=$(most_at_once)
+  count=$(compiled)
+  [[ $count == 8 ]] || die "$name: $count of 8 units compiled"
+  [[ $got == "$most" ]] || die "$name: $got compiles ran at once, expected $most"
+  echo "ok: $name: 8 units, at most $got at once"
+}
+
+# The fifo form, two tokens.
+mkfifo "$work/fifo"
+exec 3<>"$work/fifo"
+printf '++' >&3
+run fifo 8 "-j --jobserver-auth=fifo:$work/fifo"
+expect "jobserver fifo, 2 tokens" 3
+tokens=$(timeout 1 dd bs=1 count=8 iflag=nonblock <&3 2>/dev/null | wc -c || true)
+[[ $tokens == 2 ]] || die "fifo: $tokens tokens back, expected 2"
+echo "ok: every token given back"
+
+# The pipe form (an unlinked fifo is a pipe to the script): one token, then
+# none, where only the implicit slot is there and nothing may wait forever.
+rm "$work/fifo"
+printf '+' >&3
+run pipe 8 "-j --jobserver-fds=3,3 --jobserver-auth=3,3"
+expect "jobserver pipe, 1 token" 2
+tokens=$(timeout 1 dd bs=1 count=8 iflag=nonblock <&3 2>/dev/null | wc -c || true)
+[[ $tokens == 1 ]] || die "pipe: $tokens tokens back, expected 1"
+timeout 60 bash -c "$(declare -f run); work=$work host=$host; run empty 8 '-j --jobserver-auth=3,3'" ||
+  die "with no token to spare the build script did not finish"
+expect "jobserver pipe, no token" 1
+exec 3>&-
+
+run fixed 8 "-j8"
+expect "no jobserver, NUM_JOBS=8" 8
+run semaphore 8 "-j --jobserver-auth=__rust_jobserver_semaphore_1"
+expect "a jobserver it cannot use" 1
+
+# Every command shown, then the directives.
+grep -q '^running: .*fake-cxx .*-c quenix_unity_7.cc -o quenix_unity_7.o$' "$work/fixed.out" ||
+  die "the compile commands are not shown: $(cat "$work/fixed.out")"
+grep -q '^running: ar crs libquenix_core.a' "$work/fixed.out" || die "the archive command is not shown"
+first_rerun=$(grep -n 'cargo:rerun-if' "$work/fixed.out" | head -1 | cut -d: -f1)
+last_running=$(grep -n '^running:' "$work/fixed.out" | tail -1 | cut -d: -f1)
+((first_rerun > last_running)) || die "rerun lines come before the commands"
+echo "ok: every command is printed, the rerun lines after them"
+
+# No compiler: the reason comes first, and stdout is empty.
+if run nocxx 4 "" CXX="$work/no-such-c++"; then die "built without a compiler"; fi
+[[ ! -s $work/nocxx.out ]] || die "printed before failing: $(head -3 "$work/nocxx.out")"
+first=$(grep -m1 . "$work/nocxx.err")
+[[ $first == "error: quenix-derive: no working C++17 compiler for the core (from CXX)." ]] ||
+  die "the failure does not start with its reason: $first"
+echo "ok: with no C++ compiler the reason is the first line"
