@@ -181,7 +181,11 @@ TokenStream to_stream(TokenBuffer buffer, const std::vector<Span>* table) {
 
 TokenStream read_output(const wire::Tokens& tokens) {
   Finished finished(tokens);
-  return OutputReader(finished.bytes.data, finished.bytes.size).run();
+  return read_output(finished.bytes.data, finished.bytes.size);
+}
+
+TokenStream read_output(const std::uint8_t* data, std::size_t size) {
+  return OutputReader(data, size).run();
 }
 
 Source::Source(std::string_view rust)

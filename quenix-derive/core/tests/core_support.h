@@ -39,6 +39,8 @@ TokenStream to_stream(TokenBuffer buffer, const std::vector<Span>* table = nullp
 // and the text their record carries. Throws std::logic_error for bytes that
 // do not read.
 TokenStream read_output(const wire::Tokens& tokens);
+// The same of a whole output buffer (what the C ABI answers).
+TokenStream read_output(const std::uint8_t* data, std::size_t size);
 
 // Rust source text (or tokens) as the core receives them: lexed (with
 // `__none(…)` made invisible), encoded as the bridge encodes them, decoded
