@@ -192,13 +192,18 @@ std::string long_index(int n) {
 }
 
 // A message that names `n` fields whose names share long beginnings and
-// ends, which a hash of the ends alone sends to one slot.
+// ends and have one length (`field_aaaa…_00001_zzzz…`), which a hash of the
+// length and the ends alone sends to one slot. From 1024 fields on: below
+// that, the call's memory comes back from the allocator already faulted in,
+// above it glibc gives it back to the kernel after every call, and the step
+// between the two is no part of the derive's own growth.
 std::string shared_ends(int n) {
-  const std::string begin = "field_" + std::string(64, 'a') + "_";
-  const std::string end = "_" + std::string(64, 'z');
+  const std::string begin = "field_" + std::string(16, 'a') + "_";
+  const std::string end = "_" + std::string(16, 'z');
   std::string message, fields;
   for (int i = 0; i < n; ++i) {
-    std::string name = begin + std::to_string(i) + end;
+    std::string number = std::to_string(i);
+    std::string name = begin + std::string(5 - number.size(), '0') + number + end;
     message += "{" + name + "} ";
     fields += "    " + name + ": u32,\n";
   }
@@ -253,7 +258,7 @@ BENCHMARK_CAPTURE(BM_DeriveScaling, index_digits, long_index)
     ->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_DeriveScaling, fields_sharing_ends, shared_ends)
     ->RangeMultiplier(2)
-    ->Range(125, 8000)
+    ->Range(1024, 16384)
     ->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_DeriveScaling, nested_binders, nested_binders)
     ->RangeMultiplier(2)
