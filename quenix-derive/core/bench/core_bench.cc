@@ -1,10 +1,9 @@
 // Benchmarks of the core under test: the whole derive on realistic items
 // through the C ABI, as the compiler pays for it (the input as the bridge
-// encodes it), and the test library's lexer and printer.
-//
-// TODO(core): the derive called directly (BM_Derive) and the core's own wire
-// codec (BM_WireEncodeOutput, BM_WireDecodeOutput) come back once the
-// data-oriented core has APIs for them.
+// encodes it), and its parts: the decoder of the input alone, the derive
+// without the copy of its output into the buffer the ABI hands back, and
+// that copy alone; the derive's scaling on inputs that grow; and the test
+// library's lexer and printer.
 //
 //   quenix_core_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -15,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "quenix/error.h"
+#include "quenix/expand.h"
 #include "quenix/lib.h"
+#include "quenix/wire.h"
 #include "testing/codec.h"
 #include "testing/lex.h"
 #include "testing/print.h"
@@ -103,6 +105,52 @@ void BM_DeriveThroughAbi(benchmark::State& state, const std::string& source) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// The input's bytes decoded into the core's token buffer.
+void BM_DecodeInput(benchmark::State& state, const std::string& source) {
+  const std::vector<std::uint8_t> bytes = test::encode_input(tokens_of(source)).bytes;
+  for (auto _ : state) {
+    Call call;
+    TokenBuffer tokens;
+    if (!wire::decode_input(call, bytes.data(), bytes.size(), &tokens)) std::abort();
+    benchmark::DoNotOptimize(tokens.tokens);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// Decoding and the derive, its output written as it is made; without the
+// copy of that output into the malloc'd buffer the C ABI hands back.
+void BM_Derive(benchmark::State& state, const std::string& source) {
+  const std::vector<std::uint8_t> bytes = test::encode_input(tokens_of(source)).bytes;
+  for (auto _ : state) {
+    Call call;
+    wire::Output made(call.arena);
+    wire::Tokens out(made);
+    TokenBuffer tokens;
+    if (!wire::decode_input(call, bytes.data(), bytes.size(), &tokens)) std::abort();
+    out.reserve(4 * bytes.size() + 4096);
+    derive_error(call, tokens, out);
+    benchmark::DoNotOptimize(out.bytes().data());
+  }
+}
+
+// That copy alone: the output buffer of one derive, its header and table of
+// identifiers before the trees.
+void BM_FinishOutput(benchmark::State& state, const std::string& source) {
+  const std::vector<std::uint8_t> bytes = test::encode_input(tokens_of(source)).bytes;
+  Call call;
+  wire::Output made(call.arena);
+  wire::Tokens out(made);
+  TokenBuffer tokens;
+  if (!wire::decode_input(call, bytes.data(), bytes.size(), &tokens)) std::abort();
+  derive_error(call, tokens, out);
+  for (auto _ : state) {
+    wire::MallocBytes answer = wire::finish(out);
+    benchmark::DoNotOptimize(answer.data);
+    std::free(answer.data);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.bytes().size()));
+}
+
 void BM_Lex(benchmark::State& state, const std::string& source) {
   for (auto _ : state) benchmark::DoNotOptimize(lex(source));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
@@ -136,6 +184,44 @@ std::string wide_enum(int n) {
   return "pub enum Wide {\n" + variants + "}\n";
 }
 
+// Inputs that a core once took more than linear time on. A `.N` shorthand
+// whose integer has `n` digits, read digit by digit.
+std::string long_index(int n) {
+  return "#[error(\"{0}\", ." + std::string(static_cast<std::size_t>(n - 1), '0') +
+         "1)]\npub struct Long(u8, u8);\n";
+}
+
+// A message that names `n` fields whose names share long beginnings and
+// ends and have one length (`field_aaaa…_00001_zzzz…`), which a hash of the
+// length and the ends alone sends to one slot. From 1024 fields on: below
+// that, the call's memory comes back from the allocator already faulted in,
+// above it glibc gives it back to the kernel after every call, and the step
+// between the two is no part of the derive's own growth.
+std::string shared_ends(int n) {
+  const std::string begin = "field_" + std::string(16, 'a') + "_";
+  const std::string end = "_" + std::string(16, 'z');
+  std::string message, fields;
+  for (int i = 0; i < n; ++i) {
+    std::string number = std::to_string(i);
+    std::string name = begin + std::string(5 - number.size(), '0') + number + end;
+    message += "{" + name + "} ";
+    fields += "    " + name + ": u32,\n";
+  }
+  return "#[error(\"" + message + "\")]\npub struct Shared {\n" + fields + "}\n";
+}
+
+// Types of `n` nested binders, `for<T: A<for<U: …> fn()>> fn()`: two levels
+// of nesting each, so at most 127 within the limit. Sixteen fields of the
+// type make the part of the derive that does not grow with `n` small beside
+// the part that does.
+std::string nested_binders(int n) {
+  std::string ty = "fn()";
+  for (int i = 0; i < n; ++i) ty = "for<T" + std::to_string(i) + ": A<" + ty + ">> fn()";
+  std::string fields;
+  for (int i = 0; i < 16; ++i) fields += "    " + ty + ",\n";
+  return "#[error(\"x\")]\npub struct Binders(\n" + fields + ");\n";
+}
+
 void BM_DeriveScaling(benchmark::State& state, std::string (*source)(int)) {
   const std::vector<std::uint8_t> bytes =
       test::encode_input(tokens_of(source(static_cast<int>(state.range(0))))).bytes;
@@ -153,6 +239,11 @@ const std::string kEnum = application_enum();
 BENCHMARK_CAPTURE(BM_DeriveThroughAbi, small_struct, std::string(kSmallStruct));
 BENCHMARK_CAPTURE(BM_DeriveThroughAbi, enum_30_variants, kEnum);
 BENCHMARK_CAPTURE(BM_DeriveThroughAbi, deep_generic, std::string(kDeepGeneric));
+BENCHMARK_CAPTURE(BM_Derive, small_struct, std::string(kSmallStruct));
+BENCHMARK_CAPTURE(BM_Derive, enum_30_variants, kEnum);
+BENCHMARK_CAPTURE(BM_Derive, deep_generic, std::string(kDeepGeneric));
+BENCHMARK_CAPTURE(BM_DecodeInput, enum_30_variants, kEnum);
+BENCHMARK_CAPTURE(BM_FinishOutput, enum_30_variants, kEnum);
 BENCHMARK_CAPTURE(BM_DeriveScaling, struct_fields, wide_struct)
     ->RangeMultiplier(2)
     ->Range(125, 8000)
@@ -160,6 +251,18 @@ BENCHMARK_CAPTURE(BM_DeriveScaling, struct_fields, wide_struct)
 BENCHMARK_CAPTURE(BM_DeriveScaling, enum_variants, wide_enum)
     ->RangeMultiplier(2)
     ->Range(125, 8000)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_DeriveScaling, index_digits, long_index)
+    ->RangeMultiplier(2)
+    ->Range(4096, 262144)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_DeriveScaling, fields_sharing_ends, shared_ends)
+    ->RangeMultiplier(2)
+    ->Range(1024, 16384)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_DeriveScaling, nested_binders, nested_binders)
+    ->RangeMultiplier(2)
+    ->Range(8, 120)
     ->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_Lex, enum_30_variants, kEnum);
 BENCHMARK_CAPTURE(BM_PrintOutput, enum_30_variants, kEnum);

@@ -10,10 +10,11 @@
 
 #include "checks.h"
 #include "quenix/fmt.h"
-#include "quenix/print.h"
 #include "quenix/scan_expr.h"
-#include "quenix/syntax/buffer.h"
 #include "quenix/syntax/parse.h"
+#include "quenix/syntax/tree.h"
+#include "testing/print.h"
+#include "tests/core_support.h"
 
 namespace {
 
@@ -34,33 +35,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto tokens = fuzz::compiler_input(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!tokens) return 0;
-  syntax::TokenBuffer buffer(*tokens);
-  const ParseStream input(buffer.begin(), Span::call_site());
+  test::Source source(*tokens);
+  fuzz::require(source.decoded(), "the core reads what the lexer makes", to_text(*tokens));
+  Arena& arena = source.call.arena;
+  const ParseStream input = source.tree.stream();
 
   ParseStream scanned = input.fork();
   if (scan_expr::scan_expr(scanned)) {
     fuzz::require(scanned.cursor() != input.cursor(), "a scanned expression has tokens",
                   to_text(*tokens));
-    fuzz::require(scanned.is_empty() || scanned.peek(syntax::TokenKind::punct(",")),
+    fuzz::require(scanned.is_empty() || scanned.peek(syntax::Peek::punct(",")),
                   "a scanned expression ends at the end or before a comma", to_text(*tokens));
   }
 
   ParseStream precise = input.fork();
-  auto precise_args = fmt::try_explicit_named_args(precise);
+  fmt::FmtArguments precise_args(arena);
+  bool precise_ok = fmt::try_explicit_named_args(precise, &precise_args);
   ParseStream all = input.fork();
-  fmt::FmtArguments args = fmt::explicit_named_args(all);
+  fmt::FmtArguments args(arena);
+  fmt::explicit_named_args(all, &args);
   fuzz::require(all.is_empty(), "explicit_named_args takes every token", to_text(*tokens));
-  if (precise_args) {
-    fuzz::require(precise.is_empty(), "a successful precise walk takes every token",
-                  to_text(*tokens));
-    fuzz::require(precise_args->named == args.named,
-                  "explicit_named_args answers with the precise walk when it succeeds",
-                  to_text(*tokens));
-  }
+
+  // The table holds names only: every one must be an identifier of the input.
   std::set<std::string> idents;
   collect_idents(*tokens, idents);
-  for (const std::string& name : args.named) {
-    fuzz::require(idents.count(name) == 1, "a named argument is an identifier of the input", name);
+  std::uint32_t named = 0;
+  for (const std::string& ident : idents) {
+    bool in_all = args.named.find(ident) != kNone;
+    named += in_all ? 1 : 0;
+    if (precise_ok) {
+      fuzz::require(in_all == (precise_args.named.find(ident) != kNone),
+                    "explicit_named_args answers with the precise walk when it succeeds", ident);
+    }
+  }
+  fuzz::require(named == args.named.size(), "a named argument is an identifier of the input",
+                to_text(*tokens));
+  if (precise_ok) {
+    fuzz::require(precise.is_empty(), "a successful precise walk takes every token",
+                  to_text(*tokens));
+    fuzz::require(precise_args.named.size() == args.named.size(),
+                  "explicit_named_args answers with the precise walk when it succeeds",
+                  to_text(*tokens));
   }
   return 0;
 }

@@ -4,52 +4,25 @@
 // Rust text.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "checks.h"
 #include "quenix/ast.h"
 #include "quenix/attr.h"
 #include "quenix/fmt.h"
-#include "quenix/lex.h"
-#include "quenix/print.h"
-#include "quenix/syntax/buffer.h"
 #include "quenix/syntax/lit.h"
 #include "quenix/syntax/tree.h"
-#include "support.h"
+#include "quenix/wire.h"
+#include "testing/print.h"
+#include "testing/support.h"
+#include "tests/core_support.h"
 
 namespace {
 
 using namespace quenix;
-
-// A parsed struct and its model, which borrows from the parse: built once,
-// never moved.
-class Model {
- public:
-  explicit Model(std::string_view source) : tokens_(test::tokens_or_die(source)) {
-    auto input = syntax::parse_derive_input(tokens_);
-    fuzz::require(input.ok(), "the fixture parses", source);
-    input_ = std::move(*input);
-    auto model = ast::Struct::from_syn(input_);
-    fuzz::require(model.ok() && model->attrs.display.has_value(), "the fixture has a model",
-                  source);
-    model_.emplace(std::move(*model));
-  }
-  Model(const Model&) = delete;
-  Model& operator=(const Model&) = delete;
-
-  const TokenStream& tokens() const { return tokens_; }
-  const std::vector<ast::Field>& fields() const { return model_->fields; }
-  const attr::Display& display() const { return *model_->attrs.display; }
-
- private:
-  TokenStream tokens_;
-  syntax::DeriveInput input_;
-  std::optional<ast::Struct> model_;
-};
 
 // Whether `text` is UTF-8, as the value of a Rust string literal always is.
 bool is_utf8(std::string_view text) {
@@ -76,42 +49,48 @@ bool is_utf8(std::string_view text) {
   return true;
 }
 
-std::set<std::string> explicit_names(const TokenStream& arguments) {
-  syntax::TokenBuffer buffer(arguments);
-  syntax::ParseStream input(buffer.begin(), Span::call_site());
-  return fmt::explicit_named_args(input).named;
+// The names the user's arguments bind (`name = …`), read as the shorthand
+// reads them.
+void explicit_names(Call& call, Range arguments, fmt::FmtArguments* out) {
+  if (arguments.empty()) return;
+  TokenBuffer buffer{arguments.first,
+                     static_cast<std::uint32_t>(arguments.end - arguments.first) + 1};
+  syntax::Tree tree(call, buffer);
+  syntax::ParseStream input = tree.stream();
+  fmt::explicit_named_args(input, out);
 }
 
 // What the shorthand appended after the user's arguments: a run of
 // `, name = variable` with an optional `.as_display()`, the first comma
 // left out after the user's own trailing comma. Every token carries the
-// format string's span, and no name is bound twice.
-void require_appended_arguments(const TokenStream& before, const TokenStream& after, Span span) {
-  fuzz::require(
-      after.size() >= before.size() &&
-          test::same_tokens(before, TokenStream(after.begin(), after.begin() + before.size())),
-      "the user's arguments come first, unchanged", to_text(after));
-  std::set<std::string> names = explicit_names(before);
-  bool comma_optional = !before.empty() && before.back().is_punct(',');
-  std::size_t i = before.size();
+// format string's span, and no name is bound twice, nor one the user bound.
+void require_appended_arguments(Call& call, Range user, const TokenStream& added, Span span) {
+  fmt::FmtArguments bound(call.arena);
+  explicit_names(call, user, &bound);
+  const Token* last = last_tree(user);
+  bool comma_optional = last != nullptr && last->is_punct(',');
+  std::set<std::string> names;
+  std::size_t i = 0;
   auto take = [&](auto&& test) {
-    bool ok = i < after.size() && test(after[i]) && after[i].span() == span;
+    bool ok = i < added.size() && test(added[i]) && added[i].span() == span;
     fuzz::require(ok, "an appended argument is `, name = variable` at the format string",
-                  to_text(after));
+                  to_text(added));
     ++i;
   };
   auto ident = [](const TokenTree& tree) { return tree.ident() != nullptr; };
-  while (i < after.size()) {
-    if (!comma_optional || after[i].is_punct(',')) take([](auto& t) { return t.is_punct(','); });
+  while (i < added.size()) {
+    if (!comma_optional || added[i].is_punct(',')) take([](auto& t) { return t.is_punct(','); });
     comma_optional = false;
     std::size_t name = i;
     take(ident);
-    fuzz::require(!after[name].ident()->is_raw(), "an argument name is not raw", to_text(after));
-    fuzz::require(names.insert(after[name].ident()->to_string()).second,
-                  "no argument name is bound twice", to_text(after));
+    const Ident& written = *added[name].ident();
+    fuzz::require(!written.is_raw(), "an argument name is not raw", to_text(added));
+    fuzz::require(
+        names.insert(written.to_string()).second && bound.named.find(written.to_string()) == kNone,
+        "no argument name is bound twice", to_text(added));
     take([](auto& t) { return t.is_punct('='); });
     take(ident);
-    if (i < after.size() && after[i].is_punct('.')) {
+    if (i < added.size() && added[i].is_punct('.')) {
       take([](auto& t) { return t.is_punct('.'); });
       take([](auto& t) { return t.is_ident("as_display"); });
       take([](auto& t) {
@@ -122,46 +101,96 @@ void require_appended_arguments(const TokenStream& before, const TokenStream& af
   }
 }
 
-void check(const Model& model, const std::string& value, const TokenStream& arguments) {
-  attr::Display display = model.display();
-  const Span span = display.format_string.token.span();
-  display.format_string = syntax::LitStr{Literal::string(value, span), value, std::string()};
-  display.arguments = arguments;
-  display.needs_formatting = !arguments.empty();
+// The shorthand of `value` with `arguments` (as lexed, the comma after the
+// format string not yet in front) on the struct `fixture`.
+void check(const TokenStream& fixture, const std::string& value, const TokenStream& arguments) {
+  // One buffer: the arguments in an invisible group, then the struct, so
+  // that the output refers to one input only.
+  TokenStream tokens{Group(Delimiter::None, arguments)};
+  tokens.append(fixture);
+  test::Source source(tokens);
+  if (!source.decoded()) return;  // the group makes the arguments one level too deep
+  Call& call = source.call;
+  const Token* group = source.buffer.tokens;
+  const Token* group_end = group->group_end();
+  syntax::Tree struct_tree(
+      call, TokenBuffer{group_end + 1, static_cast<std::uint32_t>(source.whole().end - group_end)});
+  syntax::DeriveInput item;
+  ast::Struct model;
+  fuzz::require(syntax::parse_derive_input(struct_tree, &item) &&
+                    ast::Struct::from_syn(struct_tree, item, &model) && model.attrs.display,
+                "the fixture has a model", to_text(fixture));
 
-  fmt::expand_shorthand(display, model.fields());
-  std::string text = to_text(display.format_string.token);
-  auto reread = syntax::lit_str(display.format_string.token);
-  fuzz::require(reread && reread->value == display.format_string.value,
-                "the format string's token holds its value", text);
-  fuzz::require(display.format_string.token.span() == span, "the format string keeps its span");
+  // The arguments as the attribute reader keeps them: after the comma that
+  // followed the format string, nothing for a lone comma, the `.field`
+  // shorthand rewritten.
+  TokenWriter written(call.arena);
+  bool starts_with_comma = !arguments.empty() && arguments[0].is_punct(',');
+  if (!starts_with_comma) written.push(make_punct(',', Spacing::Alone, Span::call_site()));
+  syntax::ParseStream input(source.tree, syntax::Cursor(group + 1, group_end), group_end->span);
+  if (!attr::parse_token_expr(input, !starts_with_comma, written)) return;
+  TokenBuffer buffer = written.finish();
+  Range user{buffer.tokens, buffer.tokens + buffer.size - 1};
+  if (buffer.size == 2) user = Range{};
+
+  attr::Display display = model.attrs.display;
+  const Span span = display.format_string.span;
+  std::string_view text = call.arena.copy(value);
+  display.format_string = make_string(text, span);
+  display.value = text;
+  display.arguments = user;
+  display.added_arguments = Range{};
+  display.needs_formatting = !user.empty();
+  display.uses_display_adapter = false;
+  display.field_traits = nullptr;
+  display.field_count = 0;
+
+  fmt::expand_shorthand(call, display, model.fields);
+  std::string format =
+      to_text(test::to_stream(Range{&display.format_string, &display.format_string + 1}));
+  std::string_view reread;
+  fuzz::require(
+      syntax::lit_str(display.format_string, call.arena, &reread) && reread == display.value,
+      "the format string's token holds its value", format);
+  fuzz::require(display.format_string.span == span, "the format string keeps its span", format);
+  TokenStream added = test::to_stream(display.added_arguments);
   if (value.find('{') == std::string::npos) {
-    fuzz::require(
-        display.format_string.value == value && test::same_tokens(display.arguments, arguments),
-        "a format string without placeholders is left alone", text);
+    fuzz::require(display.value == value && added.empty(),
+                  "a format string without placeholders is left alone", format);
   }
   bool braces = value.find_first_of("{}") != std::string::npos;
   fuzz::require(
-      display.needs_formatting || (!braces && arguments.empty() && !display.uses_display_adapter),
-      "formatting is asked for whenever it is needed", text);
-  for (const auto& [position, trait] : display.field_traits) {
-    fuzz::require(position < model.fields().size(), "a field trait names a field", text);
+      display.needs_formatting || (!braces && user.empty() && !display.uses_display_adapter),
+      "formatting is asked for whenever it is needed", format);
+  fuzz::require(display.field_count == 0 || display.field_count == model.fields.size,
+                "field traits are kept per field", format);
+  for (std::uint32_t p = 0; p < display.field_count; ++p) {
+    fuzz::require(display.field_traits[p] < 1u << attr::kTraitCount, "a field trait is a trait",
+                  format);
   }
-  require_appended_arguments(arguments, display.arguments, span);
+  fuzz::require(display.arguments.first == user.first && display.arguments.end == user.end,
+                "the user's arguments come first, unchanged", format);
+  require_appended_arguments(call, user, added, span);
 
-  TokenStream rendered = test::to_stream(attr::render(display));
-  TokenStream known = model.tokens();
-  known.append(arguments);
-  fuzz::require_acceptable_output(known, rendered);
+  wire::Output output(call.arena);
+  wire::Tokens out(output);
+  attr::render(out, display);
+  TokenStream rendered;
+  try {
+    rendered = source.output(out);
+  } catch (const std::exception& e) {
+    fuzz::require(false, "the rendered display passes the bridge's checks", e.what());
+  }
   fuzz::require_relexes(rendered, "the rendered display prints back to the same tokens");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Model kNamed(R"(#[error("")] struct Named { a: A, b: B, r#type: T, _x: X })");
-  static const Model kTuple(R"(#[error("")] struct Tuple(A, B, C);)");
-  static const Model kUnit(R"(#[error("")] struct Unit;)");
+  static const TokenStream kNamed =
+      test::tokens_or_die(R"(#[error("")] struct Named { a: A, b: B, r#type: T, _x: X })");
+  static const TokenStream kTuple = test::tokens_or_die(R"(#[error("")] struct Tuple(A, B, C);)");
+  static const TokenStream kUnit = test::tokens_or_die(R"(#[error("")] struct Unit;)");
 
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::size_t nul = bytes.find('\0');
@@ -171,13 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (nul != std::string_view::npos) {
     auto tokens = fuzz::compiler_input(bytes.substr(nul + 1));
     if (!tokens) return 0;
-    // As the attribute reader keeps them: after the comma that followed the
-    // format string.
-    if (!tokens->empty() && !tokens->front().is_punct(',')) {
-      arguments.push(Punct(',', Spacing::Alone));
-    }
-    arguments.append(*tokens);
+    arguments = *tokens;
   }
-  for (const Model* model : {&kNamed, &kTuple, &kUnit}) check(*model, value, arguments);
+  for (const TokenStream* fixture : {&kNamed, &kTuple, &kUnit}) check(*fixture, value, arguments);
   return 0;
 }

@@ -276,7 +276,7 @@ bool Decoder::run(TokenBuffer* out) {
   if (!in_.u32(&idents)) return fail(kTruncated);
   if (idents != 0) return fail_number("an input has no identifier table, not", idents);
   for (bool done = false; !done;) {
-    std::uint8_t tag;
+    std::uint8_t tag = 0;
     if (!in_.u8(&tag)) return fail(kTruncated);
     bool ok;
     switch (tag) {

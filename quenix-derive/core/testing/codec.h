@@ -57,12 +57,11 @@ inline Expected<TokenStream> decode_output(const std::vector<std::uint8_t>& byte
 // fresh sequence, identifier or literal indexes out of sequence, empty or
 // non-UTF-8 texts, identifier text that is no identifier (an ASCII byte
 // other than a letter, digit or `_`, or a leading digit; `$crate` is one),
-// a raw flag above 1, a raw `_`, `self`, `super`, `crate` or `Self`, a
-// punct character outside `=<>!~+-*/%^&|@.,;:#$?'`, spacing above 1, a
-// delimiter above 3, a truncated buffer and trailing bytes. Wherever the
-// fault is, even past a group that is too deep, the buffer is refused. A
-// buffer the encoder can write whose groups nest deeper than kMaxNesting is
-// answered with kTooDeep at the whole span of the first such group.
+// a raw flag above 1, a raw `_`, `self`, `super`, `crate`, `Self` or
+// `$crate`, a punct character outside `=<>!~+-*/%^&|@.,;:#$?'`, spacing
+// above 1, a delimiter above 3, a truncated buffer and trailing bytes. The
+// core reads up to the first group nested deeper than kMaxNesting and
+// answers with kTooDeep at that group's whole span, whatever follows it.
 struct InputVerdict {
   enum class Kind : std::uint8_t { Accepted, TooDeep, Refused };
   Kind kind = Kind::Refused;

@@ -1,5 +1,6 @@
-// The display arguments' `.field` shorthand (attr::parse_token_expr): which
-// dots become local names, with which spans, and which stay as written.
+// The helper attributes of an item, variant or field (attr::get), and the
+// display arguments' `.field` shorthand (attr::parse_token_expr): which dots
+// become local names, with which spans, and which stay as written.
 #include "quenix/attr.h"
 
 #include <gtest/gtest.h>
@@ -7,19 +8,93 @@
 #include <string>
 #include <string_view>
 
-#include "quenix/print.h"
-#include "quenix/syntax/buffer.h"
 #include "quenix/syntax/parse.h"
-#include "support.h"
+#include "quenix/syntax/tree.h"
+#include "testing/print.h"
+#include "testing/support.h"
+#include "tests/core_support.h"
 
 namespace quenix {
 namespace {
+
+using test::Source;
 
 struct Case {
   int line;
   std::string_view source;
   std::string_view expected;
 };
+
+// What attr::get reads from the attributes of a struct: `display "…" args`
+// (and the format string's value when escapes change it), `transparent@pos`,
+// `source`, `backtrace`, `from`; or the error with its span range.
+std::string attributes(std::string_view text) {
+  Source source(text);
+  syntax::DeriveInput item;
+  if (!syntax::parse_derive_input(source.tree, &item)) return "parse error: " + source.error();
+  attr::Attrs attrs;
+  if (!attr::get(source.tree, item.attrs, &attrs)) return source.error_range();
+  std::string out;
+  auto add = [&out](const std::string& part) { out += (out.empty() ? "" : " ") + part; };
+  if (attrs.display) {
+    const Token& format = attrs.display.format_string;
+    std::string display = "display " + to_text(source.stream(Range{&format, &format + 1}));
+    if (!attrs.display.arguments.empty()) {
+      display += " " + to_text(source.stream(attrs.display.arguments));
+    }
+    add(display);
+    if (attrs.display.value != "a") add("value " + std::string(attrs.display.value));
+  }
+  if (attrs.transparent) add("transparent@" + source.label(attrs.transparent.span));
+  if (attrs.source) add("source");
+  if (attrs.backtrace) add("backtrace");
+  if (attrs.from) add("from");
+  return out.empty() ? "-" : out;
+}
+
+TEST(AttrGet, ReadsTheHelperAttributes) {
+  const Case cases[] = {
+      {__LINE__, R"(#[error("a", x, .y)] struct S;)", R"(display "a" , x, y)"},
+      // A lone trailing comma is no argument.
+      {__LINE__, R"(#[error("a",)] struct S;)", R"(display "a")"},
+      {__LINE__, R"(#[error(r"a\n")] struct S;)", R"(display r"a\n" value a\n)"},
+      {__LINE__, R"(#[error("a\n\u{41}")] struct S;)", "display \"a\\n\\u{41}\" value a\nA"},
+      {__LINE__, R"(#[error(transparent)] struct S;)", "transparent@1:9"},
+      {__LINE__, R"(#[source] #[backtrace] #[from] struct S;)", "source backtrace from"},
+      // Both are read; validation rejects the pair later.
+      {__LINE__, R"(#[error("a")] #[error(transparent)] struct S;)",
+       R"(display "a" transparent@1:23)"},
+      // Attributes that are not the derive's, or not in the derive's form.
+      {__LINE__,
+       R"(#[from(x)] #[from = 1] #[error::x("a")] #[r#error("a")] #[doc = "d"] struct S;)", "-"},
+      {__LINE__, R"(#[error{"a"}] #[source] struct S;)", R"(display "a" source)"},
+      {__LINE__, R"(#[source(x)] struct S;)", "unexpected token in attribute @ 1:9-1:9"},
+      {__LINE__, R"(#[backtrace = x] struct S;)", "unexpected token in attribute @ 1:13-1:13"},
+      {__LINE__, R"(#[source x] struct S;)", "unexpected token in attribute @ 1:10-1:10"},
+      {__LINE__, R"(#[source] #[source] struct S;)", "duplicate #[source] attribute @ 1:11-1:12"},
+      {__LINE__, R"(#[backtrace] #[backtrace] struct S;)",
+       "duplicate #[backtrace] attribute @ 1:14-1:15"},
+      {__LINE__, R"(#[from] #[from] struct S;)", "duplicate #[from] attribute @ 1:9-1:10"},
+      {__LINE__, R"(#[error] struct S;)",
+       "expected attribute arguments in parentheses: #[error(...)] @ 1:3-1:3"},
+      {__LINE__, R"(#[error = "a"] struct S;)", "expected parentheses: #[error(...)] @ 1:9-1:9"},
+      {__LINE__, R"(#[error("a")] #[error("b")] struct S;)",
+       "only one #[error(...)] attribute is allowed @ 1:15-1:16"},
+      {__LINE__, R"(#[error(transparent)] #[error(transparent)] struct S;)",
+       "duplicate #[error(transparent)] attribute @ 1:23-1:24"},
+      {__LINE__, R"(#[error(1)] struct S;)", "expected string literal or `transparent` @ 1:9-1:9"},
+      {__LINE__, R"(#[error(b"a")] struct S;)",
+       "expected string literal or `transparent` @ 1:9-1:9"},
+      {__LINE__, R"(#[error()] struct S;)",
+       "unexpected end of input, expected string literal or `transparent` @ 1:9-1:9"},
+      {__LINE__, R"(#[error(transparent, x)] struct S;)", "unexpected token @ 1:20-1:20"},
+      {__LINE__, R"(#[error("a", .0u8)] struct S;)", "expected unsuffixed integer @ 1:15-1:15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.source);
+    EXPECT_EQ(attributes(c.source), c.expected);
+  }
+}
 
 // Each token as `text@column` (the column of its span on the one line of
 // the source), a group as `(…)@column`, separated by spaces.
@@ -41,20 +116,19 @@ void describe(const TokenStream& tokens, const Lexed& lexed, std::string& out) {
 // The arguments after a format string, as the display attribute hands them
 // over (starting with the comma): the rewritten tokens, described, or
 // "error: <message> @ <column>".
-std::string rewrite(std::string_view source) {
-  Lexed lexed = test::lex_or_die(source);
-  syntax::TokenBuffer buffer(lexed.stream);
-  syntax::ParseStream input(buffer.begin(), Span::call_site());
-  Result<TokenStream> tokens = attr::parse_token_expr(input, false);
-  if (!tokens) {
-    const Error& error = tokens.error();
-    return "error: " + error.message() + " @ " +
-           std::to_string(lexed.positions[error.start().id()].column);
+std::string rewrite(std::string_view text) {
+  Source source(text);
+  syntax::ParseStream input = source.tree.stream();
+  TokenWriter out(source.call.arena);
+  if (!attr::parse_token_expr(input, false, out)) {
+    Span at = source.encoded.spans[source.call.error.start.id()];
+    return "error: " + std::string(source.call.error.message) + " @ " +
+           std::to_string(source.lexed.positions[at.id()].column);
   }
   EXPECT_TRUE(input.is_empty());
-  std::string out;
-  describe(*tokens, lexed, out);
-  return out;
+  std::string described;
+  describe(test::to_stream(out.finish(), &source.encoded.spans), source.lexed, described);
+  return described;
 }
 
 TEST(ParseTokenExprTest, RewritesDotShorthandWhereAnExpressionBegins) {
@@ -104,18 +178,11 @@ TEST(ParseTokenExprTest, RewritesDotShorthandWhereAnExpressionBegins) {
 // A macro fragment arrives in an invisible group: copied whole, its dots
 // untouched, and an operand, so a dot after it is a field access.
 TEST(ParseTokenExprTest, CopiesInvisibleGroupsWhole) {
-  TokenStream fragment{Punct('.', Spacing::Alone), Ident("a", Span())};
-  TokenStream arguments{
-      Punct(',', Spacing::Alone),
-      Group(Delimiter::None, fragment),
-      Punct('.', Spacing::Alone),
-      Ident("b", Span()),
-  };
-  syntax::TokenBuffer buffer(arguments);
-  syntax::ParseStream input(buffer.begin(), Span::call_site());
-  Result<TokenStream> tokens = attr::parse_token_expr(input, false);
-  ASSERT_TRUE(tokens.ok());
-  EXPECT_EQ(test::summary(*tokens), ", «. a» . b");
+  Source source(", __none(.a) . b");
+  syntax::ParseStream input = source.tree.stream();
+  TokenWriter out(source.call.arena);
+  ASSERT_TRUE(attr::parse_token_expr(input, false, out));
+  EXPECT_EQ(test::summary(test::to_stream(out.finish())), ", «. a» . b");
 }
 
 }  // namespace

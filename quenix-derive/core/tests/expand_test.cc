@@ -18,6 +18,7 @@
 #include "testing/lex.h"
 #include "testing/print.h"
 #include "testing/support.h"
+#include "tests/core_support.h"
 
 namespace quenix {
 namespace {
@@ -123,9 +124,11 @@ TEST(Expand, GoldenFiles) {
     auto relexed = lex(to_text(output));
     ASSERT_TRUE(relexed.ok()) << relexed.error().to_string();
     EXPECT_TRUE(test::equivalent_tokens(relexed->stream, output)) << to_text(output);
-    // TODO(core): read_item_skeletons: once ported to the new syntax layer,
-    // require again that the output reads whole as the items a derive gives
-    // (with its own table test, Expand.ItemSkeletonsAreReadWhole).
+    // And it must read as the items a derive gives, every token of it.
+    test::SkeletonError error;
+    EXPECT_TRUE(test::read_item_skeletons(output, &error))
+        << error.message << " @ " << test::span_label(lexed, error.span) << "\n"
+        << to_text(output);
 
     std::string actual = Layout(lexed).run(output);
     fs::path expected_path = input;
@@ -138,6 +141,121 @@ TEST(Expand, GoldenFiles) {
         << "no " << expected_path << " (bless with QUENIX_BLESS=1)";
     EXPECT_EQ(read_file(expected_path), actual);
   }
+}
+
+// The reader that the golden files' output must pass: "ok", or its error
+// with the position of the offending token (`call_site` at the end).
+TEST(Expand, ItemSkeletonsAreReadWhole) {
+  struct Case {
+    int line;
+    std::string_view output;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {__LINE__,
+       "::core::compile_error! { \"m\" } #[a] #[b(c)] impl<'a, T: X> ::a::B<T> for S<'a, T> "
+       "where for<'w> T: C, { fn f() {} } impl X for Y {}",
+       "ok"},
+      {__LINE__, "", "ok"},
+      {__LINE__, "impl X for Y {} {}", "expected identifier @ 1:17"},
+      {__LINE__, "impl X for Y {} ;", "expected identifier @ 1:17"},
+      {__LINE__, "impl X Y {}", "expected `for` @ 1:8"},
+      {__LINE__, "impl X for Y", "unexpected end of input, expected curly braces @ call_site"},
+      {__LINE__, "impl X for Y where T: Z;", "expected curly braces @ 1:24"},
+      {__LINE__, "#[a] ::core::compile_error! { \"m\" }", "expected `impl` @ 1:6"},
+      {__LINE__, "::std::compile_error! { \"m\" }",
+       "expected `impl` or `::core::compile_error!` @ 1:1"},
+      {__LINE__, "::core::compile_error! { 1 }", "expected string literal @ 1:26"},
+      {__LINE__, "::core::compile_error! { \"m\" \"n\" }", "unexpected token @ 1:30"},
+      {__LINE__, "::core::compile_error!(\"m\");", "expected curly braces @ 1:23"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.output);
+    Lexed lexed = test::lex_or_die(c.output);
+    test::SkeletonError error;
+    std::string actual = test::read_item_skeletons(lexed.stream, &error)
+                             ? "ok"
+                             : error.message + " @ " + test::span_label(lexed, error.span);
+    EXPECT_EQ(actual, c.expected);
+  }
+}
+
+// The header of the Display impl of `#[error("x")]` and the item on the
+// next line: `impl_generics | ty_generics | where_clause`, or with `spans`
+// each of their tokens with its position.
+std::string impl_header(std::string_view item, bool spans = false) {
+  Lexed lexed = test::lex_or_die("#[error(\"x\")]\n" + std::string(item));
+  TokenStream output = test::derive(lexed.stream);
+  std::size_t i = 0;
+  for (int impls = 0; i < output.size() && impls < 2; ++i) impls += output[i].is_ident("impl");
+  // `<…>` from `i`, if there is one, up to its matching `>`.
+  auto generics = [&](TokenStream& piece) {
+    int depth = 0;
+    for (; i < output.size(); ++i) {
+      bool arrow = i > 0 && output[i - 1].is_punct('-');
+      if (output[i].is_punct('<')) ++depth;
+      if (depth == 0) return;
+      if (output[i].is_punct('>') && !arrow) --depth;
+      piece.push(output[i]);
+    }
+  };
+  std::vector<TokenStream> pieces(3);
+  generics(pieces[0]);
+  while (i < output.size() && !output[i].is_ident("for")) ++i;
+  i += 2;  // `for S`
+  generics(pieces[1]);
+  for (; i < output.size() && !output[i].group(); ++i) pieces[2].push(output[i]);
+  std::string out;
+  for (const TokenStream& tokens : pieces) {
+    if (&tokens != &pieces[0]) out += " | ";
+    if (!spans) {
+      out += to_text(tokens);
+      continue;
+    }
+    for (const TokenTree& tree : tokens) {
+      out += test::summary(TokenStream{tree}) + "@" + test::span_label(lexed, tree.span()) + " ";
+    }
+  }
+  return out;
+}
+
+// What an impl repeats of the item's generics: the parameters without
+// their defaults, lifetimes first; the same as arguments; the where clause.
+TEST(Expand, ImplHeadersRepeatTheGenerics) {
+  struct Case {
+    int line;
+    std::string_view item;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {__LINE__, "struct S;", " |  | "},
+      {__LINE__, "struct S<>;", " |  | "},
+      {__LINE__, "struct S<'a, T: Clone = u8> where T: Send;",
+       "<'a, T: Clone> | <'a, T> | where T: Send"},
+      {__LINE__, "struct S<T, 'a>(&'a T);", "<'a, T> | <'a, T> | "},
+      {__LINE__, "struct S<T, 'a, const N: usize = 3, 'b: 'a,>(T);",
+       "<'a, 'b: 'a, T, const N: usize> | <'a, 'b, T, N> | "},
+      {__LINE__, "struct S<'a, 'b: 'a, T: ?Sized + 'a, const N: usize = 3>(T);",
+       "<'a, 'b: 'a, T: ?Sized + 'a, const N: usize> | <'a, 'b, T, N> | "},
+      {__LINE__, "struct S<#[cfg_attr(x, y)] T: Default = Vec<u8>>(T);",
+       "< #[cfg_attr(x, y)] T: Default> | <T> | "},
+      {__LINE__, "struct S<T> where { t: T }", "<T> | <T> | "},
+      {__LINE__, "struct S<T> where T: X, { t: T }", "<T> | <T> | where T: X,"},
+      {__LINE__, "struct S<T:>(T);", "<T:> | <T> | "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.item);
+    EXPECT_EQ(impl_header(c.item), c.expected);
+  }
+}
+
+// The pieces keep the user's spans: the brackets, the parameters, the comma
+// after a parameter that keeps its place.
+TEST(Expand, ImplHeadersKeepTheSpansOfTheGenerics) {
+  EXPECT_EQ(impl_header("struct S<T, 'a: 'b, 'b>(T) where T: 'a;", true),
+            "<@2:9 '@2:13 a@2:14 :@2:15 '@2:17 b@2:18 ,@2:19 '@2:21 b@2:22 ,@call_site T@2:10 "
+            ">@2:23  | <@2:9 '@2:13 a@2:14 ,@2:19 '@2:21 b@2:22 ,@call_site T@2:10 >@2:23  | "
+            "where@2:28 T@2:34 :@2:35 '@2:37 a@2:38 ");
 }
 
 }  // namespace

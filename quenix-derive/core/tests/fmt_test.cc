@@ -1,22 +1,28 @@
+// Format strings that name fields: the shorthand rewritten into named
+// arguments with the traits it implies, and the discovery of the names the
+// user bound explicitly.
 #include "quenix/fmt.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "quenix/print.h"
-#include "quenix/syntax/buffer.h"
-#include "quenix/syntax/lit.h"
+#include "quenix/ast.h"
+#include "quenix/attr.h"
+#include "quenix/generics.h"
 #include "quenix/syntax/tree.h"
-#include "support.h"
+#include "testing/print.h"
+#include "testing/support.h"
+#include "tests/core_support.h"
 
 namespace quenix {
 namespace {
 
 using syntax::ParseStream;
-using syntax::TokenBuffer;
+using test::Source;
 
 struct Case {
   int line;
@@ -24,28 +30,51 @@ struct Case {
   std::string_view expected;
 };
 
-std::string joined(const std::set<std::string>& names) {
+// The identifiers of `tokens` as written, each once, in order.
+void collect_idents(const TokenStream& tokens, std::set<std::string>& out) {
+  for (const TokenTree& tree : tokens) {
+    if (const Group* group = tree.group()) collect_idents(group->stream(), out);
+    if (const Ident* ident = tree.ident()) out.insert(ident->to_string());
+  }
+}
+
+// The names in `found`, each an identifier of `source`: " a b".
+std::string names(const Source& source, const fmt::FmtArguments& found) {
+  std::set<std::string> idents;
+  collect_idents(source.stream(source.whole()), idents);
   std::string out;
-  for (const std::string& name : names) out += " " + name;
+  std::uint32_t count = 0;
+  for (const std::string& ident : idents) {
+    if (found.named.find(ident) == kNone) continue;
+    out += " " + ident;
+    ++count;
+  }
+  EXPECT_EQ(count, found.named.size()) << "a name that is no identifier of the input";
   return out;
 }
 
 // Which strategy answered ("precise", "coarse" or "none") and the names
 // found, e.g. "precise: a b".
-std::string named_args(const TokenStream& tokens) {
-  TokenBuffer buffer(tokens);
-  ParseStream input(buffer.begin(), Span::call_site());
+std::string named_args(Source& source) {
+  ParseStream input = source.tree.stream();
   ParseStream precise = input.fork();
   ParseStream coarse = input.fork();
-  std::string strategy = fmt::try_explicit_named_args(precise).ok()       ? "precise:"
-                         : fmt::fallback_explicit_named_args(coarse).ok() ? "coarse:"
-                                                                          : "none:";
-  fmt::FmtArguments found = fmt::explicit_named_args(input);
+  Arena& arena = source.call.arena;
+  fmt::FmtArguments tried(arena);
+  fmt::FmtArguments fallback(arena);
+  std::string strategy = fmt::try_explicit_named_args(precise, &tried)          ? "precise:"
+                         : fmt::fallback_explicit_named_args(coarse, &fallback) ? "coarse:"
+                                                                                : "none:";
+  fmt::FmtArguments found(arena);
+  fmt::explicit_named_args(input, &found);
   EXPECT_TRUE(input.is_empty()) << "left tokens behind";
-  return strategy + joined(found.named);
+  return strategy + names(source, found);
 }
 
-std::string named_args(std::string_view source) { return named_args(test::tokens_or_die(source)); }
+std::string named_args(std::string_view text) {
+  Source source(text);
+  return named_args(source);
+}
 
 TEST(ExplicitNamedArgsTest, FindsTopLevelNames) {
   const Case cases[] = {
@@ -82,11 +111,13 @@ TEST(ExplicitNamedArgsTest, GivesUpWhenBothWalksFail) {
       Punct('=', Spacing::Alone),
       Literal("1", Span()),
   };
-  EXPECT_EQ(named_args(tokens), "none:");
+  Source source(tokens);
+  EXPECT_EQ(named_args(source), "none:");
 }
 
 TEST(ExplicitNamedArgsTest, ThisSyntaxLayerHasNoFullExpressionGrammar) {
-  EXPECT_FALSE(fmt::is_full_grammar());
+  Call call;
+  EXPECT_FALSE(fmt::is_full_grammar(call));
 }
 
 TEST(TakeTest, TakesDigitsAndIdentifiers) {
@@ -122,57 +153,46 @@ TEST(TakeTest, TakesDigitsAndIdentifiers) {
   for (const TakeCase& c : idents) {
     SCOPED_TRACE(testing::Message() << "line " << c.line);
     std::string_view read = c.text;
-    std::optional<Ident> ident = fmt::take_format_ident(read, Span(7));
-    if (!ident) {
+    Token ident;
+    if (!fmt::take_format_ident(read, Span(7), &ident)) {
       EXPECT_EQ("none", c.expected);
       continue;
     }
-    EXPECT_EQ(ident->span(), Span(7));
-    EXPECT_EQ(ident->to_string() + "|" + std::string(read), c.expected);
+    EXPECT_EQ(ident.span, Span(7));
+    Arena arena;
+    EXPECT_EQ(std::string(written_ident(ident, arena)) + "|" + std::string(read), c.expected);
   }
 }
 
-// A struct with one display attribute, and its fields as the model records
-// them. The attribute's tokens after the format string become the arguments
-// as the attribute reader keeps them (a lone trailing comma dropped).
+// A struct with one display attribute, read by the attribute reader, and its
+// fields as the model records them, before the shorthand is expanded.
 class Item {
  public:
-  explicit Item(std::string_view source) {
-    tokens_ = test::tokens_or_die(source);
-    auto input = syntax::parse_derive_input(tokens_);
-    if (!input) {
-      ADD_FAILURE() << input.error().message();
+  explicit Item(std::string_view text) : source_(text) {
+    syntax::Tree& tree = source_.tree;
+    if (!syntax::parse_derive_input(tree, &input_) || !attr::get(tree, input_.attrs, &attrs_)) {
+      ADD_FAILURE() << source_.error();
       return;
     }
-    input_ = std::move(*input);
-    const syntax::Attribute& attribute = input_.attrs.at(0);
-    const TokenStream& content = attribute.list->stream();
-    auto format_string = syntax::lit_str(*content.front().literal());
-    TokenStream arguments(content.begin() + 1, content.end());
-    if (arguments.size() == 1 && arguments.front().is_punct(',')) arguments = TokenStream();
-    bool needs_formatting = !arguments.empty();
-    display_ = attr::Display{&attribute, *format_string, std::move(arguments), needs_formatting};
-
-    const std::vector<syntax::Field>& nodes = input_.fields.fields;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      ast::Field field{
-          &nodes[i], {}, ast::Index{static_cast<std::uint32_t>(i), Span()}, &nodes[i].ty};
-      if (nodes[i].ident) field.member = *nodes[i].ident;
-      fields_.push_back(std::move(field));
-    }
+    generics::ParamsInScope scope(tree, input_.generics);
+    Span span;
+    ok_ = attrs_.span(&span) && ast::Fields::from_syn(tree, input_.fields, scope, span, &fields_);
+    if (!ok_) ADD_FAILURE() << "no display, or " << source_.error();
   }
   Item(const Item&) = delete;
   Item& operator=(const Item&) = delete;
 
-  const std::vector<ast::Field>& fields() const { return fields_; }
-  attr::Display& display() { return *display_; }
-  bool ok() const { return display_.has_value(); }
+  bool ok() const { return ok_; }
+  attr::Display& display() { return attrs_.display; }
+  void expand() { fmt::expand_shorthand(source_.call, attrs_.display, fields_); }
+  const Source& source() const { return source_; }
 
  private:
-  TokenStream tokens_;
+  Source source_;
   syntax::DeriveInput input_;
-  std::optional<attr::Display> display_;
-  std::vector<ast::Field> fields_;
+  attr::Attrs attrs_;
+  ast::Fields fields_;
+  bool ok_ = false;
 };
 
 // `<format string> <arguments> | <position:Trait>… | <flags>`.
@@ -182,11 +202,18 @@ std::string summary(const attr::Display& display) {
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
   };
-  std::string out = source_text(display.format_string.token);
-  if (!display.arguments.empty()) out += " " + to_text(display.arguments);
+  const Token& format = display.format_string;
+  std::string out = to_text(test::to_stream(Range{&format, &format + 1}));
+  TokenStream arguments = test::to_stream(display.arguments);
+  arguments.append(test::to_stream(display.added_arguments));
+  if (!arguments.empty()) out += " " + to_text(arguments);
   out += " |";
-  for (const auto& [position, trait] : display.field_traits) {
-    out += " " + std::to_string(position) + ":" + kTraitNames[static_cast<int>(trait)];
+  for (std::uint32_t position = 0; position < display.field_count; ++position) {
+    for (std::uint32_t trait = 0; trait < attr::kTraitCount; ++trait) {
+      if (display.requires(position, static_cast<attr::Trait>(trait))) {
+        out += " " + std::to_string(position) + ":" + kTraitNames[trait];
+      }
+    }
   }
   out += " |";
   if (display.needs_formatting) out += " formatting";
@@ -197,7 +224,7 @@ std::string summary(const attr::Display& display) {
 std::string expand(std::string_view source) {
   Item item(source);
   if (!item.ok()) return "no item";
-  fmt::expand_shorthand(item.display(), item.fields());
+  item.expand();
   return summary(item.display());
 }
 
@@ -265,23 +292,38 @@ TEST(ExpandShorthandTest, StopsEarlyOnUnfollowablePlaceholders) {
   }
 }
 
+// Every token that the shorthand adds, groups included, carries the format
+// string's span; the user's own arguments stay as they were.
+void expect_all_at(const TokenStream& tokens, Span span) {
+  for (const TokenTree& tree : tokens) {
+    EXPECT_EQ(tree.span(), span) << to_text(tree);
+    if (const Group* g = tree.group()) {
+      EXPECT_EQ(g->span_open(), span);
+      EXPECT_EQ(g->span_close(), span);
+      expect_all_at(g->stream(), span);
+    }
+  }
+}
+
 TEST(ExpandShorthandTest, NewTokensCarryTheFormatStringsSpan) {
   Item item(R"(#[error("{0} {w}", a)] struct S(A);)");
   ASSERT_TRUE(item.ok());
-  const TokenStream user_arguments = item.display().arguments;
-  const Span span = item.display().format_string.token.span();
+  const Range user_arguments = item.display().arguments;
+  const std::string user_text = test::dump(test::to_stream(user_arguments));
+  const Span span = item.display().format_string.span;
   ASSERT_FALSE(span.is_call_site());
-  fmt::expand_shorthand(item.display(), item.fields());
+  item.expand();
 
   const attr::Display& display = item.display();
-  EXPECT_EQ(display.format_string.token.span(), span);
-  EXPECT_EQ(display.format_string.value, "{_0} {w}");
-  ASSERT_GT(display.arguments.size(), user_arguments.size());
-  for (std::size_t i = 0; i < display.arguments.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "token " << i << ": " << to_text(display.arguments[i]));
-    Span expected = i < user_arguments.size() ? user_arguments[i].span() : span;
-    EXPECT_EQ(display.arguments[i].span(), expected);
-  }
+  EXPECT_EQ(display.format_string.span, span);
+  EXPECT_EQ(display.value, "{_0} {w}");
+  EXPECT_EQ(display.format_string.text_view(), "{_0} {w}");
+  EXPECT_EQ(display.arguments.first, user_arguments.first);
+  EXPECT_EQ(display.arguments.end, user_arguments.end);
+  EXPECT_EQ(test::dump(test::to_stream(display.arguments)), user_text);
+  TokenStream added = test::to_stream(display.added_arguments);
+  EXPECT_EQ(to_text(added), ", _0 = _0.as_display(), w = w");
+  expect_all_at(added, span);
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// The C ABI: tokens through it and back, and every failure as a compile
+// error rather than a crash: a buffer the bridge never writes, input nested
+// too deeply, and whatever the derive throws.
 #include "quenix/lib.h"
 
 #include <gtest/gtest.h>
@@ -8,126 +11,148 @@
 #include <vector>
 
 #include "quenix/error.h"
+#include "quenix/expand.h"
 #include "quenix/wire.h"
-#include "token_dump.h"
+#include "testing/codec.h"
+#include "testing/print.h"
+#include "testing/support.h"
+#include "tests/core_support.h"
 
 namespace quenix {
 namespace {
 
-using testing::dump;
 using Bytes = std::vector<std::uint8_t>;
 
-// Frees the output buffer exactly once, like the Rust side's guard.
-struct Output {
+// Gives the output buffer back exactly once, as the bridge's guard does.
+struct Answer {
   QuenixBuffer buffer{nullptr, 0};
-  ~Output() { quenix_v1_free(buffer); }
-  std::string decoded() const {
-    auto tokens = wire::decode(buffer.data, buffer.len);
-    return tokens ? dump(*tokens) : "undecodable: " + tokens.error().message();
+  ~Answer() { quenix_v1_free(buffer); }
+  // The tokens as the bridge reads them for `input`.
+  TokenStream tokens(const test::EncodedInput& input = test::encode_input({})) const {
+    auto tokens = test::decode_output(buffer.data, buffer.len, input);
+    if (!tokens) throw std::logic_error("the bridge refuses the answer: " + tokens.error());
+    return std::move(*tokens);
   }
 };
 
 std::string internal_error(const std::string& detail) {
-  return dump(
-      Error("internal error in the Error derive: " + detail, Span::call_site()).to_compile_error());
+  return "::core::compile_error! { \"internal error in the Error derive: " + detail + "\" }";
 }
 
-wire::Tokens echo(const TokenStream& input) {
-  wire::Tokens out;
-  out.append(input);
-  return out;
+void echo(Call&, TokenBuffer input, wire::Tokens& out) {
+  out.range(Range{input.tokens, input.tokens + input.size - 1});
 }
-wire::Tokens throws_runtime_error(const TokenStream&) { throw std::runtime_error("boom"); }
-wire::Tokens throws_bad_alloc(const TokenStream&) { throw std::bad_alloc(); }
-wire::Tokens throws_int(const TokenStream&) { throw 42; }
-
-TEST(LibTest, CarriesTokensThroughTheAbi) {
-  TokenStream input{Ident("r", Span(1), true), Literal("\"s\"", Span(2), 0),
-                    Group(Delimiter::None, TokenStream{Punct('#', Spacing::Joint, Span(6))},
-                          Span(3), Span(4), Span(5))};
-  Bytes bytes = wire::encode(input);
-  Output out;
-  ASSERT_EQ(detail::run_guarded(bytes.data(), bytes.size(), &out.buffer, echo), 0);
-  EXPECT_EQ(out.decoded(), dump(input));
+void throws_internal_error(Call&, TokenBuffer, wire::Tokens&) {
+  throw InternalError{"a token template names a hole that is not given"};
+}
+void throws_runtime_error(Call&, TokenBuffer, wire::Tokens&) { throw std::runtime_error("boom"); }
+void throws_bad_alloc(Call&, TokenBuffer, wire::Tokens&) { throw std::bad_alloc(); }
+void throws_int(Call&, TokenBuffer, wire::Tokens&) { throw 42; }
+// What was written before the throw is not part of the answer.
+void writes_then_throws(Call& call, TokenBuffer input, wire::Tokens& out) {
+  echo(call, input, out);
+  throw InternalError{"half done"};
 }
 
-TEST(LibTest, TheDeriveEntryAnswersWithATokenBuffer) {
-  Bytes bytes = wire::encode(TokenStream{Ident("struct", Span(1)), Ident("S", Span(2)),
-                                         Punct(';', Spacing::Alone, Span(3))});
-  Output out;
-  ASSERT_EQ(quenix_v1_derive_error(bytes.data(), bytes.size(), &out.buffer), 0);
-  EXPECT_EQ(out.decoded().rfind("undecodable", 0), std::string::npos) << out.decoded();
+TEST(Lib, CarriesTokensThroughTheAbi) {
+  Lexed lexed = test::lex_or_die("r#type \"s\" __none(#[x] 'a) ::y 1.5 {z}");
+  TokenStream input = test::invisible(lexed.stream);
+  test::EncodedInput encoded = test::encode_input(input);
+  Answer answer;
+  ASSERT_EQ(detail::run_guarded(encoded.bytes.data(), encoded.bytes.size(), &answer.buffer, echo),
+            0);
+  TokenStream output = answer.tokens(encoded);
+  EXPECT_TRUE(test::same_tokens(output, input)) << to_text(output);
+  EXPECT_EQ(test::text_with_positions(output, lexed), test::text_with_positions(input, lexed));
 }
 
-TEST(LibTest, MalformedInputBecomesAnInternalError) {
-  struct Case {
+TEST(Lib, TheDeriveAnswersWithItems) {
+  test::EncodedInput encoded = test::encode_input(test::tokens_or_die("struct S;"));
+  Answer answer;
+  ASSERT_EQ(quenix_v1_derive_error(encoded.bytes.data(), encoded.bytes.size(), &answer.buffer), 0);
+  EXPECT_TRUE(test::read_item_skeletons(answer.tokens(encoded)));
+}
+
+// A buffer the bridge never writes is a fault of ours: an internal error at
+// the call site, with the decoder's reason.
+TEST(Lib, MalformedInputIsAnInternalError) {
+  struct Row {
     int line;
     Bytes input;
     std::string detail;
   };
-  const Case cases[] = {
+  const Row rows[] = {
       {__LINE__, {}, "truncated buffer"},
       {__LINE__, {'g', 'a', 'r', 'b', 'a', 'g', 'e', '!', '!'}, "bad magic (not a token buffer)"},
       {__LINE__, {'Q', 'N', 'X', 2, 0, 0, 0, 0, 6, 0xff}, "trailing bytes after the token stream"},
       {__LINE__, {'Q', 'N', 'X', 2, 0, 0, 0, 0, 9, 0, 0, 0, 0, 6}, "bad token tag 9"},
       {__LINE__, {'Q', 'N', 'X', 1, 0, 0, 0, 0, 6}, "unsupported wire version 1"},
+      {__LINE__,
+       {'Q', 'N', 'X', 2, 0, 0, 0, 0, 2, 1, 0, 0, 0, 'a', 0, 6},
+       "bad punctuation character 97"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "line " << c.line);
-    Output out;
-    ASSERT_EQ(quenix_v1_derive_error(c.input.data(), c.input.size(), &out.buffer), 0);
-    EXPECT_EQ(out.decoded(), internal_error(c.detail));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line);
+    Answer answer;
+    ASSERT_EQ(quenix_v1_derive_error(row.input.data(), row.input.size(), &answer.buffer), 0);
+    EXPECT_EQ(to_text(answer.tokens()), internal_error(row.detail));
   }
 }
 
-TEST(LibTest, ExceptionsBecomeAnInternalError) {
-  struct Case {
+// Every span of an internal error is the call site, the brace group's three
+// included.
+TEST(Lib, InternalErrorIsACompileErrorAtTheCallSite) {
+  Bytes garbage{'?'};
+  Answer answer;
+  ASSERT_EQ(quenix_v1_derive_error(garbage.data(), garbage.size(), &answer.buffer), 0);
+  EXPECT_EQ(test::dump(test::read_output(answer.buffer.data, answer.buffer.len)),
+            "punct(:,joint)@0 punct(:)@0 ident(core)@0 punct(:,joint)@0 punct(:)@0 "
+            "ident(compile_error)@0 punct(!)@0 "
+            "group(brace@0/0/0)[string(\"internal error in the Error derive: bad magic "
+            "(not a token buffer)\")@0]");
+}
+
+TEST(Lib, ThrownFaultsBecomeAnInternalError) {
+  struct Row {
     int line;
     detail::Derive derive;
     std::string detail;
   };
-  const Case cases[] = {
+  const Row rows[] = {
+      {__LINE__, throws_internal_error, "a token template names a hole that is not given"},
       {__LINE__, throws_runtime_error, "boom"},
       {__LINE__, throws_bad_alloc, std::bad_alloc().what()},
       {__LINE__, throws_int, "unknown exception"},
+      {__LINE__, writes_then_throws, "half done"},
   };
-  Bytes input = wire::encode(TokenStream{Ident("S", Span(1))});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "line " << c.line);
-    Output out;
-    ASSERT_EQ(detail::run_guarded(input.data(), input.size(), &out.buffer, c.derive), 0);
-    EXPECT_EQ(out.decoded(), internal_error(c.detail));
+  Bytes input = test::encode_input(test::tokens_or_die("struct S;")).bytes;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line);
+    Answer answer;
+    ASSERT_EQ(detail::run_guarded(input.data(), input.size(), &answer.buffer, row.derive), 0);
+    EXPECT_EQ(to_text(answer.tokens()), internal_error(row.detail));
   }
-}
-
-TEST(LibTest, InternalErrorIsACompileErrorAtTheCallSite) {
-  Bytes garbage{'?'};
-  Output out;
-  ASSERT_EQ(quenix_v1_derive_error(garbage.data(), garbage.size(), &out.buffer), 0);
-  EXPECT_EQ(out.decoded(),
-            "punct(:,joint)@0 punct(:)@0 ident(core)@0 punct(:,joint)@0 punct(:)@0 "
-            "ident(compile_error)@0 punct(!)@0 "
-            "group(brace@0/0/0)[lit(\"internal error in the Error derive: bad magic "
-            "(not a token buffer)\")@0]");
 }
 
 // Nesting past the limit is the user's input, not a fault of ours: the same
 // error as the syntax layer gives, at the group that is one too deep.
-TEST(LibTest, TooDeepInputIsTheNestingLimitsError) {
-  TokenStream tokens;
+TEST(Lib, TooDeepInputIsTheNestingLimitsError) {
+  TokenStream tokens{Ident("x", Span(1000))};
   for (std::uint32_t depth = kMaxNesting + 1; depth >= 1; --depth) {
     tokens = TokenStream{Group(Delimiter::Parenthesis, std::move(tokens), Span(depth))};
   }
-  Bytes input = wire::encode(tokens);
-  Output out;
-  ASSERT_EQ(quenix_v1_derive_error(input.data(), input.size(), &out.buffer), 0);
-  EXPECT_EQ(out.decoded(), dump(Error(kTooDeep, Span(kMaxNesting + 1)).to_compile_error()));
+  test::EncodedInput encoded = test::encode_input(tokens);
+  Answer answer;
+  ASSERT_EQ(quenix_v1_derive_error(encoded.bytes.data(), encoded.bytes.size(), &answer.buffer), 0);
+  TokenStream output = answer.tokens(encoded);
+  EXPECT_EQ(to_text(output), "::core::compile_error! { \"" + std::string(kTooDeep) + "\" }");
+  for (const TokenTree& tree : output) EXPECT_EQ(tree.span(), Span(kMaxNesting + 1));
 }
 
-TEST(LibTest, NoOutputPlaceIsRefused) {
-  Bytes input = wire::encode(TokenStream());
+TEST(Lib, NoPlaceForTheOutputIsRefused) {
+  Bytes input = test::encode_input({}).bytes;
   EXPECT_NE(quenix_v1_derive_error(input.data(), input.size(), nullptr), 0);
-  quenix_v1_free(QuenixBuffer{nullptr, 0});  // freeing an empty buffer is harmless
+  quenix_v1_free(QuenixBuffer{nullptr, 0});  // giving back an empty buffer is harmless
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 // The input model, field roles and validation, on items written as Rust
 // source: which error (message and span range) validation gives, which field
 // plays which role, and which span a tuple member carries.
+#include "quenix/ast.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
-#include <variant>
 
-#include "quenix/ast.h"
-#include "quenix/print.h"
 #include "quenix/syntax/tree.h"
-#include "support.h"
+#include "quenix/valid.h"
+#include "testing/print.h"
+#include "tests/core_support.h"
 
 namespace quenix {
 namespace {
@@ -21,28 +22,26 @@ struct Case {
   std::string_view expected;
 };
 
-// "message @ start-end": the positions of the first and the last token.
-std::string label(const Lexed& lexed, const Error& error) {
-  return error.message() + " @ " + test::span_label(lexed, error.start()) + "-" +
-         test::span_label(lexed, error.end());
-}
-
-// Runs `summarize` on the model of `source`, or gives the model's error.
+// Runs `summarize` on the model of `text`, or gives the parse or model
+// error as `message @ start-end`.
 template <class Summarize>
-std::string with_model(std::string_view source, Summarize summarize) {
-  Lexed lexed = test::lex_or_die(source);
-  auto input = syntax::parse_derive_input(lexed.stream);
-  if (!input) return "parse error: " + label(lexed, input.error());
-  auto model = ast::Input::from_syn(*input);
-  if (!model) return "model error: " + label(lexed, model.error());
-  return summarize(lexed, *model);
+std::string with_model(std::string_view text, Summarize summarize) {
+  test::Source source(text);
+  syntax::DeriveInput item;
+  if (!syntax::parse_derive_input(source.tree, &item)) {
+    return "parse error: " + source.error_range();
+  }
+  ast::Input model;
+  if (!ast::Input::from_syn(source.tree, item, &model)) {
+    return "model error: " + source.error_range();
+  }
+  return summarize(source, model);
 }
 
 // "ok", or the first validation error with its span range.
-std::string validate(std::string_view source) {
-  return with_model(source, [](const Lexed& lexed, const ast::Input& model) {
-    Status status = model.validate();
-    return status ? std::string("ok") : label(lexed, status.error());
+std::string validate(std::string_view text) {
+  return with_model(text, [](test::Source& source, const ast::Input& model) {
+    return model.validate(source.tree) ? std::string("ok") : source.error_range();
   });
 }
 
@@ -151,26 +150,26 @@ TEST(ValidateTest, AcceptsWhatTheGeneratorsCanHonour) {
 }
 
 std::string member_text(const ast::Member& member) {
-  if (const Ident* name = std::get_if<Ident>(&member)) return name->to_string();
-  return std::to_string(std::get<ast::Index>(member).index);
+  if (ast::is_named(member)) return std::string(member.text_view());
+  return std::to_string(member.aux);
 }
 
 std::string role(const ast::Field* field) { return field ? member_text(field->member) : "-"; }
 
 // Per variant (or for the struct): source, from, backtrace and distinct
 // backtrace fields, e.g. "source=0 from=0 backtrace=1 distinct=1".
-std::string roles(std::string_view source) {
-  return with_model(source, [](const Lexed&, const ast::Input& model) {
+std::string roles(std::string_view text) {
+  return with_model(text, [](test::Source&, const ast::Input& model) {
     auto line = [](const auto& owner) {
       return "source=" + role(owner.source_field()) + " from=" + role(owner.from_field()) +
              " backtrace=" + role(owner.backtrace_field()) +
              " distinct=" + role(owner.distinct_backtrace_field());
     };
-    if (const auto* s = std::get_if<ast::Struct>(&model.value)) return line(*s);
+    if (model.kind == ast::Input::Kind::Struct) return line(model.struct_);
     std::string out;
-    for (const ast::Variant& variant : std::get<ast::Enum>(model.value).variants) {
+    for (std::uint32_t v = 0; v < model.enum_.variant_count; ++v) {
       if (!out.empty()) out += " | ";
-      out += line(variant);
+      out += line(model.enum_.variants[v]);
     }
     return out;
   });
@@ -205,9 +204,9 @@ TEST(FieldRolesTest, FindsSourceFromAndBacktrace) {
 
 // has_display, has_source, has_backtrace of an enum, as three letters
 // (`d`, `s`, `b`, or `-`).
-std::string enum_queries(std::string_view source) {
-  return with_model(source, [](const Lexed&, const ast::Input& model) {
-    const ast::Enum& e = std::get<ast::Enum>(model.value);
+std::string enum_queries(std::string_view text) {
+  return with_model(text, [](test::Source&, const ast::Input& model) {
+    const ast::Enum& e = model.enum_;
     return std::string(e.has_display() ? "d" : "-") + (e.has_source() ? "s" : "-") +
            (e.has_backtrace() ? "b" : "-");
   });
@@ -230,22 +229,21 @@ TEST(FieldRolesTest, EnumQueries) {
 }
 
 // The span of every tuple member, variant by variant: "0@1:9 1@1:9 | 0@call_site".
-std::string member_spans(std::string_view source) {
-  return with_model(source, [](const Lexed& lexed, const ast::Input& model) {
-    auto fields = [&](const std::vector<ast::Field>& list) {
+std::string member_spans(std::string_view text) {
+  return with_model(text, [](test::Source& source, const ast::Input& model) {
+    auto fields = [&](const ast::Fields& list) {
       std::string out;
       for (const ast::Field& field : list) {
         if (!out.empty()) out += ' ';
-        out += member_text(field.member) + "@" +
-               test::span_label(lexed, ast::member_span(field.member));
+        out += member_text(field.member) + "@" + source.label(ast::member_span(field.member));
       }
       return out;
     };
-    if (const auto* s = std::get_if<ast::Struct>(&model.value)) return fields(s->fields);
+    if (model.kind == ast::Input::Kind::Struct) return fields(model.struct_.fields);
     std::string out;
-    for (const ast::Variant& variant : std::get<ast::Enum>(model.value).variants) {
+    for (std::uint32_t v = 0; v < model.enum_.variant_count; ++v) {
       if (!out.empty()) out += " | ";
-      out += fields(variant.fields);
+      out += fields(model.enum_.variants[v].fields);
     }
     return out;
   });
@@ -272,13 +270,14 @@ TEST(InputModelTest, TupleMembersTakeTheGoverningAttributeSpan) {
 
 // What each variant ends up with after inheritance: `display "…"` with the
 // expanded format string, `transparent`, or `-`.
-std::string inherited(std::string_view source) {
-  return with_model(source, [](const Lexed&, const ast::Input& model) {
+std::string inherited(std::string_view text) {
+  return with_model(text, [](test::Source&, const ast::Input& model) {
     std::string out;
-    for (const ast::Variant& variant : std::get<ast::Enum>(model.value).variants) {
+    for (std::uint32_t v = 0; v < model.enum_.variant_count; ++v) {
       if (!out.empty()) out += " | ";
-      const attr::Attrs& attrs = variant.attrs;
-      if (attrs.display) out += "display " + source_text(attrs.display->format_string.token);
+      const attr::Attrs& attrs = model.enum_.variants[v].attrs;
+      const Token& format = attrs.display.format_string;
+      if (attrs.display) out += "display " + to_text(test::to_stream(Range{&format, &format + 1}));
       if (attrs.display && attrs.transparent) out += " + ";
       if (attrs.transparent) out += "transparent";
       if (!attrs.display && !attrs.transparent) out += "-";

@@ -1,231 +1,263 @@
+// The token builder: templates in Rust syntax with holes, their spans and
+// spacing, holes filled in order or by name, and the templates that are
+// bugs; and the compile error that reports an error.
 #include "quenix/quote.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "quenix/error.h"
-#include "quenix/lex.h"
-#include "quenix/print.h"
-#include "support.h"
+#include "quenix/expand.h"
+#include "testing/print.h"
+#include "testing/support.h"
+#include "tests/core_support.h"
 
 namespace quenix {
 namespace {
 
-using test::quote;
+using test::read_output;
 using test::summary;
-using test::tokens_or_die;
 
-// Token text with every span's id after its token: `x@3`; call-site tokens
+// Token text with every span id after its token: `x@3`; call-site tokens
 // unmarked.
 std::string with_ids(const TokenStream& tokens) {
   return to_text_with_spans(tokens, [](Span span) { return std::to_string(span.id()); });
 }
 
-// Every fixed token, groups included, takes the template's span.
-void expect_all_spans(const TokenStream& tokens, Span span) {
+// Every token, and each group's three spans, is at `span`.
+void expect_all_at(const TokenStream& tokens, Span span) {
   for (const TokenTree& tree : tokens) {
     EXPECT_EQ(tree.span(), span) << to_text(tree);
     if (const Group* g = tree.group()) {
       EXPECT_EQ(g->span_open(), span);
       EXPECT_EQ(g->span_close(), span);
-      expect_all_spans(g->stream(), span);
+      expect_all_at(g->stream(), span);
     }
   }
 }
 
+// Writes into a fresh output of its own.
+struct Out {
+  Call call;
+  wire::Output output{call.arena};
+  wire::Tokens tokens{output};
+  TokenStream read() const { return read_output(tokens); }
+};
+
+// The message of the InternalError that `write` throws, or "no throw".
+template <class Write>
+std::string thrown(Write write) {
+  try {
+    write();
+  } catch (const InternalError& e) {
+    return e.what;
+  }
+  return "no throw";
+}
+
 TEST(Quote, FixedTokensTakeTheTemplateSpan) {
-  TokenStream out = quote(Span(9), "impl X { fn f(&self) -> &'static str { x } }");
-  EXPECT_EQ(summary(out), "impl X {fn f (& self) -> & 'static str {x}}");
-  expect_all_spans(out, Span(9));
-}
-
-QUENIX_TEMPLATE(kBThenHole, "b #c");
-QUENIX_TEMPLATE(kD, "d");
-
-// Templates tokenized by the compiler give the same tokens as at run time.
-QUENIX_TEMPLATE(kCompiled, "impl<#t> ::a::B for r#type<'x> { #[x] fn f(&self) -> !; }");
-static_assert(quote_detail::tokenize("a::b<#t>", nullptr, false) == 7,
-              "a : : b < #t >, holes count once");
-
-TEST(Quote, CompiledTemplatesMatchRunTimeOnes) {
-  Hole t("t", Ident("T", Span(4)));
-  TokenStream compiled = quenix::quote_stream(Span(2), kCompiled, {t});
-  EXPECT_EQ(summary(compiled),
-            "impl < T > :: a :: B for r#type < 'x > {# [x] fn f (& self) -> !;}");
-  EXPECT_TRUE(test::same_tokens(
-      compiled, quote(Span(2), "impl<#t> ::a::B for r#type<'x> { #[x] fn f(&self) -> !; }", {t})));
-}
-
-// Generated tokens are the same trees with the same spans, whatever fills
-// their holes: streams, trees or other generated tokens, moved or copied.
-TEST(Quote, GeneratedTokensMatchStreams) {
-  TokenStream ty = tokens_or_die("Vec<T>");
-  wire::Tokens inner = quenix::quote(Span(3), kCompiled, {{"t", Ident("U", Span(5))}});
-  wire::Tokens moved = quenix::quote(Span(3), kCompiled, {{"t", Ident("U", Span(5))}});
-  wire::Tokens generated = quenix::quote(Span(2), kBThenHole, {{"c", inner}});
-  quote_into(generated, Span(6), kBThenHole, {{"c", std::move(moved)}});
-  quote_into(generated, Span(7), kBThenHole, {{"c", ty}});
-  TokenStream expected = quenix::quote_stream(
-      Span(2), kBThenHole,
-      {{"c", quenix::quote_stream(Span(3), kCompiled, {{"t", Ident("U", Span(5))}})}});
-  quote_into(expected, Span(6), kBThenHole,
-             {{"c", quenix::quote_stream(Span(3), kCompiled, {{"t", Ident("U", Span(5))}})}});
-  quote_into(expected, Span(7), kBThenHole, {{"c", ty}});
-  EXPECT_EQ(with_ids(test::to_stream(generated)), with_ids(expected));
-  EXPECT_TRUE(test::same_tokens(test::to_stream(generated), expected));
-  // A token stream sink takes no generated tokens: that would be a bug.
-  EXPECT_THROW(quenix::quote_stream(Span(), kBThenHole, {{"c", inner}}), std::logic_error);
+  const Template tmpl("impl X { fn f(&self) -> &'static str { x } }");
+  Out out;
+  quote(out.tokens, Span(9), tmpl);
+  EXPECT_EQ(summary(out.read()), "impl X {fn f (& self) -> & 'static str {x}}");
+  expect_all_at(out.read(), Span(9));
 }
 
 TEST(Quote, HolesKeepTheirOwnSpans) {
-  Lexed ty = test::lex_or_die("Vec<T>");  // spans 1..4
-  Ident name("Name", Span(20));
-  TokenStream out = quote(Span(9), "impl Trait for #name<#ty> { type A = (#ty, #name); }",
-                          {{"ty", ty.stream}, {"name", name}});
-  EXPECT_EQ(with_ids(out),
+  test::Source ty("Vec<T>");  // spans 1 to 4
+  const Template tmpl("impl Trait for #name<#ty> { type A = (#ty, #name); }");
+  Out out;
+  Token name = make_ident("Name", Span(20));
+  quote(out.tokens, Span(9), tmpl, {{"ty", ty.whole()}, {"name", name}});
+  EXPECT_EQ(with_ids(out.read()),
             "impl@9 Trait@9 for@9 Name@20<@9Vec@1<@2T@3>@4 >@9 { type@9 A@9 =@9 (Vec@1<@2T@3>@4 "
             ",@9 Name@20)@9;@9 }@9");
+  // The input's tokens go back as themselves.
+  EXPECT_NE(test::dump(out.read()).find(" ident(Vec,#0)@1 "), std::string::npos);
 }
 
+// Generated tokens, one token (a group with all of it), a range, nothing.
 TEST(Quote, HoleKinds) {
-  Group group(Delimiter::Parenthesis, tokens_or_die("a, b"), Span(5));
-  Literal literal("\"s\"", Span(6));
-  TokenTree tree = Punct('+', Spacing::Alone, Span(7));
-  TokenStream out =
-      quote(Span(), "f #g #lit #tree #empty #g end",
-            {{"g", group}, {"lit", literal}, {"tree", tree}, {"empty", TokenStream{}}});
-  EXPECT_EQ(summary(out), "f (a , b) \"s\" + (a , b) end");
-  EXPECT_EQ(out[1].span(), Span(5));
-  EXPECT_EQ(out[2].span(), Span(6));
-  EXPECT_EQ(out[3].span(), Span(7));
+  test::Source source("(a, b) \"s\" +");
+  ASSERT_TRUE(source.decoded());
+  const Template tmpl("f #g #lit #tree #empty #made #g end");
+  Out out;
+  // Generated tokens of the same output: their identifiers are in its table.
+  wire::Tokens inner(out.output);
+  quote(inner, Span(9), Template("x::y"));
+  quote(out.tokens, Span(), tmpl,
+        {{"g", *source.at(0)},
+         {"lit", *source.at(5)},
+         {"tree", Range{source.at(6), source.at(7)}},
+         {"empty", Range{}},
+         {"made", inner}});
+  EXPECT_EQ(summary(out.read()), "f (a , b) \"s\" + x :: y (a , b) end");
+  EXPECT_EQ(test::dump(out.read()),
+            "ident(f)@0 group(paren@1/2/3)[ident(a,#0)@4 punct(,)@5 ident(b,#1)@6] "
+            "lit(\"s\",#0)@7 punct(+)@8 ident(x)@9 punct(:,joint)@9 punct(:)@9 ident(y)@9 "
+            "group(paren@1/2/3)[ident(a,#0)@4 punct(,)@5 ident(b,#1)@6] ident(end)@0");
+}
+
+// Holes are filled by name, whatever order they are given in; one that is
+// named twice takes the first.
+TEST(Quote, HolesByName) {
+  const Template tmpl("#b #a #b");
+  Out out;
+  quote(out.tokens, Span(), tmpl,
+        {{"a", make_ident("A", Span())},
+         {"b", make_ident("B", Span())},
+         {"b", make_ident("C", Span())}});
+  EXPECT_EQ(summary(out.read()), "B A B");
+}
+
+TEST(Quote, HoleByHole) {
+  const Template tmpl("impl #generics Display for #ident {}");
+  Out out;
+  Quote impl(out.tokens, Span(3), tmpl);
+  impl.at("generics");
+  out.tokens.punct('<', Spacing::Alone, Span(4));
+  out.tokens.punct('>', Spacing::Alone, Span(4));
+  impl.at("ident");
+  out.tokens.ident("S", false, Span(5));
+  impl.end();
+  EXPECT_EQ(with_ids(out.read()), "impl@3<@4 >@4 Display@3 for@3 S@5 {}@3");
+
+  // Holes are taken in their order, each once, and none is left.
+  EXPECT_EQ(thrown([&] {
+              Quote q(out.tokens, Span(), tmpl);
+              q.at("ident");
+            }),
+            "a token template is filled out of the order of its holes");
+  EXPECT_EQ(thrown([&] {
+              Quote q(out.tokens, Span(), tmpl);
+              q.at("generics");
+              q.end();
+            }),
+            "a token template's hole is left unfilled");
+  EXPECT_EQ(thrown([&] {
+              Quote q(out.tokens, Span(), tmpl);
+              q.at("generics");
+              q.at("ident");
+              q.at("ident");
+            }),
+            "a token template is filled out of the order of its holes");
+}
+
+// A punct is Joint when a punct follows it in the template, except before a
+// hole: `&#r` would read as `&&x`, and `::#p` or `<#t` would join the hole's
+// first punct.
+TEST(Quote, JointPunctBeforeAHoleStandsAlone) {
+  test::Source amp("&x");
+  test::Source path("::b");
+  struct Row {
+    int line;
+    const char* tmpl;
+    Range hole;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {__LINE__, "&#r", amp.whole(), "& & x"},
+      {__LINE__, "a::#r", path.whole(), "a :: :: b"},
+      {__LINE__, "Vec<#r>", amp.whole(), "Vec < & x >"},
+      {__LINE__, "a::b -> #r", amp.whole(), "a :: b -> & x"},
+      {__LINE__, "a::b->c=>d..=e", Range{}, "a :: b -> c => d ..= e"},
+      {__LINE__, "#r::c", path.whole(), ":: b :: c"},
+      // A lifetime is a Joint `'` and an identifier.
+      {__LINE__, "&'static '_request", Range{}, "& 'static '_request"},
+      {__LINE__, "r#type #r r#match", Range{}, "r#type r#match"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.tmpl);
+    Out out;
+    quote(out.tokens, Span(), Template(row.tmpl), {{"r", row.hole}});
+    EXPECT_EQ(summary(out.read()), row.expected);
+  }
 }
 
 TEST(Quote, AttributesAreNotHoles) {
-  TokenStream out =
-      quote(Span(3), "#[automatically_derived] #![x] impl #t {}", {{"t", Ident("T", Span(4))}});
-  EXPECT_EQ(summary(out), "# [automatically_derived] #! [x] impl T {}");
-  EXPECT_EQ(out[1].span(), Span(3));
+  Out out;
+  quote(out.tokens, Span(3), Template("#[automatically_derived] #![x] impl #t {}"),
+        {{"t", make_ident("T", Span(4))}});
+  EXPECT_EQ(with_ids(out.read()), "#@3[automatically_derived@3]@3 #@3!@3[x@3]@3 impl@3 T@4 {}@3");
 }
 
-TEST(Quote, JointPunctBeforeAHoleStandsAlone) {
-  TokenStream amp = tokens_or_die("&x");
-  // `&#r` would otherwise read as `&&x`, and `::#p` or `<#t` would join the
-  // hole's first punct.
-  EXPECT_EQ(summary(quote(Span(), "&#r", {{"r", amp}})), "& & x");
-  EXPECT_EQ(summary(quote(Span(), "a::#p", {{"p", tokens_or_die("::b")}})), "a :: :: b");
-  EXPECT_EQ(summary(quote(Span(), "Vec<#t>", {{"t", amp}})), "Vec < & x >");
-  EXPECT_EQ(to_text(quote(Span(), "&#r", {{"r", amp}})), "& &x");
-  // Jointness inside the template is kept.
-  EXPECT_EQ(summary(quote(Span(), "a::b -> #t", {{"t", amp}})), "a :: b -> & x");
+TEST(Quote, AppendsToWhatIsWritten) {
+  Out out;
+  out.tokens.ident("a", false, Span(1));
+  const Template b_then_c("b #c");
+  quote(out.tokens, Span(4), b_then_c, {{"c", make_ident("c", Span(2))}});
+  quote(out.tokens, Span(5), Template("d"));
+  EXPECT_EQ(with_ids(out.read()), "a@1 b@4 c@2 d@5");
 }
 
-TEST(Quote, LifetimesAreJointQuoteAndIdent) {
-  TokenStream out = quote(Span(2), "'static '_request");
-  ASSERT_EQ(out.size(), 4u);
-  for (std::size_t i : {0u, 2u}) {
-    ASSERT_TRUE(out[i].is_punct('\''));
-    EXPECT_TRUE(out[i].punct()->is_joint());
-  }
-  EXPECT_TRUE(out[1].is_ident("static"));
-  EXPECT_TRUE(out[3].is_ident("_request"));
-  EXPECT_EQ(out[1].span(), Span(2));
+// Into a token buffer, for tokens the derive reads again: a hole takes one
+// token there.
+TEST(Quote, IntoATokenBuffer) {
+  test::Source group("(a b)");
+  Arena arena;
+  TokenWriter writer(arena);
+  quote(writer, Span(6), Template("x: #g,"), {{"g", *group.at(0)}});
+  TokenBuffer buffer = writer.finish();
+  EXPECT_EQ(test::dump(test::to_stream(buffer)),
+            "ident(x)@6 punct(:)@6 group(paren@1/2/3)[ident(a,#0)@4 ident(b,#1)@5] punct(,)@6");
+  EXPECT_EQ(thrown([&] {
+              quote(writer, Span(), Template("#r"), {{"r", group.whole()}});
+            }),
+            "only a token fills a hole of a token buffer");
 }
 
-TEST(Quote, RawIdentifiersStayRaw) {
-  TokenStream out = quote(Span(), "r#type #x", {{"x", Ident("match", Span(), true)}});
-  EXPECT_EQ(summary(out), "r#type r#match");
-}
-
-TEST(Quote, QuoteIntoAppends) {
-  TokenStream out = tokens_or_die("a");
-  quote_into(out, Span(4), kBThenHole, {{"c", tokens_or_die("c")}});
-  quote_into(out, Span(5), kD);
-  EXPECT_EQ(with_ids(out), "a@1 b@4 c@1 d@5");
-}
-
+// A template that is no template is a bug of the code that uses it: it
+// throws when used, never for anything the input holds.
 TEST(Quote, BadTemplatesAreBugs) {
-  EXPECT_THROW(quote(Span(), "impl #missing {}", {{"other", tokens_or_die("x")}}),
-               std::logic_error);
-  EXPECT_THROW(quote(Span(), "fn f() { #body }"), std::logic_error);
-  EXPECT_THROW(quote(Span(), "fn f() {"), std::logic_error);
-  EXPECT_THROW(quote(Span(), "fn f() }"), std::logic_error);
-  EXPECT_THROW(quote(Span(), "f(]"), std::logic_error);
-  // Literals and comments are no part of a template.
-  EXPECT_THROW(quote(Span(), "\"text\""), std::logic_error);
-  EXPECT_THROW(quote(Span(), "1"), std::logic_error);
-  EXPECT_THROW(quote(Span(), "// comment"), std::logic_error);
-}
-
-TEST(CompileError, TokensAndSpans) {
-  TokenStream out = Error("expected `,`", Span(3), Span(7)).to_compile_error();
-  EXPECT_EQ(summary(out), ":: core :: compile_error ! {\"expected `,`\"}");
-  // The path and `!` carry the start span; the literal and braces the end.
-  EXPECT_EQ(with_ids(out), ":@3:@3core@3:@3:@3compile_error@3!@3 { \"expected `,`\"@7 }@7");
-  const Group& braces = *out.back().group();
-  EXPECT_EQ(braces.delimiter(), Delimiter::Brace);
-  EXPECT_EQ(braces.span_open(), Span(7));
-  EXPECT_EQ(braces.span_close(), Span(7));
-  EXPECT_EQ(to_text(out), "::core::compile_error! { \"expected `,`\" }");
-}
-
-TEST(CompileError, SpansOfSyntax) {
-  Lexed lexed = test::lex_or_die("a (b) c");
-  Error over = Error::spanned(lexed.stream, "bad");
-  EXPECT_EQ(test::span_label(lexed, over.start()), "1:1");
-  EXPECT_EQ(test::span_label(lexed, over.end()), "1:7");
-  // A group at either end counts with its whole span.
-  TokenStream group_last(lexed.stream.begin(), lexed.stream.begin() + 2);
-  EXPECT_EQ(Error::spanned(group_last, "bad").end(), lexed.stream[1].span());
-
-  Error empty = Error::spanned(TokenStream{}, "bad");
-  EXPECT_TRUE(empty.start().is_call_site());
-  EXPECT_TRUE(empty.end().is_call_site());
-  Error at_one = Error("bad", Span(4));
-  EXPECT_EQ(at_one.start(), Span(4));
-  EXPECT_EQ(at_one.end(), Span(4));
-  ASSERT_EQ(at_one.messages().size(), 1u);
-  EXPECT_EQ(at_one.to_compile_error().size(), 8u);  // : : core : : compile_error ! {…}
-}
-
-// A made string keeps its value; printed, it is escaped as Rust's
-// Literal::string escapes it, a literal the lexer accepts unchanged.
-TEST(MadeLiterals, KeepTheirValues) {
-  struct Case {
+  struct Row {
     int line;
-    std::string_view value;
-    std::string_view repr;
+    const char* tmpl;
+    const char* fault;
   };
-  constexpr Case kCases[] = {
-      {__LINE__, "plain text", R"("plain text")"},
-      {__LINE__, "", R"("")"},
-      {__LINE__, "say \"hi\"", R"("say \"hi\"")"},
-      {__LINE__, "a\\b", R"("a\\b")"},
-      {__LINE__, "line\nnext\r\ttab", R"("line\nnext\r\ttab")"},
-      {__LINE__, std::string_view("nul\0end", 7), R"("nul\0end")"},
-      {__LINE__, "\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")"},
-      {__LINE__, "it's {x} #", R"("it's {x} #")"},
-      {__LINE__, "é 名前 🦀", R"("é 名前 🦀")"},
+  const Row rows[] = {
+      {__LINE__, "fn f() {", "unclosed delimiter in a token template"},
+      {__LINE__, "fn f() }", "unbalanced delimiter in a token template"},
+      {__LINE__, "f(]", "unbalanced delimiter in a token template"},
+      {__LINE__, "\"text\"", "a token template holds only words, punctuation and groups"},
+      {__LINE__, "1", "a token template holds only words, punctuation and groups"},
+      {__LINE__, "a // comment", "a token template holds no comments"},
+      {__LINE__, "/* comment */", "a token template holds no comments"},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "line " << c.line);
-    Literal literal = Literal::string(c.value, Span(2));
-    EXPECT_EQ(literal.kind(), Literal::Kind::String);
-    EXPECT_EQ(literal.text(), c.value);
-    EXPECT_EQ(literal.span(), Span(2));
-    EXPECT_EQ(literal.input_index(), Literal::kNotInput);
-    EXPECT_EQ(source_text(literal), c.repr);
-    TokenStream relexed = tokens_or_die(source_text(literal));
-    ASSERT_EQ(relexed.size(), 1u);
-    ASSERT_TRUE(relexed[0].literal());
-    EXPECT_EQ(relexed[0].literal()->text(), c.repr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.tmpl);
+    const Template tmpl(row.tmpl);
+    ASSERT_NE(tmpl.fault(), nullptr);
+    EXPECT_STREQ(tmpl.fault(), row.fault);
+    Out out;
+    EXPECT_EQ(thrown([&] { quote(out.tokens, Span(), tmpl); }), row.fault);
+    Arena arena;
+    TokenWriter writer(arena);
+    EXPECT_EQ(thrown([&] { quote(writer, Span(), tmpl); }), row.fault);
   }
-  for (std::uint32_t value : {0u, 9u, 17u, UINT32_MAX}) {
-    Literal literal = Literal::unsuffixed(value);
-    EXPECT_EQ(literal.kind(), Literal::Kind::Integer);
-    EXPECT_EQ(literal.text(), std::to_string(value));
-  }
+  // Templates nest 16 groups deep, no deeper.
+  EXPECT_EQ(Template(std::string(16, '(') + "x" + std::string(16, ')')).fault(), nullptr);
+  EXPECT_STREQ(Template(std::string(17, '(') + "x" + std::string(17, ')')).fault(),
+               "token template nests too deeply");
+  Out out;
+  EXPECT_EQ(thrown([&] {
+              quote(out.tokens, Span(), Template("impl #missing {}"),
+                    {{"other", make_ident("x", Span())}});
+            }),
+            "a token template names a hole that is not given");
+  EXPECT_EQ(thrown([&] { quote(out.tokens, Span(), Template("fn f() { #body }")); }),
+            "a token template names a hole that is not given");
+}
+
+// The path and `!` carry the error's start span, the literal and the braces
+// its end span, so that the compiler underlines the whole range.
+TEST(CompileError, TokensAndSpans) {
+  Out out;
+  expand::compile_error(out.tokens, Error{"expected `,`", Span(3), Span(7)});
+  EXPECT_EQ(to_text(out.read()), "::core::compile_error! { \"expected `,`\" }");
+  EXPECT_EQ(test::dump(out.read()),
+            "punct(:,joint)@3 punct(:)@3 ident(core)@3 punct(:,joint)@3 punct(:)@3 "
+            "ident(compile_error)@3 punct(!)@3 group(brace@7/7/7)[string(\"expected `,`\")@7]");
 }
 
 }  // namespace

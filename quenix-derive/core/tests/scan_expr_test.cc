@@ -1,3 +1,5 @@
+// The expression scanner: where it stops after one expression, and what it
+// cannot follow.
 #include "quenix/scan_expr.h"
 
 #include <gtest/gtest.h>
@@ -5,39 +7,30 @@
 #include <string>
 #include <string_view>
 
-#include "quenix/print.h"
-#include "quenix/syntax/buffer.h"
 #include "quenix/syntax/parse.h"
-#include "support.h"
+#include "quenix/syntax/tree.h"
+#include "testing/print.h"
+#include "tests/core_support.h"
 
 namespace quenix {
 namespace {
 
-using syntax::Cursor;
-using syntax::ParseStream;
-using syntax::TokenBuffer;
-
-TokenStream rest_of(Cursor cursor) {
-  TokenStream rest;
-  while (auto step = cursor.token_tree()) {
-    rest.push(step->tree);
-    cursor = step->rest;
-  }
-  return rest;
-}
+using test::Source;
 
 // "ok" when the scan took everything, "ok, rest: <tokens>" when it stopped
 // early, or "<line:col>: <message>" for an error (`call_site` at the end).
-std::string scan(std::string_view source) {
-  Lexed lexed = test::lex_or_die(source);
-  TokenBuffer buffer(lexed.stream);
-  ParseStream input(buffer.begin(), Span::call_site());
-  Status scanned = scan_expr::scan_expr(input);
-  if (!scanned) {
-    return test::span_label(lexed, scanned.error().start()) + ": " + scanned.error().message();
+std::string scan(Source& source) {
+  syntax::ParseStream input = source.tree.stream();
+  if (!scan_expr::scan_expr(input)) {
+    return source.label(source.call.error.start) + ": " + std::string(source.call.error.message);
   }
-  TokenStream rest = rest_of(input.cursor());
+  TokenStream rest = source.stream(Range{input.cursor().ptr(), source.whole().end});
   return rest.empty() ? "ok" : "ok, rest: " + to_text(rest);
+}
+
+std::string scan(std::string_view text) {
+  Source source(text);
+  return scan(source);
 }
 
 struct Case {
@@ -178,18 +171,8 @@ TEST(ScanExprTest, RequiredSyntaxFailsWithTheParsersError) {
 
 // An invisible group (a macro fragment) is one operand, whatever is in it.
 TEST(ScanExprTest, TakesAnInvisibleGroupAsOneOperand) {
-  TokenStream tokens{
-      Group(Delimiter::None,
-            TokenStream{Ident("a", Span()), Punct('+', Spacing::Alone), Ident("b", Span())}),
-      Punct('*', Spacing::Alone),
-      Ident("c", Span()),
-      Punct(',', Spacing::Alone),
-      Ident("d", Span()),
-  };
-  TokenBuffer buffer(tokens);
-  ParseStream input(buffer.begin(), Span::call_site());
-  ASSERT_TRUE(scan_expr::scan_expr(input).ok());
-  EXPECT_EQ(to_text(rest_of(input.cursor())), ", d");
+  EXPECT_EQ(scan("__none(a + b) * c, d"), "ok, rest: , d");
+  EXPECT_EQ(scan("__none(a b) c"), "1:13: unsupported expression");
 }
 
 }  // namespace

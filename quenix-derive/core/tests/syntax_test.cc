@@ -1,156 +1,290 @@
-// The syntax layer's grammar: derive inputs, types, paths, generics and
-// where clauses parse, print back to the tokens they came from, and reject
-// what rustc rejects with the error at the right token.
+// The syntax layer's grammar: derive inputs, types, paths, generics, where
+// clauses and attributes parse into the nodes the derive reads, over the
+// tokens they came from, and what rustc rejects is rejected with the error
+// at the right token.
+#include "quenix/syntax/tree.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "quenix/print.h"
-#include "quenix/syntax/tree.h"
-#include "support.h"
+#include "testing/lex.h"
+#include "testing/print.h"
+#include "testing/support.h"
+#include "tests/core_support.h"
 
 namespace quenix::syntax {
 namespace {
 
-using test::lex_or_die;
-using test::same_tokens;
-using test::span_label;
+using test::Source;
 
 // ---------------------------------------------------------------------------
-// Summaries: one line that shows the structure a parse found.
+// Summaries: one line that shows the structure a parse found. Nodes hold
+// structure only where the derive asks about it; the rest shows as the
+// canonical text of its tokens.
 
-std::string describe(const Type& ty);
+class Describe {
+ public:
+  explicit Describe(const Source& source) : source_(source), tree_(source.tree) {}
 
-std::string describe_arguments(const PathArguments& args) {
-  std::string out;
-  switch (args.kind) {
-    case PathArguments::Kind::None: return out;
-    case PathArguments::Kind::AngleBracketed: {
-      out += args.turbofish ? "::<" : "<";
-      bool first = true;
-      for (const auto& pair : args.args.pairs) {
-        if (!first) out += ", ";
-        first = false;
-        const GenericArgument& arg = pair.value;
+  std::string type(std::uint32_t index) const;
+  std::string item(const DeriveInput& item) const;
+  // The canonical text of the tokens [first, end).
+  std::string text(std::uint32_t first, std::uint32_t end) const {
+    return to_text(source_.stream(Range{tree_.buffer.tokens + first, tree_.buffer.tokens + end}));
+  }
+
+  // The types that lie inside `outer`, in no other type that does, in order
+  // (the tree holds its types in the order they were finished, each after
+  // the types it is made of); `self`, the type `outer` is of, aside.
+  std::vector<std::uint32_t> types_within(Extent outer, std::uint32_t self = kNone) const {
+    std::vector<std::uint32_t> inside;
+    for (std::uint32_t i = 0; i < tree_.types.size(); ++i) {
+      Extent e = tree_.types[i].tokens;
+      if (i != self && !e.empty() && e.first >= outer.first && e.end <= outer.end) {
+        inside.push_back(i);
+      }
+    }
+    std::vector<std::uint32_t> outermost;
+    for (std::uint32_t i : inside) {
+      Extent e = tree_.types[i].tokens;
+      bool nested = std::any_of(inside.begin(), inside.end(), [&](std::uint32_t j) {
+        Extent o = tree_.types[j].tokens;
+        return j > i && o.first <= e.first && e.end <= o.end;
+      });
+      if (!nested) outermost.push_back(i);
+    }
+    std::sort(outermost.begin(), outermost.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return tree_.types[a].tokens.first < tree_.types[b].tokens.first;
+    });
+    return outermost;
+  }
+
+ private:
+  const Token& token(std::uint32_t index) const { return tree_.token(index); }
+  bool is_punct(std::uint32_t index, char ch) const {
+    return index < tree_.buffer.size && token(index).is_punct(ch);
+  }
+  // The index after the tree at `index` (a group with its content).
+  std::uint32_t after(std::uint32_t index) const {
+    const Token& t = token(index);
+    return t.kind == TokenKind::Group ? tree_.index(t.group_end()) + 1 : index + 1;
+  }
+  // Whether the `>` at `index` is the end of `->` rather than a bracket.
+  bool is_arrow_end(std::uint32_t index) const {
+    return index > 0 && is_punct(index - 1, '-') && token(index - 1).is_joint();
+  }
+  // The `>` that closes the `<` at `lt`.
+  std::uint32_t closing_gt(std::uint32_t lt, std::uint32_t end) const {
+    int depth = 0;
+    for (std::uint32_t i = lt; i < end; i = after(i)) {
+      if (is_punct(i, '<')) ++depth;
+      if (is_punct(i, '>') && !is_arrow_end(i) && --depth == 0) return i;
+    }
+    return end;
+  }
+  // [first, end) split at the `sep` puncts outside of groups and of angle
+  // brackets.
+  std::vector<Extent> split(std::uint32_t first, std::uint32_t end, char sep) const {
+    std::vector<Extent> pieces;
+    int depth = 0;
+    std::uint32_t start = first;
+    for (std::uint32_t i = first; i < end; i = after(i)) {
+      if (is_punct(i, '<')) ++depth;
+      if (is_punct(i, '>') && !is_arrow_end(i)) --depth;
+      if (depth == 0 && is_punct(i, sep)) {
+        pieces.push_back(Extent{start, i});
+        start = i + 1;
+      }
+    }
+    pieces.push_back(Extent{start, end});
+    return pieces;
+  }
+  // The type that begins at `first`, the longest one.
+  std::uint32_t type_at(std::uint32_t first) const {
+    std::uint32_t found = kNone;
+    for (std::uint32_t i = 0; i < tree_.types.size(); ++i) {
+      Extent e = tree_.types[i].tokens;
+      if (e.first == first && (found == kNone || e.end > tree_.types[found].tokens.end)) found = i;
+    }
+    return found;
+  }
+  std::string ident(std::uint32_t index) const {
+    const Token& t = token(index);
+    return (t.is_raw() ? "r#" : "") + std::string(t.text_view());
+  }
+  std::string lifetime(Lifetime lt) const { return "'" + ident(lt.ident); }
+
+  std::string list(const std::vector<std::uint32_t>& types) const {
+    std::string out;
+    for (std::uint32_t t : types) out += (out.empty() ? "" : ", ") + type(t);
+    return out;
+  }
+  std::string children(std::uint32_t index) const {
+    return list(types_within(tree_.types[index].tokens, index));
+  }
+
+  std::string path(const Path& path, Extent extent) const;
+  std::string segment(const Segment& segment) const;
+  // The bounds of the trait object or impl type `object`, [first, end) of
+  // its tokens.
+  std::string bounds(std::uint32_t first, std::uint32_t end, std::uint32_t object) const;
+  std::string bound(Extent piece, std::uint32_t object) const;
+
+  const Source& source_;
+  const Tree& tree_;
+};
+
+std::string Describe::segment(const Segment& segment) const {
+  std::string out = ident(segment.ident);
+  std::uint32_t next = segment.ident + 1;
+  bool colons = is_punct(next, ':');
+  if (colons) next += 2;
+  switch (segment.arguments) {
+    case ArgumentsKind::None: return out;
+    case ArgumentsKind::AngleBracketed: {
+      out += colons ? "::<" : "<";
+      std::uint32_t gt = closing_gt(next, tree_.buffer.size);
+      std::vector<Extent> pieces = split(next + 1, gt, ',');
+      if (pieces.back().empty()) pieces.pop_back();
+      if (pieces.size() != segment.argument_count) return out + "?>";
+      std::uint32_t a = segment.first_argument;
+      for (std::size_t i = 0; i < pieces.size(); ++i, a = tree_.arguments[a].next) {
+        const GenericArgument& arg = tree_.arguments[a];
+        Extent piece = pieces[i];
+        if (i > 0) out += ", ";
         switch (arg.kind) {
-          case GenericArgument::Kind::Lifetime: out += to_text(arg.tokens); break;
-          case GenericArgument::Kind::Type: out += describe(**arg.type); break;
-          case GenericArgument::Kind::Const: out += "const " + to_text(arg.tokens); break;
-          case GenericArgument::Kind::AssocType:
-            out += arg.ident.to_string() + " = " + describe(**arg.type);
+          case GenericArgument::Kind::Lifetime: out += lifetime(arg.lifetime); break;
+          case GenericArgument::Kind::Type: out += type(arg.type); break;
+          case GenericArgument::Kind::Const:
+          case GenericArgument::Kind::AssocConst:
+            out += "const " + text(piece.first, piece.end);
             break;
-          case GenericArgument::Kind::AssocConst: out += "const " + to_text(arg.tokens); break;
+          case GenericArgument::Kind::AssocType: {
+            std::uint32_t value = tree_.types[arg.type].tokens.first;
+            out += text(piece.first, value - 1) + " = " + type(arg.type);
+            break;
+          }
           case GenericArgument::Kind::Constraint:
-            out += arg.ident.to_string() + " bound " + to_text(arg.tokens);
+            out += "bound " + text(piece.first, piece.end);
             break;
         }
       }
       return out + ">";
     }
-    case PathArguments::Kind::Parenthesized: {
-      out += "(";
-      for (std::size_t i = 0; i < args.inputs.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += describe(args.inputs[i]);
+    case ArgumentsKind::Parenthesized: {
+      const Token& group = token(next);
+      std::uint32_t close = tree_.index(group.group_end());
+      out += "(" + list(types_within(Extent{next + 1, close})) + ")";
+      if (is_punct(close + 1, '-') && is_punct(close + 2, '>')) {
+        out += " -> " + type(type_at(close + 3));
       }
-      out += ")";
-      if (args.output) out += " -> " + describe(**args.output);
       return out;
     }
   }
   return out;
 }
 
-std::string describe_segments(const Path& path, std::size_t from) {
+std::string Describe::path(const Path& path, Extent extent) const {
   std::string out;
-  for (std::size_t i = from; i < path.segments.size(); ++i) {
-    if (i > from) out += "::";
-    const PathSegment& segment = path.segments.pairs[i].value;
-    out += segment.ident.to_string() + describe_arguments(segment.arguments);
+  std::uint32_t rest_from = 0;  // the first token of the segments after a qualified self
+  if (path.qualified) {
+    std::uint32_t gt = closing_gt(extent.first, extent.end);
+    std::vector<std::uint32_t> qself = types_within(Extent{extent.first + 1, gt});
+    out = "<" + (qself.empty() ? std::string("?") : type(qself.front()));
+    rest_from = gt;
   }
-  return out;
+  std::string trait, rest;
+  for (std::uint32_t s = path.first_segment; s != kNone; s = tree_.segments[s].next) {
+    const Segment& seg = tree_.segments[s];
+    std::string& part = seg.ident < rest_from ? trait : rest;
+    part += (part.empty() ? "" : "::") + segment(seg);
+  }
+  std::string colon = path.leading_colon ? "::" : "";
+  if (!path.qualified) return colon + rest;
+  if (!trait.empty()) out += " as " + colon + trait;
+  return out + ">::" + rest;
 }
 
-std::string describe_path(const std::optional<QSelf>& qself, const Path& path) {
-  if (qself) {
-    std::string out = "<" + describe(*qself->ty);
-    if (qself->position > 0) {
-      Path trait = path;
-      trait.segments.pairs.resize(qself->position);
-      out += " as " + std::string(path.leading_colon ? "::" : "") + describe_segments(trait, 0);
-    }
-    return out + ">::" + describe_segments(path, qself->position);
+// One bound: a lifetime, a bound in parentheses, or modifiers (`?`, `~const`,
+// `for<'a>`) and the path that the parse found at the bound's top level.
+std::string Describe::bound(Extent piece, std::uint32_t object) const {
+  if (piece.empty()) return "";
+  const Token& first = token(piece.first);
+  if (first.is_punct('\'')) return text(piece.first, piece.end);
+  if (first.kind == TokenKind::Group && first.delimiter() == Delimiter::Parenthesis &&
+      after(piece.first) == piece.end) {
+    Extent content{piece.first + 1, piece.end - 1};
+    std::uint32_t only = type_at(content.first);
+    if (only != kNone && tree_.types[only].tokens.end == content.end) return type(only);
+    return bound(content, object);
   }
-  return (path.leading_colon ? "::" : "") + describe_segments(path, 0);
-}
-
-std::string describe_bounds(const Punctuated<TypeParamBound>& bounds) {
-  std::string out;
-  for (const auto& pair : bounds.pairs) {
-    if (!out.empty()) out += " + ";
-    const TypeParamBound& bound = pair.value;
-    switch (bound.kind) {
-      case TypeParamBound::Kind::Trait:
-        out += "trait " + describe_path(std::nullopt, *bound.path);
-        break;
-      case TypeParamBound::Kind::Lifetime: out += to_text(bound.tokens); break;
-      case TypeParamBound::Kind::PreciseCapture: out += "capture"; break;
-      case TypeParamBound::Kind::Verbatim:
-        out += "verbatim " + describe_path(std::nullopt, *bound.path);
-        break;
-    }
-  }
-  if (bounds.trailing_punct()) out += " +";
-  return out;
-}
-
-std::string describe_elems(const Type& ty) {
-  std::string out;
-  for (std::size_t i = 0; i < ty.elems.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += describe(ty.elems[i]);
-  }
-  return out;
-}
-
-std::string describe(const Type& ty) {
-  switch (ty.kind) {
-    case Type::Kind::Array: return "Array(" + describe_elems(ty) + ")";
-    case Type::Kind::BareFn: return "BareFn";
-    case Type::Kind::Group: return "Group(" + describe_elems(ty) + ")";
-    case Type::Kind::ImplTrait: return "Impl(" + describe_bounds(ty.bounds) + ")";
-    case Type::Kind::Infer: return "Infer";
-    case Type::Kind::Macro: return "Macro(" + describe_path(std::nullopt, ty.path) + ")";
-    case Type::Kind::Never: return "Never";
-    case Type::Kind::Paren: return "Paren(" + describe_elems(ty) + ")";
-    case Type::Kind::Path: return describe_path(ty.qself, ty.path);
-    case Type::Kind::Ptr: return "Ptr(" + describe_elems(ty) + ")";
-    case Type::Kind::Reference: {
-      std::string lifetime = ty.lifetime ? to_text(ty.lifetime->tokens()) + " " : "";
-      return "Ref(" + lifetime + describe_elems(ty) + ")";
-    }
-    case Type::Kind::Slice: return "Slice(" + describe_elems(ty) + ")";
-    case Type::Kind::TraitObject: return "Object(" + describe_bounds(ty.bounds) + ")";
-    case Type::Kind::Tuple: return "Tuple(" + describe_elems(ty) + ")";
-    case Type::Kind::Verbatim: return "Verbatim";
-  }
-  return "?";
-}
-
-std::string describe_fields(const Fields& fields) {
-  switch (fields.kind) {
-    case Fields::Kind::Unit: return "";
-    case Fields::Kind::Unnamed: return "(" + std::to_string(fields.fields.size()) + ")";
-    case Fields::Kind::Named: {
-      std::string out = "{";
-      for (std::size_t i = 0; i < fields.fields.size(); ++i) {
-        out += (i > 0 ? ", " : "") + fields.fields[i].ident->to_string();
+  std::vector<std::uint32_t> nested = types_within(tree_.types[object].tokens, object);
+  int depth = 0;
+  for (std::uint32_t i = piece.first; i < piece.end; i = after(i)) {
+    if (is_punct(i, '<')) ++depth;
+    if (is_punct(i, '>')) --depth;
+    if (depth != 0 || token(i).kind != TokenKind::Ident) continue;
+    bool in_type = std::any_of(nested.begin(), nested.end(), [&](std::uint32_t t) {
+      Extent e = tree_.types[t].tokens;
+      return e.first <= i && i < e.end;
+    });
+    if (in_type) continue;
+    for (const Path& p : tree_.paths) {
+      if (tree_.segments[p.first_segment].ident != i) continue;
+      std::uint32_t start = p.leading_colon ? i - 2 : i;
+      std::string modifiers = text(piece.first, start);
+      // `?Sized`, `!Send`, `~const Clone`, `for<'a> Fn()`, `[const] Copy`.
+      if (!modifiers.empty() &&
+          std::string_view("?!").find(modifiers.back()) == std::string::npos) {
+        modifiers += ' ';
       }
-      return out + "}";
+      return modifiers + path(p, piece);
     }
+  }
+  return text(piece.first, piece.end);
+}
+
+std::string Describe::bounds(std::uint32_t first, std::uint32_t end, std::uint32_t object) const {
+  std::string out;
+  std::vector<Extent> pieces = split(first, end, '+');
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) out += pieces[i].empty() ? " +" : " + ";
+    out += bound(pieces[i], object);
+  }
+  return out;
+}
+
+std::string Describe::type(std::uint32_t index) const {
+  if (index == kNone) return "?";
+  const Type& ty = tree_.types[index];
+  switch (ty.kind) {
+    case TypeKind::Array: return "Array(" + children(index) + ")";
+    case TypeKind::BareFn: return "BareFn";
+    case TypeKind::Group: return "Group(" + children(index) + ")";
+    case TypeKind::ImplTrait:
+      return "Impl(" + bounds(ty.tokens.first + 1, ty.tokens.end, index) + ")";
+    case TypeKind::Infer: return "Infer";
+    case TypeKind::Macro: return "Macro(" + path(tree_.paths[ty.path], ty.tokens) + ")";
+    case TypeKind::Never: return "Never";
+    case TypeKind::Paren: return "Paren(" + children(index) + ")";
+    case TypeKind::Path: return path(tree_.paths[ty.path], ty.tokens);
+    case TypeKind::Ptr: return "Ptr(" + children(index) + ")";
+    case TypeKind::Reference: {
+      std::string lt = ty.lifetime.ident != kNone ? lifetime(ty.lifetime) + " " : "";
+      return "Ref(" + lt + children(index) + ")";
+    }
+    case TypeKind::Slice: return "Slice(" + children(index) + ")";
+    case TypeKind::TraitObject: {
+      bool dyn = token(ty.tokens.first).is_ident("dyn");
+      return "Object(" + bounds(ty.tokens.first + (dyn ? 1 : 0), ty.tokens.end, index) + ")";
+    }
+    case TypeKind::Tuple: return "Tuple(" + children(index) + ")";
+    case TypeKind::Verbatim: return "Verbatim";
   }
   return "?";
 }
@@ -158,64 +292,81 @@ std::string describe_fields(const Fields& fields) {
 // `struct S{a, b}`, `struct S(2)`, `enum E{A, B(1) = 3}`, plus ` where N`
 // (`N,` with a trailing comma) when the item has a where clause.
 // Discriminants show as test::summary writes tokens.
-std::string describe(const DeriveInput& item) {
+std::string Describe::item(const DeriveInput& item) const {
   static constexpr const char* kKinds[] = {"struct", "enum", "union"};
+  auto fields = [&](FieldList list) -> std::string {
+    switch (list.kind) {
+      case FieldsKind::Unit: return "";
+      case FieldsKind::Unnamed: return "(" + std::to_string(list.count) + ")";
+      case FieldsKind::Named: {
+        std::string out = "{";
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+          out += (i > 0 ? ", " : "") + ident(tree_.fields[list.first + i].ident);
+        }
+        return out + "}";
+      }
+    }
+    return "?";
+  };
   std::string out = kKinds[static_cast<int>(item.kind)];
-  out += " " + item.ident.to_string();
+  out += " " + ident(item.ident);
   if (item.kind == DeriveInput::Kind::Enum) {
     out += "{";
-    for (std::size_t i = 0; i < item.variants.size(); ++i) {
-      const Variant& variant = item.variants[i];
-      out += (i > 0 ? ", " : "") + variant.ident.to_string() + describe_fields(variant.fields);
-      if (!variant.discriminant.empty()) out += " " + test::summary(variant.discriminant);
+    for (std::uint32_t v = 0; v < item.variant_count; ++v) {
+      const Variant& variant = tree_.variants[item.first_variant + v];
+      out += (v > 0 ? ", " : "") + ident(variant.ident) + fields(variant.fields);
+      std::uint32_t rest = after(variant.ident);
+      if (variant.fields.kind != FieldsKind::Unit) rest = after(rest);
+      if (rest < variant.tokens.end) {
+        out += " " + source_.summary(tree_.range(Extent{rest, variant.tokens.end}));
+      }
     }
     out += "}";
   } else {
-    out += describe_fields(item.fields);
+    out += fields(item.fields);
   }
-  if (const auto& clause = item.generics.where_clause) {
-    out += " where " + std::to_string(clause->predicates.size());
-    if (clause->predicates.trailing_punct()) out += ",";
+  const WhereClause& clause = item.generics.where_clause;
+  if (clause.where_token != kNone) {
+    out += " where " + std::to_string(clause.predicate_count);
+    if (clause.trailing_comma) out += ",";
   }
-  return out;
-}
-
-// Each token with its position: `<@1:9 '@1:13 a@1:14 ,@call_site`.
-std::string spans(const TokenStream& tokens, const Lexed& lexed) {
-  std::string out;
-  for (const TokenTree& tree : tokens) {
-    if (!out.empty()) out += ' ';
-    out += test::summary(TokenStream{tree}) + "@" + span_label(lexed, tree.span());
-  }
-  return out;
-}
-
-std::string describe(const Lexed& lexed, const Error& error) {
-  std::string out = error.message() + " @ " + span_label(lexed, error.start());
-  if (error.end() != error.start()) out += ".." + span_label(lexed, error.end());
   return out;
 }
 
 struct Row {
   int line;
-  std::string_view source;
-  std::string_view expected;
+  std::string source;
+  std::string expected;
 };
 
 // ---------------------------------------------------------------------------
 // Items.
 
 // Parses `source` as a derive input: its summary, after checking that the
-// item's tokens are exactly the input's; or the error.
-std::string parse_item(std::string_view source) {
-  Lexed lexed = lex_or_die(source);
-  auto item = parse_derive_input(lexed.stream);
-  if (!item) return describe(lexed, item.error());
-  EXPECT_TRUE(same_tokens(item->tokens, lexed.stream)) << to_text(item->tokens);
-  for (const Field& field : item->fields.fields) {
-    EXPECT_FALSE(field.tokens.empty());
+// item's tokens are exactly the input's; or the error. With `types`, each
+// field's type follows (`: A; B`).
+std::string parse_item(Source& source, bool types = false) {
+  if (!source.decoded()) return source.error();
+  DeriveInput item;
+  if (!parse_derive_input(source.tree, &item)) return source.error();
+  const Tree& tree = source.tree;
+  EXPECT_TRUE(
+      test::same_tokens(source.stream(tree.range(item.tokens)), source.stream(source.whole())));
+  for (std::uint32_t i = 0; i < tree.fields.size(); ++i)
+    EXPECT_FALSE(tree.fields[i].tokens.empty());
+  Describe describe(source);
+  std::string out = describe.item(item);
+  if (types) {
+    for (std::uint32_t i = 0; i < item.fields.count; ++i) {
+      out += (i == 0 ? ": " : "; ") + describe.type(tree.fields[item.fields.first + i].type);
+    }
   }
-  return describe(*item);
+  return out;
+}
+
+std::string parse_item(std::string_view text, bool types = false) {
+  Source source(text);
+  return parse_item(source, types);
 }
 
 TEST(SyntaxItem, Shapes) {
@@ -291,24 +442,30 @@ TEST(SyntaxItem, Shapes) {
   }
 }
 
-TEST(SyntaxItem, MembersAndDiscriminantTokens) {
-  Lexed lexed =
-      lex_or_die("enum E { A { #[source] x: Vec<u8> = vec![], pub y: u8 }, B = X::<1, 2> }");
-  auto item = parse_derive_input(lexed.stream);
-  ASSERT_TRUE(item) << item.error().message();
-  const Variant& a = item->variants[0];
-  ASSERT_EQ(a.fields.fields.size(), 2u);
-  const Field& x = a.fields.fields[0];
-  EXPECT_EQ(x.attrs.size(), 1u);
-  EXPECT_EQ(x.vis.kind, Visibility::Kind::Inherited);
-  EXPECT_EQ(to_text(x.ty.tokens), "Vec<u8>");
-  EXPECT_TRUE(same_tokens(x.tokens, test::tokens_or_die("#[source] x: Vec<u8> = vec![]")));
-  EXPECT_EQ(span_label(lexed, x.ident->span()), "1:24");
-  EXPECT_EQ(a.fields.fields[1].vis.kind, Visibility::Kind::Public);
-  const Variant& b = item->variants[1];
-  EXPECT_TRUE(same_tokens(b.discriminant, test::tokens_or_die("= X::<1, 2>")));
-  EXPECT_EQ(span_label(lexed, first_span(b.discriminant)), "1:60");
-  EXPECT_TRUE(same_tokens(b.tokens, test::tokens_or_die("B = X::<1, 2>")));
+// The records of fields and variants: their tokens, attributes, names and
+// types.
+TEST(SyntaxItem, FieldAndVariantRecords) {
+  Source source("enum E { A { #[source] x: Vec<u8> = vec![], pub y: u8 }, B = X::<1, 2> }");
+  DeriveInput item;
+  ASSERT_TRUE(parse_derive_input(source.tree, &item)) << source.error();
+  const Tree& tree = source.tree;
+  ASSERT_EQ(item.variant_count, 2u);
+  const Variant& a = tree.variants[item.first_variant];
+  ASSERT_EQ(a.fields.count, 2u);
+  const Field& x = tree.fields[a.fields.first];
+  EXPECT_EQ(x.attrs.count, 1u);
+  EXPECT_EQ(tree.attributes[x.attrs.first].tokens.first, x.tokens.first);
+  EXPECT_EQ(to_text(source.stream(tree.range(tree.types[x.type].tokens))), "Vec<u8>");
+  EXPECT_EQ(to_text(source.stream(tree.range(x.tokens))), "#[source] x: Vec<u8> = vec![]");
+  EXPECT_EQ(source.label(tree.token(x.ident).span), "1:24");
+  const Field& y = tree.fields[a.fields.first + 1];
+  EXPECT_EQ(to_text(source.stream(tree.range(y.tokens))), "pub y: u8");
+  EXPECT_EQ(y.attrs.count, 0u);
+  const Variant& b = tree.variants[item.first_variant + 1];
+  EXPECT_EQ(b.fields.kind, FieldsKind::Unit);
+  EXPECT_EQ(b.fields.count, 0u);
+  EXPECT_EQ(to_text(source.stream(tree.range(b.tokens))), "B = X::<1, 2>");
+  EXPECT_EQ(source.label(first_span(tree.range(b.tokens))), "1:58");
 }
 
 TEST(SyntaxItem, Errors) {
@@ -370,16 +527,15 @@ TEST(SyntaxItem, Errors) {
 
 // Parses a whole type from `source` (a tuple struct's only field, so that
 // rustc's own view of it is easy to check): its description.
-std::string parse_field_type(std::string_view source) {
-  std::string item = "struct S(" + std::string(source) + ");";
-  Lexed lexed = lex_or_die(item);
-  auto parsed = parse_derive_input(lexed.stream);
-  if (!parsed) return describe(lexed, parsed.error());
-  if (parsed->fields.fields.size() != 1) return "not one field";
-  const Type& ty = parsed->fields.fields[0].ty;
-  Lexed alone = lex_or_die(source);
-  EXPECT_TRUE(same_tokens(ty.tokens, alone.stream)) << to_text(ty.tokens);
-  return describe(ty);
+std::string parse_field_type(const std::string& type) {
+  Source source("struct S(" + type + ");");
+  DeriveInput item;
+  if (!parse_derive_input(source.tree, &item)) return source.error();
+  if (item.fields.count != 1) return "not one field";
+  const Type& ty = source.tree.types[source.tree.fields[item.fields.first].type];
+  EXPECT_TRUE(
+      test::same_tokens(source.stream(source.tree.range(ty.tokens)), test::tokens_or_die(type)));
+  return Describe(source).type(source.tree.fields[item.fields.first].type);
 }
 
 TEST(SyntaxType, Kinds) {
@@ -406,28 +562,27 @@ TEST(SyntaxType, Kinds) {
       {__LINE__, "for<'a> fn(&'a u8) -> &'a u8", "BareFn"},
       {__LINE__, "extern fn(_: u8, #[attr] mut y: u8, &z: &u8)", "BareFn"},
       {__LINE__, "safe fn()", "BareFn"},
-      {__LINE__, "dyn Error + Send + Sync + 'static",
-       "Object(trait Error + trait Send + trait Sync + 'static)"},
+      {__LINE__, "dyn Error + Send + Sync + 'static", "Object(Error + Send + Sync + 'static)"},
       {__LINE__, "Box<dyn for<'a> Fn(&'a u8) + Send>",
-       "Box<Object(trait Fn(Ref('a u8)) + trait Send)>"},
-      {__LINE__, "Box<dyn Fn() -> u8 + Send>", "Box<Object(trait Fn() -> u8 + trait Send)>"},
-      {__LINE__, "Box<dyn ::std::error::Error>", "Box<Object(trait ::std::error::Error)>"},
-      {__LINE__, "Box<dyn Error +>", "Box<Object(trait Error +)>"},
+       "Box<Object(for<'a> Fn(Ref('a u8)) + Send)>"},
+      {__LINE__, "Box<dyn Fn() -> u8 + Send>", "Box<Object(Fn() -> u8 + Send)>"},
+      {__LINE__, "Box<dyn ::std::error::Error>", "Box<Object(::std::error::Error)>"},
+      {__LINE__, "Box<dyn Error +>", "Box<Object(Error +)>"},
       // Bare trait objects (the 2015 spelling): the parser takes them.
-      {__LINE__, "Trait + Send", "Object(trait Trait + trait Send)"},
-      {__LINE__, "Box<Error + Send>", "Box<Object(trait Error + trait Send)>"},
-      {__LINE__, "Box<(Trait) + Send>", "Box<Object(trait Trait + trait Send)>"},
-      {__LINE__, "Box<'a + Trait>", "Box<Object('a + trait Trait)>"},
-      {__LINE__, "&'a ('a + Trait)", "Ref('a Paren(Object('a + trait Trait)))"},
-      {__LINE__, "Box<?Sized>", "Box<Object(trait Sized)>"},
-      {__LINE__, "Box<for<'a> Fn(&'a u8)>", "Box<Object(trait Fn(Ref('a u8)))>"},
-      {__LINE__, "impl Fn() -> u8", "Impl(trait Fn() -> u8)"},
-      {__LINE__, "impl Clone + Send", "Impl(trait Clone + trait Send)"},
-      {__LINE__, "impl Sized + use<'a, T, Self>", "Impl(trait Sized + capture)"},
+      {__LINE__, "Trait + Send", "Object(Trait + Send)"},
+      {__LINE__, "Box<Error + Send>", "Box<Object(Error + Send)>"},
+      {__LINE__, "Box<(Trait) + Send>", "Box<Object(Trait + Send)>"},
+      {__LINE__, "Box<'a + Trait>", "Box<Object('a + Trait)>"},
+      {__LINE__, "&'a ('a + Trait)", "Ref('a Paren(Object('a + Trait)))"},
+      {__LINE__, "Box<?Sized>", "Box<Object(?Sized)>"},
+      {__LINE__, "Box<for<'a> Fn(&'a u8)>", "Box<Object(for<'a> Fn(Ref('a u8)))>"},
+      {__LINE__, "impl Fn() -> u8", "Impl(Fn() -> u8)"},
+      {__LINE__, "impl Clone + Send", "Impl(Clone + Send)"},
+      {__LINE__, "impl Sized + use<'a, T, Self>", "Impl(Sized + use < 'a, T, Self >)"},
       {__LINE__, "Box<dyn ~const Clone + async Fn() + !Send + [const] Copy>",
-       "Box<Object(verbatim Clone + verbatim Fn() + verbatim Send + verbatim Copy)>"},
+       "Box<Object(~const Clone + async Fn() + !Send + [const] Copy)>"},
       {__LINE__, "Box<dyn (Trait) + (?Sized) + (for<'a> Fn(&'a u8)) + 'a>",
-       "Box<Object(trait Trait + trait Sized + trait Fn(Ref('a u8)) + 'a)>"},
+       "Box<Object(Trait + ?Sized + for<'a> Fn(Ref('a u8)) + 'a)>"},
       {__LINE__, "m!(…)", "Macro(m)"},
       {__LINE__, "a::b![x, y]", "Macro(a::b)"},
       {__LINE__, "c! { z }", "Macro(c)"},
@@ -437,22 +592,22 @@ TEST(SyntaxType, Kinds) {
       {__LINE__, "<T>::X", "<T>::X"},
       {__LINE__, "<[u8]>::X", "<Slice(u8)>::X"},
       {__LINE__, "<<A as B>::C as ::D>::E", "<<A as B>::C as ::D>::E"},
-      {__LINE__, "Option<Box<dyn Error>>", "Option<Box<Object(trait Error)>>"},
+      {__LINE__, "Option<Box<dyn Error>>", "Option<Box<Object(Error)>>"},
       {__LINE__, "Foo<'static, T, 3, { N }, -1, 'c', true, Item = u8, Assoc<'a>: Bound>",
        "Foo<'static, T, const 3, const { N }, const -1, const 'c', const true, Item = u8, "
-       "Assoc bound Assoc<'a>: Bound>"},
+       "bound Assoc<'a>: Bound>"},
       {__LINE__, "Foo<N = 3, M = { 4 }, Item(u8): Send, X: , T = Vec<u8>>",
-       "Foo<const N = 3, const M = { 4 }, Item bound Item(u8): Send, X bound X:, T = Vec<u8>>"},
+       "Foo<const N = 3, const M = { 4 }, bound Item(u8): Send, bound X:, T = Vec<u8>>"},
       {__LINE__, "Foo<!, _, (), [u8; 3], &u8, impl A, Vec<Vec<u8>>>",
-       "Foo<Never, Infer, Tuple(), Array(u8), Ref(u8), Impl(trait A), Vec<Vec<u8>>>"},
+       "Foo<Never, Infer, Tuple(), Array(u8), Ref(u8), Impl(A), Vec<Vec<u8>>>"},
       {__LINE__, "Foo<>", "Foo<>"},
       {__LINE__, "Vec::<u8>", "Vec::<u8>"},
       {__LINE__, "Fn::(u8)", "Fn(u8)"},
-      {__LINE__, "Box<Fn(u8,) -> u8 + Send>", "Box<Object(trait Fn(u8) -> u8 + trait Send)>"},
+      {__LINE__, "Box<Fn(u8,) -> u8 + Send>", "Box<Object(Fn(u8) -> u8 + Send)>"},
       {__LINE__, "Vec<<T as Trait>::Item>", "Vec<<T as Trait>::Item>"},
       {__LINE__, "dyn", "dyn"},
       {__LINE__, "Box<dyn>", "Box<dyn>"},
-      {__LINE__, "dyn::Foo", "Object(trait ::Foo)"},
+      {__LINE__, "dyn::Foo", "Object(::Foo)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.source);
@@ -460,26 +615,8 @@ TEST(SyntaxType, Kinds) {
   }
 }
 
-// Replaces each `__none(…)` by an invisible group around the tokens inside,
-// as the fragments of a macro (`$t:ty`, `$vis`, `$lt`, `$e`) arrive.
-TokenStream invisible(const TokenStream& tokens) {
-  TokenStream out;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const Group* next = i + 1 < tokens.size() ? tokens[i + 1].group() : nullptr;
-    if (tokens[i].is_ident("__none") && next && next->delimiter() == Delimiter::Parenthesis) {
-      out.push(Group(Delimiter::None, invisible(next->stream())));
-      ++i;
-    } else if (const Group* group = tokens[i].group()) {
-      out.push(Group(group->delimiter(), invisible(group->stream()), group->span(),
-                     group->span_open(), group->span_close()));
-    } else {
-      out.push(tokens[i]);
-    }
-  }
-  return out;
-}
-
-// Items with invisible groups: the item's summary and each field's type.
+// Items with invisible groups (`__none(…)`): the item's summary and each
+// field's type.
 TEST(SyntaxItem, InvisibleGroups) {
   const Row rows[] = {
       {__LINE__, "__none() struct S(__none() u8, __none(pub) __none(Vec<u8>));",
@@ -489,7 +626,7 @@ TEST(SyntaxItem, InvisibleGroups) {
        "__none(Vec<u8>): __none('a);",
        "struct S(1) where 1: Ref('a Group(Paren(u8)))"},
       {__LINE__, "struct S<T: __none(std::clone::Clone) + Send>(Box<__none(dyn A + B)>, T);",
-       "struct S(2): Box<Group(Object(trait A + trait B))>; T"},
+       "struct S(2): Box<Group(Object(A + B))>; T"},
       {__LINE__, "struct S(Foo<__none(3)>, Foo<__none({ 3 })>, [u8; __none(1 + 2)]);",
        "struct S(3): Foo<const 3>; Foo<const { 3 }>; Array(u8)"},
       {__LINE__, "#[__none(doc = \"x\")] #[__none(error(\"y\"))] struct S { a: u8 }",
@@ -500,20 +637,7 @@ TEST(SyntaxItem, InvisibleGroups) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.source);
-    Lexed lexed = lex_or_die(row.source);
-    TokenStream tokens = invisible(lexed.stream);
-    auto item = parse_derive_input(tokens);
-    std::string got;
-    if (!item) {
-      got = describe(lexed, item.error());
-    } else {
-      EXPECT_TRUE(same_tokens(item->tokens, tokens));
-      got = describe(*item);
-      for (std::size_t i = 0; i < item->fields.fields.size(); ++i) {
-        got += (i == 0 ? ": " : "; ") + describe(item->fields.fields[i].ty);
-      }
-    }
-    EXPECT_EQ(got, row.expected);
+    EXPECT_EQ(parse_item(row.source, true), row.expected);
   }
 }
 
@@ -547,30 +671,22 @@ TEST(SyntaxType, ScannerQueries) {
   };
   for (const QueryRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.source);
-    Lexed lexed = lex_or_die(row.source);
-    TokenBuffer buffer(lexed.stream);
-    ParseStream input(buffer.begin(), Span::call_site());
-    Status parsed;
+    Source source(row.source);
+    ParseStream input = source.tree.stream();
+    Cursor start = input.cursor();
+    bool parsed = false;
     switch (row.query) {
-      case Query::ExprPath:
-        if (auto path = parse_expr_path(input); !path) parsed = path.error();
-        break;
-      case Query::Turbofish:
-        if (auto args = parse_turbofish(input); !args) parsed = args.error();
-        break;
-      case Query::TypeWithoutPlus:
-        if (auto ty = parse_type_without_plus(input); !ty) parsed = ty.error();
-        break;
+      case Query::ExprPath: parsed = parse_expr_path(input); break;
+      case Query::Turbofish: parsed = parse_turbofish(input); break;
+      case Query::TypeWithoutPlus: parsed = parse_type_without_plus(input); break;
     }
     std::string got;
     if (!parsed) {
-      got = describe(lexed, parsed.error());
+      got = source.error();
     } else {
-      Cursor end = input.cursor();
-      TokenStream rest;
-      while (auto tree = input.parse_token_tree()) rest.push(*tree);
-      got = test::summary(buffer.begin().tokens_until(end)) + " |";
-      if (!rest.empty()) got += " " + test::summary(rest);
+      Range rest{input.cursor().ptr(), source.whole().end};
+      got = source.summary(input.since(start)) + " |";
+      if (!rest.empty()) got += " " + source.summary(rest);
     }
     EXPECT_EQ(got, row.expected);
   }
@@ -579,11 +695,20 @@ TEST(SyntaxType, ScannerQueries) {
 // ---------------------------------------------------------------------------
 // Nesting.
 
+// `struct S(` + `open` × depth + `u8` + `close` × depth + `);`.
+std::string nested_field(const std::string& open, const std::string& close, std::uint32_t depth) {
+  std::string source = "struct S(";
+  for (std::uint32_t i = 0; i < depth; ++i) source += open;
+  source += "u8";
+  for (std::uint32_t i = 0; i < depth; ++i) source += close;
+  return source + ");";
+}
+
 // Past the nesting limit the answer is an error, whatever the construct.
 TEST(SyntaxNesting, DeepInputsAreRejected) {
   struct DeepRow {
     int line;
-    int depth;
+    std::uint32_t depth;
     std::string open;
     std::string close;
   };
@@ -598,18 +723,15 @@ TEST(SyntaxNesting, DeepInputsAreRejected) {
       {__LINE__, 5000, "Foo<X: Bar<", ">>"},
       {__LINE__, 5000, "dyn for<'a> Fn() -> ", ""},
       {__LINE__, 5000, "<T as Foo<", ">>::X"},
+      {__LINE__, 5000, "for<T: A<", ">> fn()"},
+      {__LINE__, 5000, "unsafe<'a> &'a ", ""},
   };
   for (const DeepRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.open);
-    std::string source = "struct S(";
-    for (int i = 0; i < row.depth; ++i) source += row.open;
-    source += "u8";
-    for (int i = 0; i < row.depth; ++i) source += row.close;
-    source += ");";
-    Lexed lexed = lex_or_die(source);
-    auto parsed = parse_derive_input(lexed.stream);
-    ASSERT_FALSE(parsed);
-    EXPECT_EQ(parsed.error().message(), kTooDeep);
+    Source source(nested_field(row.open, row.close, row.depth));
+    DeriveInput item;
+    ASSERT_FALSE(parse_derive_input(source.tree, &item));
+    EXPECT_EQ(source.call.error.message, kTooDeep);
   }
 }
 
@@ -625,165 +747,138 @@ TEST(SyntaxNesting, TheLimitCountsLevels) {
       {__LINE__, "Option<", ">"},     {__LINE__, "&", ""},
       {__LINE__, "[", "; 1]"},        {__LINE__, "(", ",)"},
       {__LINE__, "for<'a> fn(", ")"}, {__LINE__, "dyn Fn(", ")"},
-      {__LINE__, "<", " as T>::X"},
+      {__LINE__, "<", " as T>::X"},   {__LINE__, "fn() -> ", ""},
+      {__LINE__, "*mut ", ""},
   };
   for (const LevelRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.open);
     for (std::uint32_t levels : {kMaxNesting - 1, kMaxNesting}) {
-      std::string source = "struct S(";
-      for (std::uint32_t i = 0; i < levels; ++i) source += row.open;
-      source += "u8";
-      for (std::uint32_t i = 0; i < levels; ++i) source += row.close;
-      source += ");";
-      // Groups alone are refused by the lexer already.
-      auto lexed = lex(source);
+      SCOPED_TRACE(testing::Message() << levels << " levels");
+      // Groups alone are refused by the lexer already, and by the decoder.
+      auto lexed = lex(nested_field(row.open, row.close, levels));
       if (!lexed) {
         EXPECT_EQ(levels, kMaxNesting);
         EXPECT_EQ(lexed.error().message, kTooDeep);
         continue;
       }
-      auto parsed = parse_derive_input(lexed->stream);
+      TokenStream tokens = lexed->stream;
+      Source source(tokens, std::move(*lexed));
+      DeriveInput item;
+      bool parsed = source.decoded() && parse_derive_input(source.tree, &item);
       if (levels < kMaxNesting) {
-        EXPECT_TRUE(parsed) << parsed.error().message();
+        EXPECT_TRUE(parsed) << source.error();
       } else {
         ASSERT_FALSE(parsed);
-        EXPECT_EQ(parsed.error().message(), kTooDeep);
+        EXPECT_EQ(source.call.error.message, kTooDeep);
       }
     }
   }
 }
 
-// Groups nest past what the lexer takes only when built by hand.
-TEST(SyntaxNesting, DeepGroups) {
-  for (Delimiter delimiter : {Delimiter::Parenthesis, Delimiter::Bracket, Delimiter::None}) {
-    TokenStream ty{Ident("u8", Span::call_site())};
-    for (int i = 0; i < 1000; ++i) ty = TokenStream{Group(delimiter, ty)};
-    TokenStream item = test::tokens_or_die("struct S();");
-    item = TokenStream{item[0], item[1], Group(Delimiter::Parenthesis, ty), item[3]};
-    auto parsed = parse_derive_input(item);
-    ASSERT_FALSE(parsed);
-    EXPECT_EQ(parsed.error().message(), kTooDeep);
-  }
-}
-
-// Just inside the limit a deep type still parses, copies and prints.
+// Just inside the limit a deep type parses, and its node covers it all.
 TEST(SyntaxNesting, ModerateDepthParses) {
-  std::string source = "struct S(";
-  for (int i = 0; i < 60; ++i) source += "Box<";
-  source += "u8";
-  for (int i = 0; i < 60; ++i) source += ">";
-  source += ");";
-  Lexed lexed = lex_or_die(source);
-  auto parsed = parse_derive_input(lexed.stream);
-  ASSERT_TRUE(parsed) << parsed.error().message();
-  DeriveInput copy = *parsed;
-  EXPECT_TRUE(same_tokens(copy.tokens, lexed.stream));
+  std::string box;
+  for (int i = 0; i < 60; ++i) box += "Box<";
+  box += "u8";
+  for (int i = 0; i < 60; ++i) box += ">";
+  std::string expected = box;
+  EXPECT_EQ(parse_field_type(box), expected);
 }
 
 // ---------------------------------------------------------------------------
-// Generics.
+// Generics and where clauses.
 
-// `impl_generics | ty_generics | where_clause` of an item.
-std::string split(std::string_view source) {
-  Lexed lexed = lex_or_die(source);
-  auto item = parse_derive_input(lexed.stream);
-  if (!item) return describe(lexed, item.error());
-  Generics::Split pieces = item->generics.split_for_impl();
-  return to_text(pieces.impl_generics) + " | " + to_text(pieces.ty_generics) + " | " +
-         to_text(pieces.where_clause);
+// Each parameter: its kind, its tokens without the default, the default,
+// and whether a comma followed it.
+TEST(SyntaxGenerics, Params) {
+  Source source(
+      "struct S<'a: 'b + 'c, #[cfg(x)] T: Clone + 'a = u8, const N: usize = { 3 }, U,>(T);");
+  DeriveInput item;
+  ASSERT_TRUE(parse_derive_input(source.tree, &item)) << source.error();
+  const Tree& tree = source.tree;
+  Describe describe(source);
+  static constexpr const char* kKinds[] = {"lifetime", "type", "const"};
+  std::string got;
+  for (std::uint32_t p = item.generics.first_param; p != kNone; p = tree.params[p].next) {
+    const GenericParam& param = tree.params[p];
+    std::string name = param.kind == GenericParam::Kind::Lifetime
+                           ? "'" + std::string(tree.token(param.lifetime.ident).text_view())
+                           : std::string(tree.token(param.ident).text_view());
+    got += std::string(kKinds[static_cast<int>(param.kind)]) + " " + name + ": " +
+           describe.text(param.tokens.first, param.default_start) + " | " +
+           describe.text(param.default_start, param.tokens.end) +
+           (param.comma != kNone ? " ," : "") + "\n";
+  }
+  EXPECT_EQ(got,
+            "lifetime 'a: 'a: 'b + 'c |  ,\n"
+            "type T: #[cfg(x)] T: Clone + 'a | = u8 ,\n"
+            "const N: const N: usize | = { 3 } ,\n"
+            "type U: U |  ,\n");
+  EXPECT_EQ(item.generics.param_count, 4u);
+  EXPECT_EQ(source.label(tree.token(item.generics.lt).span), "1:9");
+  EXPECT_EQ(source.label(tree.token(item.generics.gt).span), "1:79");
+  EXPECT_TRUE(item.generics.has_type_params(tree));
+
+  Source lifetimes("struct S<'a, const N: u8>(&'a u8);");
+  DeriveInput only_lifetimes;
+  ASSERT_TRUE(parse_derive_input(lifetimes.tree, &only_lifetimes));
+  EXPECT_FALSE(only_lifetimes.generics.has_type_params(lifetimes.tree));
+  Source none("struct S;");
+  DeriveInput no_generics;
+  ASSERT_TRUE(parse_derive_input(none.tree, &no_generics));
+  EXPECT_EQ(no_generics.generics.lt, kNone);
+  EXPECT_EQ(no_generics.generics.first_param, kNone);
 }
 
-TEST(SyntaxGenerics, SplitForImpl) {
+// A where clause: from `where` to its last predicate and comma.
+TEST(SyntaxGenerics, WhereClauses) {
   const Row rows[] = {
-      {__LINE__, "struct S;", " |  | "},
-      {__LINE__, "struct S<>;", " |  | "},
-      {__LINE__, "struct S<'a, T: Clone = u8> where T: Send;",
-       "<'a, T: Clone> | <'a, T> | where T: Send"},
-      {__LINE__, "struct S<T, 'a>(&'a T);", "<'a, T> | <'a, T> | "},
-      {__LINE__, "struct S<T, 'a, const N: usize = 3, 'b: 'a,>(T);",
-       "<'a, 'b: 'a, T, const N: usize> | <'a, 'b, T, N> | "},
-      {__LINE__, "struct S<'a, 'b: 'a, T: ?Sized + 'a, const N: usize = 3>(T);",
-       "<'a, 'b: 'a, T: ?Sized + 'a, const N: usize> | <'a, 'b, T, N> | "},
-      {__LINE__, "struct S<#[cfg_attr(x, y)] T: Default = Vec<u8>>(T);",
-       "< #[cfg_attr(x, y)] T: Default> | <T> | "},
-      {__LINE__, "struct S<T> where { t: T }", "<T> | <T> | "},
-      {__LINE__, "struct S<T> where T: X, { t: T }", "<T> | <T> | where T: X,"},
-      {__LINE__, "struct S<T:>(T);", "<T:> | <T> | "},
+      {__LINE__, "struct S<T>(T) where T: X;", "where T: X | 1 [T: X]"},
+      {__LINE__, "struct S<T>(T) where T: X,;", "where T: X, | 1, [T: X]"},
+      {__LINE__, "struct S<T> where { a: T }", "where | 0"},
+      {__LINE__, "struct S<'a, T> where 'a: 'static + , T: for<'b> Fn(&'b u8) -> &'b u8, { a: T }",
+       "where 'a: 'static + , T: for<'b> Fn(&'b u8) -> &'b u8, | 2, ['a: 'static +] "
+       "[T: for<'b> Fn(&'b u8) -> &'b u8]"},
+      {__LINE__, "enum E<T> where Vec<T>: Clone, [T; 2]: Sized { A }",
+       "where Vec<T>: Clone, [T; 2]: Sized | 2 [Vec<T>: Clone] [[T; 2]: Sized]"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.source);
-    EXPECT_EQ(split(row.source), row.expected);
+    Source source(row.source);
+    DeriveInput item;
+    ASSERT_TRUE(parse_derive_input(source.tree, &item)) << source.error();
+    const WhereClause& clause = item.generics.where_clause;
+    Describe describe(source);
+    std::string got = describe.text(clause.tokens.first, clause.tokens.end) + " | " +
+                      std::to_string(clause.predicate_count) + (clause.trailing_comma ? "," : "");
+    for (std::uint32_t p = clause.first_predicate; p != kNone; p = source.tree.predicates[p].next) {
+      const WherePredicate& predicate = source.tree.predicates[p];
+      got += " [" + describe.text(predicate.tokens.first, predicate.tokens.end) + "]";
+    }
+    EXPECT_EQ(got, row.expected);
+    EXPECT_EQ(source.tree.token(clause.where_token).is_ident("where"), true);
   }
 }
 
-// The pieces keep the user's spans: the brackets, the parameters, the comma
-// after a parameter that keeps its place.
-TEST(SyntaxGenerics, SplitKeepsSpans) {
-  Lexed lexed = lex_or_die("struct S<T, 'a: 'b, 'b>(T) where T: 'a;");
-  auto item = parse_derive_input(lexed.stream);
-  ASSERT_TRUE(item);
-  Generics::Split pieces = item->generics.split_for_impl();
-  EXPECT_EQ(spans(pieces.impl_generics, lexed),
-            "<@1:9 '@1:13 a@1:14 :@1:15 '@1:17 b@1:18 ,@1:19 '@1:21 b@1:22 ,@call_site T@1:10 "
-            ">@1:23");
-  EXPECT_EQ(spans(pieces.ty_generics, lexed),
-            "<@1:9 '@1:13 a@1:14 ,@1:19 '@1:21 b@1:22 ,@call_site T@1:10 >@1:23");
-  EXPECT_EQ(spans(pieces.where_clause, lexed), "where@1:28 T@1:34 :@1:35 '@1:37 a@1:38");
-  const GenericParam& t = item->generics.params.pairs[0].value;
-  EXPECT_EQ(to_text(t.as_argument()), "T");
-  EXPECT_TRUE(item->generics.has_type_params());
-}
-
-TEST(SyntaxGenerics, Params) {
-  Lexed lexed = lex_or_die("struct S<'a: 'b + 'c, T: Clone + 'a = u8, const N: usize = { 3 }>(T);");
-  auto item = parse_derive_input(lexed.stream);
-  ASSERT_TRUE(item) << item.error().message();
-  const auto& params = item->generics.params.pairs;
-  ASSERT_EQ(params.size(), 3u);
-  EXPECT_EQ(params[0].value.kind, GenericParam::Kind::Lifetime);
-  EXPECT_EQ(describe_bounds(params[0].value.bounds), "'b + 'c");
-  EXPECT_EQ(params[1].value.kind, GenericParam::Kind::Type);
-  EXPECT_EQ(describe_bounds(params[1].value.bounds), "trait Clone + 'a");
-  EXPECT_EQ(to_text(params[1].value.default_value), "= u8");
-  EXPECT_EQ(to_text(params[1].value.without_default()), "T: Clone + 'a");
-  EXPECT_EQ(params[2].value.kind, GenericParam::Kind::Const);
-  EXPECT_EQ(describe(*params[2].value.const_ty), "usize");
-  EXPECT_EQ(to_text(params[2].value.without_default()), "const N: usize");
-  EXPECT_EQ(to_text(item->generics.tokens()),
-            "<'a: 'b + 'c, T: Clone + 'a = u8, const N: usize = { 3 }>");
-
-  Lexed lifetimes = lex_or_die("struct S<'a, const N: u8>(&'a u8);");
-  auto only_lifetimes = parse_derive_input(lifetimes.stream);
-  ASSERT_TRUE(only_lifetimes);
-  EXPECT_FALSE(only_lifetimes->generics.has_type_params());
-}
-
-// Predicates built by bound inference are parsed from tokens.
-TEST(SyntaxGenerics, WherePredicateFromTokens) {
+// Predicates as bound inference writes them, parsed from tokens: what was
+// consumed, or the error.
+TEST(SyntaxGenerics, WherePredicates) {
   const Row rows[] = {
-      {__LINE__, "T: std::error::Error + 'static", "T: trait std::error::Error + 'static"},
-      {__LINE__, "Self: ::core::fmt::Debug + ::core::fmt::Display",
-       "Self: trait ::core::fmt::Debug + trait ::core::fmt::Display"},
-      {__LINE__, "for<'a> &'a T: Clone", "Ref('a T): trait Clone"},
-      {__LINE__, "'a: 'b + 'c", "'a: 'b + 'c"},
-      {__LINE__, "Vec<T>:", "Vec<T>: "},
+      {__LINE__, "T: std::error::Error + 'static", "ok"},
+      {__LINE__, "Self: ::core::fmt::Debug + ::core::fmt::Display", "ok"},
+      {__LINE__, "for<'a> &'a T: Clone", "ok"},
+      {__LINE__, "'a: 'b + 'c", "ok"},
+      {__LINE__, "Vec<T>:", "ok"},
       {__LINE__, "T: Clone,", "unexpected token @ 1:9"},
       {__LINE__, "T", "unexpected end of input, expected `:` @ call_site"},
+      {__LINE__, "'a: T", "unexpected token @ 1:5"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.source);
-    Lexed lexed = lex_or_die(row.source);
-    auto predicate = parse_where_predicate(lexed.stream);
-    std::string got;
-    if (!predicate) {
-      got = describe(lexed, predicate.error());
-    } else {
-      got = predicate->bounded_ty ? describe(*predicate->bounded_ty)
-                                  : to_text(predicate->lifetime->tokens());
-      got += ": " + describe_bounds(predicate->bounds);
-      EXPECT_TRUE(same_tokens(predicate->tokens, lexed.stream));
-    }
-    EXPECT_EQ(got, row.expected);
+    Source source(row.source);
+    ParseStream input = source.tree.stream();
+    bool ok = parse_where_predicate(input) && input.expect_empty();
+    EXPECT_EQ(ok ? "ok" : source.error(), row.expected);
   }
 }
 
@@ -792,59 +887,71 @@ TEST(SyntaxGenerics, WherePredicateFromTokens) {
 
 TEST(SyntaxAttr, Forms) {
   const Row rows[] = {
-      {__LINE__, "#[source]", "Path source | ok"},
-      {__LINE__, "#[error(\"x\", a)]",
-       "List error (\"x\", a) | unexpected token in attribute @ 1:8"},
-      {__LINE__, "#[error[x]]", "List error [x] | unexpected token in attribute @ 1:8"},
-      {__LINE__, "#[doc = r\"x\"]", "NameValue doc r\"x\" | unexpected token in attribute @ 1:7"},
-      {__LINE__, "/// x", "NameValue doc r\" x\" | unexpected token in attribute @ 1:1"},
-      {__LINE__, "#[a::b]", "Path a::b | ok"},
-      {__LINE__, "#[::a]", "Path ::a | ok"},
-      {__LINE__, "#[unsafe(no_mangle)]",
-       "List unsafe (no_mangle) | unexpected token in attribute @ 1:9"},
-      {__LINE__, "#[a b]", "Verbatim a b | unexpected token in attribute @ 1:5"},
-      {__LINE__, "#[a = ]", "Verbatim a = | unexpected token in attribute @ 1:5"},
-      {__LINE__, "#[a() x]", "Verbatim a () x | unexpected token in attribute @ 1:4"},
+      {__LINE__, "#[source]", "Path source source"},
+      {__LINE__, "#[error(\"x\", a)]", "List error error (\"x\", a)"},
+      {__LINE__, "#[error[x]]", "List error error [x]"},
+      {__LINE__, "#[error{x}]", "List error error { x }"},
+      {__LINE__, "#[doc = r\"x\"]", "NameValue doc doc = r\"x\""},
+      {__LINE__, "/// x", "NameValue doc doc = r\" x\""},
+      {__LINE__, "#[a::b]", "Path a::b -"},
+      {__LINE__, "#[::a]", "Path ::a -"},
+      {__LINE__, "#[r#type]", "Path r#type r#type"},
+      {__LINE__, "#[unsafe(no_mangle)]", "List unsafe unsafe (no_mangle)"},
+      {__LINE__, "#[a b]", "Verbatim a a b"},
+      {__LINE__, "#[a = ]", "Verbatim a a ="},
+      {__LINE__, "#[a() x]", "Verbatim a a () x"},
   };
   static constexpr const char* kForms[] = {"Path", "List", "NameValue", "Verbatim"};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.source);
-    Lexed lexed = lex_or_die(row.source);
-    TokenBuffer buffer(lexed.stream);
-    ParseStream input(buffer.begin(), Span::call_site());
-    auto attrs = parse_outer_attributes(input);
-    ASSERT_TRUE(attrs) << attrs.error().message();
-    ASSERT_EQ(attrs->size(), 1u);
-    const Attribute& attr = attrs->front();
-    EXPECT_TRUE(same_tokens(attr.tokens, lexed.stream));
-    std::string got =
-        std::string(kForms[static_cast<int>(attr.form)]) + " " + to_text(attr.path.tokens);
-    if (attr.list) got += " " + to_text(TokenTree(*attr.list));
-    if (!attr.value.empty()) got += " " + to_text(attr.value);
-    Status bare = attr.require_path_only();
-    got += " | " + (bare ? std::string("ok") : describe(lexed, bare.error()));
+    Source source(row.source);
+    ParseStream input = source.tree.stream();
+    AttributeList attrs;
+    ASSERT_TRUE(parse_outer_attributes(input, &attrs)) << source.error();
+    ASSERT_EQ(attrs.count, 1u);
+    EXPECT_TRUE(input.is_empty());
+    const Attribute& attr = source.tree.attributes[attrs.first];
+    EXPECT_EQ(attr.tokens.first, 0u);
+    EXPECT_EQ(attr.tokens.end, source.buffer.size - 1);
+    Describe describe(source);
+    std::string name = attr.name == kNone ? "-" : describe.text(attr.name, attr.name + 1);
+    std::string got = std::string(kForms[static_cast<int>(attr.form)]) + " " +
+                      describe.text(attr.path.first, attr.path.end) + " " + name;
+    if (attr.value != kNone) {
+      // From the value to the end of the attribute's brackets.
+      got += " " + describe.text(attr.value, attr.tokens.end - 1);
+    }
     EXPECT_EQ(got, row.expected);
   }
 }
 
 TEST(SyntaxAttr, PathIsIdent) {
-  auto path_of = [](std::string_view source) {
-    Lexed lexed = lex_or_die(source);
-    TokenBuffer buffer(lexed.stream);
-    ParseStream input(buffer.begin(), Span::call_site());
-    return *parse_type_path(input);
+  struct IdentRow {
+    int line;
+    std::string_view path;
+    std::string_view ident;
+    bool expected;
   };
-  EXPECT_TRUE(path_of("error").is_ident("error"));
-  EXPECT_FALSE(path_of("error").is_ident("source"));
-  EXPECT_FALSE(path_of("::error").is_ident("error"));
-  EXPECT_FALSE(path_of("error::x").is_ident("error"));
-  EXPECT_FALSE(path_of("error<>").is_ident("error"));
-  EXPECT_FALSE(path_of("r#error").is_ident("error"));
-  EXPECT_TRUE(path_of("r#error").is_ident("r#error"));
+  const IdentRow rows[] = {
+      {__LINE__, "error", "error", true},     {__LINE__, "error", "source", false},
+      {__LINE__, "::error", "error", false},  {__LINE__, "error::x", "error", false},
+      {__LINE__, "error<>", "error", false},  {__LINE__, "r#error", "error", false},
+      {__LINE__, "r#error", "r#error", true}, {__LINE__, "<T>::error", "error", false},
+  };
+  for (const IdentRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.path);
+    Source source(row.path);
+    ParseStream input = source.tree.stream();
+    std::uint32_t type;
+    ASSERT_TRUE(parse_type(input, &type)) << source.error();
+    const Type& ty = source.tree.types[type];
+    ASSERT_EQ(ty.kind, TypeKind::Path);
+    EXPECT_EQ(source.tree.path_is_ident(source.tree.paths[ty.path], row.ident), row.expected);
+  }
 }
 
 // ---------------------------------------------------------------------------
-// The shapes file: every item parses and prints back.
+// The shapes file: every item parses whole.
 
 // The items of a file in which each item starts with `#[derive(`.
 std::vector<TokenStream> split_items(const TokenStream& file) {
@@ -868,14 +975,18 @@ TEST(SyntaxShapes, EveryItemOfTheShapesFileParses) {
   ASSERT_TRUE(file) << "missing " << QUENIX_SHAPES_RS;
   std::stringstream text;
   text << file.rdbuf();
-  Lexed lexed = lex_or_die(text.str());
+  Lexed lexed = test::lex_or_die(text.str());
   std::vector<TokenStream> items = split_items(lexed.stream);
   EXPECT_GE(items.size(), 45u);
   for (const TokenStream& item : items) {
-    auto parsed = parse_derive_input(item);
-    std::string name = item.empty() ? "?" : span_label(lexed, first_span(item));
-    ASSERT_TRUE(parsed) << "item at " << name << ": " << describe(lexed, parsed.error());
-    EXPECT_TRUE(same_tokens(parsed->tokens, item)) << "item at " << name;
+    Lexed positions{{}, lexed.positions};
+    Source source(item, std::move(positions));
+    std::string name = item.empty() ? "?" : test::span_label(lexed, item[0].span());
+    DeriveInput parsed;
+    ASSERT_TRUE(parse_derive_input(source.tree, &parsed))
+        << "item at " << name << ": " << source.error();
+    EXPECT_TRUE(test::same_tokens(source.stream(source.tree.range(parsed.tokens)), item))
+        << "item at " << name;
   }
 }
 

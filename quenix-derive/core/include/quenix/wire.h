@@ -116,7 +116,9 @@ std::uint64_t ident_hash(std::string_view text, bool raw);
 // Token trees in the wire encoding, written as they are made: the core's
 // output is built as such pieces, and putting pieces together is appending
 // bytes, whatever trees they hold. An identifier the core made is written as
-// its place in the output's table. The bytes live in the call's arena.
+// its place in the output's table, so pieces are put together only with
+// pieces of the same Output (there is one per call). The bytes live in the
+// call's arena.
 class Tokens {
  public:
   explicit Tokens(Output& output) : output_(&output) {}
