@@ -56,9 +56,13 @@ if command -v "$mingw_cxx" >/dev/null 2>&1 && command -v "$mingw_ar" >/dev/null 
     grep '^cargo:warning=' "$out/stdout" >&2
     die "windows-gnu: the compiler warned"
   fi
-  objdump -f "$out/out/libquenix_core.a" | grep -q 'file format pe-x86-64' ||
+  # Read whole before grep -q looks: under pipefail, a grep that stops at
+  # its first match would fail the pipeline when the writer gets SIGPIPE.
+  formats=$(objdump -f "$out/out/libquenix_core.a")
+  grep -q 'file format pe-x86-64' <<<"$formats" ||
     die "windows-gnu: the archive does not hold PE objects"
-  x86_64-w64-mingw32-nm "$out/out/libquenix_core.a" | grep -q ' T quenix_v1_derive_error$' ||
+  symbols=$(x86_64-w64-mingw32-nm "$out/out/libquenix_core.a")
+  grep -q ' T quenix_v1_derive_error$' <<<"$symbols" ||
     die "windows-gnu: quenix_v1_derive_error is not in the archive"
   echo "ok: windows-gnu: the core compiled with $mingw_cxx and archived with $mingw_ar"
 else
