@@ -20,8 +20,9 @@
 //!   or the dev profile of this crate's own tests. Plain dev and release
 //!   builds of a dependent crate give `DEBUG=false`.
 //! - Hidden visibility: only the C entry points marked in `lib.h` are exported.
-//! - One unity file per job (`NUM_JOBS`), balanced by source size, so the
-//!   standard headers are parsed a few times rather than once per source. The
+//! - One unity file per job (`NUM_JOBS`) up to `plan::MAX_UNITY_FILES`,
+//!   balanced by source size, so the headers are parsed a few times rather
+//!   than once per source. The
 //!   files are written to `OUT_DIR` only when their text changes, and compiled
 //!   from there by relative name, so no path of the target directory reaches a
 //!   compiler cache's key.

@@ -557,10 +557,19 @@ pub fn jobs(num_jobs: Option<&str>) -> usize {
     }
 }
 
+/// At most this many unity files. Each file parses the standard and the
+/// core's headers again and starts a compiler: about 0.16 CPU-s more per
+/// file with g++ 12, while past four files the longest compile (the largest
+/// sources) hardly shortens. Measured on the benchmark's 400-type crate on
+/// 15 cores: four files instead of seven took a cold debug build's CPU from
+/// 2.35x to 2.11x the hand-written crate's, its wall time from 1.73x to 1.70x.
+pub const MAX_UNITY_FILES: usize = 4;
+
 /// How many unity files: one per job (cargo's `NUM_JOBS`; 1 when unset or
-/// not a number), at most one per source, and no more than it takes to
-/// reach the largest source's size: further files would not shorten the
-/// longest compile, only parse the standard headers once more each.
+/// not a number), at most one per source and [`MAX_UNITY_FILES`], and no
+/// more than it takes to reach the largest source's size: further files
+/// would not shorten the longest compile, only parse the headers once more
+/// each.
 pub fn unity_count(num_jobs: Option<&str>, sizes: &[u64]) -> usize {
     let mut total = 0u64;
     let mut largest = 1u64;
@@ -569,7 +578,10 @@ pub fn unity_count(num_jobs: Option<&str>, sizes: &[u64]) -> usize {
         largest = largest.max(size);
     }
     let enough = usize::try_from(total.div_ceil(largest)).unwrap_or(usize::MAX);
-    jobs(num_jobs).min(enough).min(sizes.len()).max(1)
+    jobs(num_jobs)
+        .min(enough)
+        .min(sizes.len())
+        .clamp(1, MAX_UNITY_FILES)
 }
 
 /// Splits the sources (path below src/, size in bytes) into `count` unity

@@ -385,14 +385,14 @@ fn one_unity_file_per_job_within_what_helps() {
     let cases: &[(Option<&str>, &[u64], usize)] = &[
         (None, &even, 1),
         (Some("1"), &even, 1),
-        (Some("4"), &even, 4),
-        (Some("15"), &even, 15),
-        (Some("64"), &even, 24),
+        (Some("3"), &even, 3),
+        (Some("4"), &even, plan::MAX_UNITY_FILES),
+        (Some("15"), &even, plan::MAX_UNITY_FILES),
         (Some("0"), &even, 1),
         (Some("many"), &even, 1),
         // Past the largest source's size a file more shortens nothing:
-        // 400 bytes in all, 100 the largest, so 4 files at most.
-        (Some("15"), &[100, 100, 50, 50, 50, 25, 25], 4),
+        // 300 bytes in all, 100 the largest, so 3 files at most.
+        (Some("15"), &[100, 100, 50, 25, 25], 3),
         (Some("15"), &[1000, 1, 1], 2),
         (Some("8"), &[0, 0, 0], 1),
     ];
