@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "quenix/error.h"
 #include "quenix/expand.h"
 #include "quenix/lib.h"
@@ -26,6 +30,20 @@
 namespace {
 
 using namespace quenix;
+
+// rustc runs the derive under its own allocator (jemalloc, which it puts in
+// place of malloc), which keeps freed pages for the next call. glibc's
+// malloc instead gives large blocks back to the kernel when a call frees its
+// arena, so that the next call of a large derive spends much of its time in
+// page faults: the scaling fits would measure the kernel. The benchmarks
+// keep freed memory as rustc's allocator does.
+#if defined(__GLIBC__)
+const bool kRetainsFreedMemory = [] {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
+#endif
 
 constexpr const char* kSmallStruct = R"(
 /// Reading a file failed.
