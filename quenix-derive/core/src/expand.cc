@@ -313,17 +313,23 @@ struct Header {
   Tokens where_clause;
 };
 
-// `impl … std::error::Error for … where … {` or the same for
-// `::core::fmt::Display`, up to the items, which the caller writes before
-// impl.end().
-void open_trait_impl(const Gen& gen, Quote& impl, Tokens& out, const Header& header,
-                     const InferredBounds& bounds) {
+// The impl header's pieces that every impl of the item shares:
+// `impl<…> Trait for Ident<…>`, up to the where clause.
+void write_impl_header(Quote& impl, Tokens& out, const Header& header) {
   impl.at("impl_generics");
   out.append(header.impl_generics);
   impl.at("ident");
   out.token(header.ident);
   impl.at("ty_generics");
   out.append(header.ty_generics);
+}
+
+// `impl … std::error::Error for … where … {` or the same for
+// `::core::fmt::Display`, up to the items, which the caller writes before
+// impl.end().
+void open_trait_impl(const Gen& gen, Quote& impl, Tokens& out, const Header& header,
+                     const InferredBounds& bounds) {
+  write_impl_header(impl, out, header);
   impl.at("where_clause");
   bounds.augment_where_clause(out, gen.tree, header.generics);
   impl.at("items");
@@ -696,12 +702,7 @@ void fallback(const Gen& gen, const syntax::DeriveInput& input, const Error& err
   Header header(gen, input.generics, ident);
   compile_error(out, error);
   Quote error_impl(out, kCallSite, kFallback);
-  error_impl.at("impl_generics");
-  out.append(header.impl_generics);
-  error_impl.at("ident");
-  out.token(ident);
-  error_impl.at("ty_generics");
-  out.append(header.ty_generics);
+  write_impl_header(error_impl, out, header);
   error_impl.at("where_predicates");
   const syntax::WhereClause& clause = input.generics.where_clause;
   for (std::uint32_t p = clause.first_predicate; p != kNone; p = tree.predicates[p].next) {
@@ -714,12 +715,7 @@ void fallback(const Gen& gen, const syntax::DeriveInput& input, const Error& err
   out.append(header.ty_generics);
   error_impl.end();
   Quote display_impl(out, kCallSite, kDisplayImpl);
-  display_impl.at("impl_generics");
-  out.append(header.impl_generics);
-  display_impl.at("ident");
-  out.token(ident);
-  display_impl.at("ty_generics");
-  out.append(header.ty_generics);
+  write_impl_header(display_impl, out, header);
   display_impl.at("where_clause");
   out.append(header.where_clause);
   display_impl.at("items");

@@ -238,16 +238,20 @@ void TokenWriter::open(Delimiter delimiter, Span span, Span open, Span close) {
   open_.push(OpenGroup{tokens_.push(group), close});
 }
 
+void close_group(Array<Token>& tokens, std::uint32_t group, Span close) {
+  Token end;
+  end.kind = TokenKind::End;
+  end.sub = tokens[group].sub;
+  end.span = close;
+  end.link = tokens.size() - group;
+  tokens[group].link = end.link;
+  tokens.push(end);
+}
+
 void TokenWriter::close() {
   OpenGroup group = open_.back();
   open_.pop();
-  Token end;
-  end.kind = TokenKind::End;
-  end.sub = tokens_[group.index].sub;
-  end.span = group.close;
-  end.link = tokens_.size() - group.index;
-  tokens_[group.index].link = end.link;
-  tokens_.push(end);
+  close_group(tokens_, group.index, group.close);
 }
 
 void TokenWriter::copy_tree(const Token* tree) {

@@ -203,13 +203,7 @@ QUENIX_INLINE bool Decoder::end(bool* done) {
     return true;
   }
   OpenGroup group = open_[--depth_];
-  Token token;
-  token.kind = TokenKind::End;
-  token.sub = tokens_[group.index].sub;
-  token.span = group.close;
-  token.link = tokens_.size() - group.index;
-  tokens_[group.index].link = token.link;
-  tokens_.push(token);
+  close_group(tokens_, group.index, group.close);
   return true;
 }
 

@@ -139,6 +139,10 @@ Span last_span(Range range);
 // which are compared, hold none). In `arena`.
 std::string_view token_text(Range range, Arena& arena);
 
+// Appends the End of the group at `tokens[group]`, with the closing
+// delimiter's span, and links the two.
+void close_group(Array<Token>& tokens, std::uint32_t group, Span close);
+
 // Builds a buffer in an arena: leaves, groups opened and closed, copies of
 // whole trees.
 class TokenWriter {
