@@ -71,8 +71,10 @@ int run(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output, 
     expand::compile_error(out, call.error);
     return emit(out, output);
   }
-  // The output is mostly a few times the input: room for that at once.
-  out.reserve(4 * input_len + 4096);
+  // The output is mostly a few times the input: room for that at once, up
+  // to 32 MB; a larger one grows as it goes.
+  constexpr std::size_t kMostReserved = std::size_t{32} << 20;
+  out.reserve(input_len < kMostReserved / 4 ? 4 * input_len + 4096 : kMostReserved);
   derive(call, tokens, out);
   return emit(out, output);
 }

@@ -135,9 +135,10 @@ class Decoder {
   Decoder(Call& call, const std::uint8_t* data, std::size_t size)
       : call_(call), in_(data, size), tokens_(call.arena) {
     // Every record takes at least 7 bytes (and an End 1, but it follows a
-    // group of 14): room for all of them at once.
+    // group of 14): room for all of them at once, up to a million tokens
+    // (32 MB); a larger input grows the array as it goes.
     std::size_t records = size / 7 + 2;
-    tokens_.reserve(static_cast<std::uint32_t>(records < (1u << 28) ? records : 1u << 28));
+    tokens_.reserve(static_cast<std::uint32_t>(records < (1u << 20) ? records : 1u << 20));
   }
 
   bool run(TokenBuffer* out);
