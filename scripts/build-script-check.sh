@@ -6,7 +6,7 @@
 #     (the pipe form, `--jobserver-auth=R,W`, and the fifo form), gives every
 #     token back, and finishes when the jobserver has no token to spare;
 #   - with no jobserver it runs NUM_JOBS compiles at once; with one it cannot
-#     use, one at a time;
+#     use, one at a time (of at most four unity files);
 #   - it prints every command it runs, and the rerun lines only at the end;
 #   - with no C++ compiler its message is the first thing it prints.
 # Needs rustc, bash, coreutils and ar.
@@ -74,15 +74,16 @@ compiled() {
   find "$work/log" -type f | wc -l
 }
 
-# expect NAME MOST: the run compiled all eight units, at most MOST at once,
-# and exactly MOST at some moment.
+# expect NAME MOST [UNITS]: the run compiled UNITS unity files (by default
+# four, the most the build script makes), at most MOST at once, and exactly
+# MOST at some moment.
 expect() {
-  local name=$1 most=$2 got count
+  local name=$1 most=$2 units=${3:-4} got count
   got=$(most_at_once)
   count=$(compiled)
-  [[ $count == 8 ]] || die "$name: $count of 8 units compiled"
+  [[ $count == "$units" ]] || die "$name: $count units compiled, expected $units"
   [[ $got == "$most" ]] || die "$name: $got compiles ran at once, expected $most"
-  echo "ok: $name: 8 units, at most $got at once"
+  echo "ok: $name: $units units, at most $got at once"
 }
 
 # The fifo form, two tokens.
@@ -108,13 +109,13 @@ timeout 60 bash -c "$(declare -f run); work=$work host=$host; run empty 8 '-j --
 expect "jobserver pipe, no token" 1
 exec 3>&-
 
-run fixed 8 "-j8"
-expect "no jobserver, NUM_JOBS=8" 8
+run fixed 3 "-j3"
+expect "no jobserver, NUM_JOBS=3" 3 3
 run semaphore 8 "-j --jobserver-auth=__rust_jobserver_semaphore_1"
 expect "a jobserver it cannot use" 1
 
 # Every command shown, then the directives.
-grep -q '^running: .*fake-cxx .*-c quenix_unity_7.cc -o quenix_unity_7.o$' "$work/fixed.out" ||
+grep -q '^running: .*fake-cxx .*-c quenix_unity_2.cc -o quenix_unity_2.o$' "$work/fixed.out" ||
   die "the compile commands are not shown: $(cat "$work/fixed.out")"
 grep -q '^running: ar crs libquenix_core.a' "$work/fixed.out" || die "the archive command is not shown"
 first_rerun=$(grep -n 'cargo:rerun-if' "$work/fixed.out" | head -1 | cut -d: -f1)
