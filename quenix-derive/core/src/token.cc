@@ -146,6 +146,12 @@ namespace {
 
 // Writes the token text of `range` at `out` (when not null); returns its
 // size.
+//
+// A punct's spacing is written only where the printed text shows it: before
+// another punct that could join it (`>>` and `> >`, `::` and `: :`), and for
+// a `'` before anything (`'a`). Elsewhere it says nothing about the tokens:
+// the compiler makes the last `>` of `Vec<T>` Joint before `,` and Alone
+// before `)`, and the same type must give the same text wherever it stands.
 std::size_t write_token_text(Range range, char* out) {
   static constexpr char kOpen[] = {'(', '{', '['};
   static constexpr char kClose[] = {')', '}', ']'};
@@ -161,33 +167,46 @@ std::size_t write_token_text(Range range, char* out) {
   auto put_u32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) put(static_cast<char>(v >> (8 * i)));
   };
+  // The last punct written, whose spacing waits for the next tree.
+  const Token* pending = nullptr;
+  auto settle = [&](const Token* next) {
+    if (pending == nullptr) return;
+    bool joins = next->kind == TokenKind::Punct && next->ch != '\'';
+    if (joins || pending->ch == '\'') put(pending->is_joint() ? 'j' : 'a');
+    pending = nullptr;
+  };
   for (const Token* p = range.first; p < range.end; ++p) {
     switch (p->kind) {
       case TokenKind::Group:
         // Only a group that ends inside the range is one of its trees.
         if (p->group_end() < range.end && p->delimiter() != Delimiter::None) {
+          settle(p);
           put(kOpen[p->sub]);
         }
         break;
       case TokenKind::End: {
         const Token* group = p->group_start();
         if (group != nullptr && group >= range.first && p->delimiter() != Delimiter::None) {
+          settle(p);
           put(kClose[p->sub]);
         }
         break;
       }
       case TokenKind::Ident:
+        settle(p);
         put('i');
         if (p->is_raw()) put('#');
         put_text(p->text_view());
         put('\0');
         break;
       case TokenKind::Punct:
+        settle(p);
         put('p');
         put(p->ch);
-        put(p->is_joint() ? 'j' : 'a');
+        pending = p;
         break;
       case TokenKind::Literal:
+        settle(p);
         switch (p->literal_kind()) {
           case LiteralKind::Source:
             put('l');

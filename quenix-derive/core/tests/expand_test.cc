@@ -180,6 +180,76 @@ TEST(Expand, ItemSkeletonsAreReadWhole) {
   }
 }
 
+// `text` with each `%` replaced by `with`.
+std::string substitute(std::string_view text, std::string_view with) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '%') {
+      out += with;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// How often `needle` occurs in `haystack`.
+std::size_t occurrences(std::string_view haystack, std::string_view needle) {
+  std::size_t count = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string_view::npos;
+       at = haystack.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// A field's type is the same type whatever token follows it (the compiler
+// makes its last `>` Joint before `,` and Alone before `)` or `}`), and
+// whether a macro passed it in an invisible group: two from fields of one
+// type are refused, and two fields of one type under one trait give one
+// bound.
+TEST(Expand, ComparesTypesWhateverFollowsThem) {
+  // Fields of type `%`, in every place a field's type can end.
+  const std::string_view fields[] = {
+      "(#[from] %)",       "(#[from] %,)",        "{ #[from] s: % }",
+      "{ #[from] s: %, }", "(#[from] __none(%))", "{ #[from] s: __none(%), }",
+      "(#[from] % = f())",
+  };
+  const std::string_view from_types[] = {
+      "Box<std::io::Error>",
+      "Option<Box<dyn std::error::Error + Send + Sync>>",
+      "Arc<Mutex<E>>",
+      "io::Error",
+  };
+  for (std::string_view ty : from_types) {
+    for (std::string_view a : fields) {
+      for (std::string_view b : fields) {
+        std::string item = "enum E { #[error(\"a\")] A" + substitute(a, ty) +
+                           ", #[error(\"b\")] B" + substitute(b, ty) + " }";
+        SCOPED_TRACE(item);
+        std::string output = to_text(test::derive(test::invisible(test::tokens_or_die(item))));
+        EXPECT_EQ(occurrences(output, "another variant has the same source type"), 1u);
+      }
+    }
+  }
+  // Two fields of the type, the second last: `{ a: %, b: % }`, ….
+  const std::string_view pairs[] = {
+      "{ a: %, b: % }", "{ a: %, b: %, }",      "(%, %)", "(%, %,)", "(__none(%), %)",
+      "(%, __none(%))", "{ a: % = x(), b: % }",
+  };
+  const std::string_view bound_types[] = {"Vec<T>", "Option<Box<T>>", "HashMap<T, Vec<T>>", "T"};
+  for (std::string_view ty : bound_types) {
+    for (std::string_view pair : pairs) {
+      bool named = pair[0] == '{';
+      std::string item = std::string("#[error(\"") + (named ? "{a:?} {b:?}" : "{0:?} {1:?}") +
+                         "\")] struct S<T>" + substitute(pair, ty) + (named ? "" : ";");
+      SCOPED_TRACE(item);
+      std::string output = to_text(test::derive(test::invisible(test::tokens_or_die(item))));
+      EXPECT_EQ(occurrences(output, "::core::fmt::Debug"), 2u) << output;  // Self's and the field's
+    }
+  }
+}
+
 // The header of the Display impl of `#[error("x")]` and the item on the
 // next line: `impl_generics | ty_generics | where_clause`, or with `spans`
 // each of their tokens with its position.

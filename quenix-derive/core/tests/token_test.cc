@@ -173,6 +173,57 @@ TEST(TokenText, ComparesTokensNotSpans) {
   }
 }
 
+// The compiler decides a punct's spacing by the character after it, so the
+// last `>` of a type is Joint before `,`, `>`, `;` and `=` and Alone before a
+// closing delimiter or the end. The same type gives the same text wherever
+// it stands, also in an invisible group (a macro's `$t:ty`); spacing inside
+// the type still counts.
+TEST(TokenText, SameTypeBeforeEveryClosingToken) {
+  const std::string_view types[] = {
+      "T",
+      "Vec<T>",
+      "Option<Box<dyn std::error::Error + Send + Sync>>",
+      "HashMap<K, Vec<V>>",
+      "fn() -> !",
+      "Box<dyn Fn(u8) -> Vec<u8>>",
+      "&'a T",
+      "<T as Iterator>::Item",
+      "[u8; 4]",
+      "*const ()",
+  };
+  // Where the type stands (at `%`), and the records of the range before the
+  // type's and after them: the groups the context opens, the invisible group
+  // around the type that the range holds whole.
+  struct Context {
+    std::string_view text;
+    std::uint32_t skip;
+    std::uint32_t extra;
+  };
+  const Context contexts[] = {
+      {"%,", 0, 0},         {"%>", 0, 0},          {"%;", 0, 0},           {"%=", 0, 0},
+      {"%", 0, 0},          {"(%)", 1, 0},         {"{%}", 1, 0},          {"[%]", 1, 0},
+      {"__none(%),", 0, 2}, {"(__none(%))", 1, 2}, {"(__none(%),)", 2, 0},
+  };
+  for (std::string_view ty : types) {
+    Source alone(ty);
+    const std::string_view expected = token_text(alone.whole(), alone.call.arena);
+    const std::uint32_t size = alone.buffer.size - 1;
+    for (const Context& context : contexts) {
+      SCOPED_TRACE(testing::Message() << ty << " in " << context.text);
+      std::string text(context.text);
+      text.replace(text.find('%'), 1, ty);
+      Source source(text);
+      Range range{source.at(context.skip), source.at(context.skip + size + context.extra)};
+      EXPECT_EQ(token_text(range, source.call.arena), expected);
+    }
+  }
+  // Inside the range, spacing is the tokens' own: `>>` is not `> >`.
+  Source joint("Vec<Vec<T>>");
+  Source alone("Vec<Vec<T> >");
+  EXPECT_NE(token_text(joint.whole(), joint.call.arena),
+            token_text(alone.whole(), alone.call.arena));
+}
+
 // A made integer reads as the literal it prints as; a made string never
 // equals an input literal.
 TEST(TokenText, MadeLiterals) {

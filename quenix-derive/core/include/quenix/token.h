@@ -133,10 +133,12 @@ Span last_span(Range range);
 
 // The token text of `range`: a canonical form of its trees that depends only
 // on the tokens, never on spans: identifiers as written, punctuation with its
-// spacing, literals by their source text, delimiters; invisible groups leave
-// only their content. Two ranges print the same exactly when their texts are
-// equal (a made string is never equal to an input literal: types and bounds,
-// which are compared, hold none). In `arena`.
+// spacing where that shows in print (before a punct it could join, and a
+// lifetime's `'`; never after the last tree, which the token after the range
+// decides), literals by their source text, delimiters; invisible groups
+// leave only their content. Two ranges print the same exactly when their
+// texts are equal (a made string is never equal to an input literal: types
+// and bounds, which are compared, hold none). In `arena`.
 std::string_view token_text(Range range, Arena& arena);
 
 // Appends the End of the group at `tokens[group]`, with the closing
