@@ -272,8 +272,7 @@ struct Header {
         ty_generics(gen.output),
         where_clause(gen.output) {
     const Tree& tree = gen.tree;
-    if (of.where_clause.predicate_count != 0)
-      where_clause.range(tree.range(of.where_clause.tokens));
+    generics::write_where_clause(where_clause, tree, of.where_clause);
     if (of.param_count == 0) return;
     // Puncts of the pieces are Alone: other tokens follow them than in the
     // source. A separator takes the span of the comma the user wrote after

@@ -64,6 +64,17 @@ void crawl(const ParamsInScope& scope, const Type& ty, bool& found) {
   }
 }
 
+void write_where_clause(wire::Tokens& out, const syntax::Tree& tree,
+                        const syntax::WhereClause& clause) {
+  if (clause.predicate_count == 0) return;
+  out.token(tree.token(clause.where_token));
+  for (std::uint32_t p = clause.first_predicate; p != kNone; p = tree.predicates[p].next) {
+    const syntax::WherePredicate& predicate = tree.predicates[p];
+    out.range(tree.range(predicate.tokens));
+    if (predicate.comma != kNone) out.token(tree.token(predicate.comma));
+  }
+}
+
 void InferredBounds::insert(Range ty, Bound bound) {
   insert_text(token_text(ty, arena_), ty, bound);
 }
@@ -95,7 +106,7 @@ void InferredBounds::augment_where_clause(wire::Tokens& out, const syntax::Tree&
   bool written = clause.predicate_count != 0;
   if (!written && types_.empty()) return;
   if (written) {
-    out.range(tree.range(clause.tokens));
+    write_where_clause(out, tree, clause);
   } else if (clause.where_token != kNone) {
     out.token(tree.token(clause.where_token));
   } else {

@@ -14,6 +14,7 @@
 
 #include "quenix/syntax/tree.h"
 #include "testing/print.h"
+#include "testing/support.h"
 #include "tests/core_support.h"
 
 namespace quenix {
@@ -139,6 +140,66 @@ TEST(InferredBounds, AugmentsTheWhereClause) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.item);
     EXPECT_EQ(augmented(c.item, c.insertions), c.expected);
   }
+}
+
+// The where clause that the impls repeat, as test::summary shows it (an
+// invisible group as «…»): as written, or followed by `T: Debug`.
+std::string where_clause(std::string_view item, bool augment) {
+  Source source(item);
+  syntax::DeriveInput input;
+  if (!syntax::parse_derive_input(source.tree, &input)) return source.error();
+  Source param("T");
+  generics::InferredBounds bounds(source.call.arena);
+  if (augment) bounds.insert(param.whole(), kDebug);
+  wire::Output output(source.call.arena);
+  wire::Tokens out(output);
+  if (augment) {
+    bounds.augment_where_clause(out, source.tree, input.generics);
+  } else {
+    generics::write_where_clause(out, source.tree, input.generics.where_clause);
+  }
+  return test::summary(test::read_output(out));
+}
+
+// A macro that passes `where`, a `,` or a run of predicates as a fragment
+// wraps it in an invisible group: the clause comes out as if written flat.
+// Groups inside a predicate (around its type or a bound) stay. (A comma
+// keeps its spacing: where it ends the clause, it is Alone as in a group.)
+TEST(InferredBounds, WhereClausesComeOutFlat) {
+  struct Row {
+    int line;
+    std::string_view item;
+    std::string_view flat;
+  };
+  const Row rows[] = {
+      {__LINE__, "struct S<T, U>(T, U) where T: Copy __none(, U: Clone);",
+       "struct S<T, U>(T, U) where T: Copy, U: Clone;"},
+      {__LINE__, "struct S<T, U>(T, U) where T: Copy __none(, U: Clone,);",
+       "struct S<T, U>(T, U) where T: Copy, U: Clone, ;"},
+      {__LINE__, "struct S<T, U>(T, U) where T: Copy __none(,) U: Clone;",
+       "struct S<T, U>(T, U) where T: Copy, U: Clone;"},
+      {__LINE__, "struct S<T>(T) where T: Copy __none(,);", "struct S<T>(T) where T: Copy, ;"},
+      {__LINE__, "struct S __none(where) u8: Copy;", "struct S where u8: Copy;"},
+      {__LINE__, "struct S<T>(T) __none(where T: Copy,);", "struct S<T>(T) where T: Copy, ;"},
+      {__LINE__, "struct S<T> __none(where T: Copy) { t: T }",
+       "struct S<T> where T: Copy { t: T }"},
+      {__LINE__, "struct S<T, U>(T, U) where T: __none(Copy,) U: Clone;",
+       "struct S<T, U>(T, U) where T: Copy, U: Clone;"},
+      {__LINE__, "struct S<T>(T) where T: Copy, __none();", "struct S<T>(T) where T: Copy, ;"},
+      {__LINE__, "struct S<T>(T) where __none();", "struct S<T>(T) where;"},
+      // Within a predicate, groups are the predicate's own.
+      {__LINE__, "struct S<T>(T) where __none(T): __none(Copy);",
+       "struct S<T>(T) where __none(T): __none(Copy);"},
+      {__LINE__, "struct S<T, U>(T, U) where T: Copy, __none() U: Clone;",
+       "struct S<T, U>(T, U) where T: Copy, __none() U: Clone;"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.item);
+    EXPECT_EQ(where_clause(row.item, false), where_clause(row.flat, false));
+    EXPECT_EQ(where_clause(row.item, true), where_clause(row.flat, true));
+  }
+  EXPECT_EQ(where_clause("struct S<T>(T) where T: Copy __none(, T: Clone);", false),
+            "where T : Copy , T : Clone");
 }
 
 // A type inserted again keeps the tokens, and so the spans, of its first

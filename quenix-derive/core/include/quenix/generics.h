@@ -34,6 +34,13 @@ class ParamsInScope {
 // are not looked into.
 void crawl(const ParamsInScope& scope, const syntax::Type& ty, bool& found);
 
+// The item's where clause as written: `where`, each predicate and the comma
+// after it; nothing without a predicate. Token by token, so that an invisible
+// group around a part of the clause (`where`, a `,`, a `, U: Clone`) leaves
+// only its content, as it does where it lies inside a predicate's extent.
+void write_where_clause(wire::Tokens& out, const syntax::Tree& tree,
+                        const syntax::WhereClause& clause);
+
 // What a collected predicate requires of its type: one of the formatting
 // traits (the values of attr::Trait), `std::error::Error`, or
 // `std::error::Error + 'static`.

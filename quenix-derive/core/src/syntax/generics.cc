@@ -76,6 +76,7 @@ void record_param_comma(void* context, const Token* comma) {
 
 // The predicates of a where clause, linked as they are read.
 struct PredicateList {
+  Tree* tree;
   WhereClause* clause;
   std::uint32_t last = kNone;
 };
@@ -90,6 +91,11 @@ bool parse_predicate_item(ParseStream& input, void* context) {
   link(tree.predicates, tree.predicates.push(predicate), &list->clause->first_predicate,
        &list->last);
   return true;
+}
+
+void record_predicate_comma(void* context, const Token* comma) {
+  auto* list = static_cast<PredicateList*>(context);
+  list->tree->predicates[list->last].comma = list->tree->index(comma);
 }
 
 // The clause ends where the item's body (or its `;`) begins.
@@ -128,10 +134,10 @@ bool parse_where_clause(ParseStream& input, WhereClause* out) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
   out->where_token = tree.index(input.take_ident());
-  PredicateList list{out};
+  PredicateList list{&tree, out};
   ListEnd end;
-  if (!parse_separated(input, kComma, predicate_begins, ItemParser{parse_predicate_item, &list},
-                       &end)) {
+  if (!parse_separated(input, kComma, predicate_begins,
+                       ItemParser{parse_predicate_item, &list, record_predicate_comma}, &end)) {
     return false;
   }
   out->predicate_count = end.count;

@@ -123,6 +123,7 @@ struct GenericParam {
 
 struct WherePredicate {
   Extent tokens;
+  std::uint32_t comma = kNone;  // the `,` written after it, if any
   std::uint32_t next = kNone;
 };
 
