@@ -68,6 +68,10 @@ bool Enum::from_syn(syntax::Tree& tree, const syntax::DeriveInput& node, Enum* o
   Span span = members_span(out->attrs, Span::call_site());
   out->variants = tree.call.arena.allocate_array<Variant>(node.variant_count);
   out->variant_count = 0;
+  // Every variant's message is written out whole, so their sum is a floor
+  // of the output: past kMaxOutput, an inherited message is refused before
+  // each variant copies it.
+  std::size_t messages = 0;
   for (std::uint32_t v = 0; v < node.variant_count; ++v) {
     Variant& variant = out->variants[v];
     variant = Variant();
@@ -79,6 +83,9 @@ bool Enum::from_syn(syntax::Tree& tree, const syntax::DeriveInput& node, Enum* o
     // one with neither display nor transparent takes the enum's transparent.
     if (!variant.attrs.display) variant.attrs.display = out->attrs.display;
     if (variant.attrs.display) {
+      messages += variant.attrs.display.value.size();
+      if (messages > kMaxOutput)
+        return tree.call.fail_over(tree.range(node.tokens), kOutputTooLarge);
       fmt::expand_shorthand(tree.call, variant.attrs.display, variant.fields);
     } else if (!variant.attrs.transparent) {
       variant.attrs.transparent = out->attrs.transparent;

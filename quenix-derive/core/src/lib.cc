@@ -43,14 +43,12 @@ int emit(const wire::Tokens& tokens, QuenixBuffer* output) {
   return 0;
 }
 
-// The compile error "internal error in the Error derive: `detail`" at the
-// call site, in a call of its own.
-int emit_internal_error(std::string_view detail, QuenixBuffer* output) noexcept {
+// `error` alone, in a call of its own; the message must outlive it.
+int emit_error(const Error& error, QuenixBuffer* output) noexcept {
   try {
     Call call;
     wire::Output made(call.arena);
     wire::Tokens out(made);
-    Error error{call.arena.concat(kInternalError, detail), Span::call_site(), Span::call_site()};
     expand::compile_error(out, error);
     return emit(out, output);
   } catch (...) {
@@ -59,7 +57,23 @@ int emit_internal_error(std::string_view detail, QuenixBuffer* output) noexcept 
   }
 }
 
-int run(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output, Derive derive) {
+// The compile error "internal error in the Error derive: `detail`" at the
+// call site.
+int emit_internal_error(std::string_view detail, QuenixBuffer* output) noexcept {
+  try {
+    Arena arena;
+    Error error{arena.concat(kInternalError, detail), Span::call_site(), Span::call_site()};
+    return emit_error(error, output);
+  } catch (...) {
+    *output = QuenixBuffer{nullptr, 0};
+    return 1;
+  }
+}
+
+// `*item` gets the spans of the input's first and last tree, for an error
+// over the whole item once the call's memory is gone.
+int run(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output, Derive derive,
+        Error* item) {
   Call call;
   wire::Output made(call.arena);
   wire::Tokens out(made);
@@ -71,6 +85,9 @@ int run(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output, 
     expand::compile_error(out, call.error);
     return emit(out, output);
   }
+  Range whole{tokens.tokens, tokens.tokens + tokens.size - 1};
+  item->start = first_span(whole);
+  item->end = last_span(whole);
   // The output is mostly a few times the input: room for that at once, up
   // to 32 MB; a larger one grows as it goes.
   constexpr std::size_t kMostReserved = std::size_t{32} << 20;
@@ -85,8 +102,11 @@ int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* 
                 Derive derive) noexcept {
   if (output == nullptr) return 1;
   *output = QuenixBuffer{nullptr, 0};
+  Error too_large{kOutputTooLarge, Span::call_site(), Span::call_site()};
   try {
-    return run(input, input_len, output, derive);
+    return run(input, input_len, output, derive, &too_large);
+  } catch (const OutputTooLarge&) {
+    return emit_error(too_large, output);
   } catch (const InternalError& e) {
     return emit_internal_error(e.what, output);
   } catch (const std::exception& e) {

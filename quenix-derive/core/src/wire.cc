@@ -334,10 +334,11 @@ bool decode_input(Call& call, const std::uint8_t* data, std::size_t size, TokenB
 }
 
 void Tokens::expand(std::size_t more) {
+  if (more > kMaxOutput - size_) throw OutputTooLarge();
   std::size_t capacity = 2 * static_cast<std::size_t>(capacity_);
   if (capacity < size_ + more) capacity = size_ + more;
   if (capacity < 64) capacity = 64;
-  if (capacity > UINT32_MAX) throw std::bad_alloc();
+  if (capacity > kMaxOutput) capacity = kMaxOutput;
   char* grown = output_->arena().allocate_array<char>(capacity);
   if (size_ != 0) std::memcpy(grown, data_, size_);
   data_ = grown;

@@ -149,6 +149,23 @@ TEST(Lib, TooDeepInputIsTheNestingLimitsError) {
   for (const TokenTree& tree : output) EXPECT_EQ(tree.span(), Span(kMaxNesting + 1));
 }
 
+// An output past kMaxOutput is refused over the whole item, wherever
+// generation meets the bound: here a where clause of 10,000 bounds, which
+// each of 1000 From impls repeats (150 MB). The error comes alone; its
+// spans are the item's first and last token.
+TEST(Lib, OutputPastTheBoundIsAnErrorOverTheItem) {
+  std::string item = "#[error(\"x\")]\npub enum E<T> where T: A";
+  for (int b = 0; b < 10000; ++b) item += " + A";
+  item += " {";
+  for (int v = 0; v < 1000; ++v)
+    item += " V" + std::to_string(v) + "(#[from] E" + std::to_string(v) + "),";
+  item += " }";
+  Lexed lexed = test::lex_or_die(item);
+  EXPECT_EQ(test::text_with_positions(test::derive(lexed.stream), lexed),
+            ":@1:1:@1:1core@1:1:@1:1:@1:1compile_error@1:1!@1:1 { \"" +
+                std::string(kOutputTooLarge) + "\"@2:40026 }@2:40026");
+}
+
 TEST(Lib, NoPlaceForTheOutputIsRefused) {
   Bytes input = test::encode_input({}).bytes;
   EXPECT_NE(quenix_v1_derive_error(input.data(), input.size(), nullptr), 0);

@@ -123,6 +123,22 @@ TEST(ValidateTest, ReportsTheFirstFaultAtItsSpan) {
   }
 }
 
+// A message that the variants inherit is written out once per variant: past
+// the output's bound in all, it is refused over the whole item before the
+// variants copy it.
+TEST(ModelTest, InheritedMessagesPastTheOutputBound) {
+  const std::string message(std::size_t{1} << 20, 'm');
+  auto item = [&](int variants) {
+    std::string text = "#[error(\"" + message + "\")] enum E {";
+    for (int v = 0; v < variants; ++v) text += " V" + std::to_string(v) + ",";
+    return text + " }";
+  };
+  // From the `#` to the braces after `enum E`.
+  EXPECT_EQ(validate(item(129)), "model error: " + std::string(kOutputTooLarge) +
+                                     " @ 1:1-1:" + std::to_string(message.size() + 21));
+  EXPECT_EQ(validate(item(100)), "ok");
+}
+
 TEST(ValidateTest, AcceptsWhatTheGeneratorsCanHonour) {
   const std::string_view accepted[] = {
       // A backtrace by type raises the limit of a from variant to two fields.

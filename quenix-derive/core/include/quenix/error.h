@@ -6,6 +6,7 @@
 // functions return nothing to check.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,6 +21,22 @@ namespace quenix {
 inline constexpr std::uint32_t kMaxNesting = 256;
 inline constexpr std::string_view kTooDeep =
     "too deeply nested: the Error derive reads at most 256 levels of nesting";
+
+// How many bytes of output one derive call may write: far more than any real
+// item needs (ten thousand variants with long messages take under 10 MB),
+// and a bound on what a message inherited by many variants, or generics
+// repeated by many From impls, can make. Past it the call ends with
+// kOutputTooLarge over the whole item instead.
+inline constexpr std::size_t kMaxOutput = std::size_t{128} << 20;
+inline constexpr std::string_view kOutputTooLarge =
+    "the code derived for this item is too large: the Error derive writes at most 128 MB of "
+    "tokens";
+static_assert(kMaxOutput == 128 * 1024 * 1024, "kOutputTooLarge names the limit");
+
+// Thrown when the output would grow past kMaxOutput, wherever generation
+// stands (it cannot fail otherwise): the C ABI catches it and answers with
+// kOutputTooLarge.
+struct OutputTooLarge {};
 
 // Thrown only for a bug of the core, never for anything the input holds: the
 // C ABI catches it and answers with an internal-error compile error.
