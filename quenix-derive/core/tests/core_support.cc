@@ -156,6 +156,25 @@ TokenStream invisible(const TokenStream& tokens) {
   return out;
 }
 
+TokenStream visible(const TokenStream& tokens) {
+  TokenStream out;
+  for (const TokenTree& tree : tokens) {
+    const Group* group = tree.group();
+    if (group == nullptr) {
+      out.push(tree);
+      continue;
+    }
+    Delimiter delimiter = group->delimiter();
+    if (delimiter == Delimiter::None) {
+      out.push(Ident("__none", Span::call_site()));
+      delimiter = Delimiter::Parenthesis;
+    }
+    out.push(Group(delimiter, visible(group->stream()), group->span(), group->span_open(),
+                   group->span_close()));
+  }
+  return out;
+}
+
 TokenStream to_stream(Range range, const std::vector<Span>* table) {
   TokenStream out;
   for (const Token* p = range.first; p < range.end; ++p) {

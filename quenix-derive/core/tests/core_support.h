@@ -24,6 +24,9 @@ namespace quenix::test {
 // with the spans of the parentheses, as the fragments of a macro (`$t:ty`,
 // `$vis`, `$lt`, `$e`) arrive.
 TokenStream invisible(const TokenStream& tokens);
+// The inverse: each invisible group as `__none(…)` with the group's spans,
+// for texts that must show where the groups are.
+TokenStream visible(const TokenStream& tokens);
 
 // The trees of `range` in the test model, as the core's wire writer sees
 // them (a group the range ends inside leaves its content only). Spans are

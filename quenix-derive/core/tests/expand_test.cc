@@ -143,6 +143,42 @@ TEST(Expand, GoldenFiles) {
   }
 }
 
+// The reference table: each line of data/reference/items.rs (written by
+// make_items.py beside it) an item, the same line of items.expanded its
+// output on one line, with `@line:col` after every token not at the call
+// site and invisible groups written `__none(…)`. The table pins the output
+// of many more shapes than the golden files, so that a change of the core
+// shows every item it changes. QUENIX_BLESS=1 rewrites items.expanded.
+TEST(Expand, ReferenceTable) {
+  bool bless = std::getenv("QUENIX_BLESS") != nullptr;
+  const fs::path dir = fs::path(QUENIX_TEST_DATA) / "reference";
+  std::istringstream items(read_file(dir / "items.rs"));
+  std::string actual;
+  std::size_t count = 0;
+  for (std::string item; std::getline(items, item); ++count) {
+    Lexed lexed = test::lex_or_die(item);
+    actual += test::text_with_positions(test::visible(test::derive(test::invisible(lexed.stream))),
+                                        lexed) +
+              "\n";
+  }
+  ASSERT_GT(count, 0u);
+  if (bless) {
+    std::ofstream(dir / "items.expanded", std::ios::binary) << actual;
+    return;
+  }
+  std::istringstream expected_lines(read_file(dir / "items.expanded"));
+  std::istringstream actual_lines(actual);
+  items.clear();
+  items.seekg(0);
+  std::string item, expected, got;
+  for (std::size_t line = 1; std::getline(items, item); ++line) {
+    std::getline(actual_lines, got);
+    if (!std::getline(expected_lines, expected)) expected = "(no expected output: bless)";
+    EXPECT_EQ(expected, got) << "items.rs line " << line << ": " << item;
+  }
+  EXPECT_FALSE(std::getline(expected_lines, expected)) << "items.expanded has more lines";
+}
+
 // The reader that the golden files' output must pass: "ok", or its error
 // with the position of the offending token (`call_site` at the end).
 TEST(Expand, ItemSkeletonsAreReadWhole) {
