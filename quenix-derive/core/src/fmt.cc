@@ -52,6 +52,8 @@ class FieldPositions {
         by_name_(arena),
         tuple_(!fields.empty() && !ast::is_named(fields[0].member)) {}
 
+  const ast::Member& member(std::uint32_t position) const { return fields_[position].member; }
+
   // The position of the field `member` names, or kNone.
   std::uint32_t of(const ast::Member& member) {
     if (!ast::is_named(member)) {
@@ -73,6 +75,19 @@ class FieldPositions {
   TextMap by_name_;
   bool tuple_;
 };
+
+bool is_ascii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Whether the text begins an identifier: a letter of any script, or `_`.
+bool begins_ident(std::string_view text) {
+  std::size_t length;
+  return chars::is_ident_start(chars::decode_utf8(text, &length));
+}
 
 // The write macro's argument names cannot be raw: `r#type` is passed as
 // `r_type`.
@@ -150,22 +165,35 @@ class Expansion {
 bool Expansion::placeholder(std::string_view& read) {
   if (read.empty()) return false;
   ast::Member member;
-  std::string_view digits;
+  std::string_view taken = read;  // then what the member was read from
   if (chars::is_ascii_digit(static_cast<unsigned char>(read.front()))) {
-    digits = take_int(read);
     std::uint32_t index;
-    if (!syntax::parse_u32(digits, &index)) return false;
+    if (!syntax::parse_u32(take_int(read), &index)) return false;
     member = make_integer(index, span_);
-  } else if (chars::is_ascii_ident_start(static_cast<unsigned char>(read.front()))) {
+  } else if (begins_ident(read)) {
     if (!take_format_ident(read, span_, &member)) return false;
   } else {
     return true;  // `{}`, `{:?}`, …: left as written
   }
+  taken = taken.substr(0, taken.size() - read.size());
 
   std::uint32_t position = positions_.of(member);
   if (position == kNone && !ast::is_named(member)) {
-    append(digits);  // positional, for the user's own arguments
+    append(taken);  // positional, for the user's own arguments
     return true;
+  }
+  if (ast::is_named(member) && !is_ascii(member.text_view())) {
+    // The bridge makes the identifiers of the output's table from ASCII text
+    // only. A field's name goes out as the field's own identifier, at the
+    // format string's span; any other name is left to the write macro, which
+    // captures it from the scope as an appended argument would. Neither
+    // serves `r#` before such a name, which stays too.
+    if (position == kNone || member.is_raw()) {
+      append(taken);
+      return true;
+    }
+    member = positions_.member(position);
+    member.span = span_;
   }
   if (position != kNone) {
     std::size_t close = read.find('}');
@@ -211,8 +239,8 @@ bool take_format_ident(std::string_view& read, Span span, Token* out) {
   bool raw = read.substr(0, 2) == "r#";
   std::size_t n = raw ? 2 : 0;
   std::size_t start = n;
-  while (n < read.size() && chars::is_ascii_ident_continue(static_cast<unsigned char>(read[n]))) {
-    ++n;
+  for (std::size_t length; n < read.size(); n += length) {
+    if (!chars::is_ident_continue(chars::decode_utf8(read.substr(n), &length))) break;
   }
   std::string_view word = read.substr(start, n - start);
   read.remove_prefix(n);

@@ -79,7 +79,9 @@ constexpr IdentBytes kIdentBytes = make_ident_bytes();
 
 // What the compiler's `Ident` prints: ASCII letters, digits and `_` (not
 // first a digit) and any non-ASCII character, in UTF-8, or `$crate`; a raw
-// one is none of the words raw identifiers may not be.
+// one is none of the words raw identifiers may not be. Non-ASCII characters
+// are not looked up in the identifier tables (chars::is_ident_start): the
+// compiler checked them, and its Unicode may be newer than the tables'.
 bool is_input_ident(std::string_view text, bool raw) {
   if (text.empty()) return false;
   if (!raw && text == "$crate") return true;

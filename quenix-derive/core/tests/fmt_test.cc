@@ -145,6 +145,15 @@ TEST(TakeTest, TakesDigitsAndIdentifiers) {
       {__LINE__, "r#type}", "r#type|}"},
       {__LINE__, "r}", "r|}"},
       {__LINE__, "x-y", "x|-y"},
+      // Identifier characters of every script, as rustc reads them.
+      {__LINE__, "größe}", "größe|}"},
+      {__LINE__, "имя:?}", "имя|:?}"},
+      {__LINE__, "λόγος_2}", "λόγος_2|}"},
+      {__LINE__, "名前}", "名前|}"},
+      {__LINE__, "r#größe}", "r#größe|}"},
+      {__LINE__, "a\u0308b}", "a\u0308b|}"},
+      {__LINE__, "x€}", "x|€}"},
+      {__LINE__, "é\u00A0}", "é|\u00A0}"},
       {__LINE__, "r#}", "none"},
       {__LINE__, "r#1}", "none"},
       {__LINE__, "r#self}", "none"},
@@ -235,6 +244,8 @@ TEST(ExpandShorthandTest, RewritesFieldPlaceholders) {
       {__LINE__, R"(#[error("{}")] struct S(u8);)", R"("{}" | | formatting)"},
       {__LINE__, R"(#[error("{:?}")] struct S(u8);)", R"("{:?}" | | formatting)"},
       {__LINE__, R"(#[error("{{literal}}")] struct S(u8);)", R"("{{literal}}" | | formatting)"},
+      // A name of any script that no field has is left for the write macro
+      // to capture, its `r#` too: see NamesBeyondAscii.
       {__LINE__, R"(#[error("{é}")] struct S(u8);)", R"("{é}" | | formatting)"},
       {__LINE__, R"(#[error("{0} and {1:?}")] struct S(A, B);)",
        R"("{_0} and {_1:?}" , _0 = _0.as_display(), _1 = _1 | 0:Display 1:Debug | formatting adapter)"},
@@ -270,6 +281,44 @@ TEST(ExpandShorthandTest, RewritesFieldPlaceholders) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.source);
     EXPECT_EQ(expand(c.source), c.expected);
   }
+}
+
+// Names of fields in any script, or mixing scripts, and beside ASCII ones.
+TEST(ExpandShorthandTest, NamesBeyondAscii) {
+  const Case cases[] = {
+      {__LINE__, R"(#[error("größe {größe}")] struct S { größe: u64 })",
+       R"("größe {größe}" , größe = größe.as_display() | 0:Display | formatting adapter)"},
+      {__LINE__, R"(#[error("{имя:?} {λ:x} {名前}")] struct S { λ: u8, имя: String, 名前: N })",
+       R"("{имя:?} {λ:x} {名前}" , имя = имя, λ = λ, 名前 = 名前.as_display() | 0:LowerHex 1:Debug 2:Display | formatting adapter)"},
+      {__LINE__, R"(#[error("{straße_2} {0x} {name}")] struct S { name: A, straße_2: B })",
+       R"("{straße_2} {0x} {name}" , straße_2 = straße_2.as_display(), name = name.as_display() | 0:Display 1:Display | formatting adapter)"},
+      // Not a field: left for the write macro to capture, with no argument.
+      {__LINE__, R"(#[error("{größe} {x}")] struct S { x: X })",
+       R"("{größe} {x}" , x = x.as_display() | 0:Display | formatting adapter)"},
+      {__LINE__, R"(#[error("{größe}")] struct S(u8);)", R"("{größe}" | | formatting)"},
+      // A raw one would be passed as `r_größe`, which the bridge cannot make.
+      {__LINE__, R"(#[error("{r#größe} {x}")] struct S { r#größe: A, x: X })",
+       R"("{r#größe} {x}" , x = x.as_display() | 1:Display | formatting adapter)"},
+      // The name ends where rustc's does: `€` and `-` are no identifier's.
+      {__LINE__, R"(#[error("{größe€}")] struct S { größe: u8 })",
+       R"("{größe€}" , größe = größe | 0:Display | formatting)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.source);
+    EXPECT_EQ(expand(c.source), c.expected);
+  }
+  // Such a name is the field's own identifier (an input one, which the
+  // bridge copies), at the format string's span.
+  Item item(R"(#[error("{größe}")] struct S { größe: u64 })");
+  ASSERT_TRUE(item.ok());
+  const Span span = item.display().format_string.span;
+  item.expand();
+  TokenStream added = test::to_stream(item.display().added_arguments);
+  const std::string at = "@" + std::to_string(span.id());
+  EXPECT_EQ(test::dump(added), "punct(,)" + at + " ident(größe,#3)" + at + " punct(=)" + at +
+                                   " ident(größe,#3)" + at + " punct(.)" + at +
+                                   " ident(as_display)" + at + " group(paren" + at + "/" +
+                                   at.substr(1) + "/" + at.substr(1) + ")[]");
 }
 
 // An unfollowable placeholder leaves the display as written (earlier

@@ -5,8 +5,9 @@
 //
 // The predicates take a code point. A `char` of UTF-8 text may be passed to
 // the ASCII ones as it is: the bytes of a non-ASCII code point fall outside
-// them. is_whitespace, which knows non-ASCII spaces, wants a decoded code
-// point; is_ident_continue_byte is for text read a byte at a time.
+// them. is_whitespace and is_ident_start/is_ident_continue, which know
+// non-ASCII characters, want a decoded code point (decode_utf8);
+// is_ident_continue_byte is for text read a byte at a time.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,19 @@ constexpr bool is_ident_continue_byte(char c) {
   auto byte = static_cast<unsigned char>(c);
   return is_ascii_ident_continue(byte) || byte >= 0x80;
 }
+
+// Rust's identifier characters: Unicode's XID_Start (and `_`) to begin one,
+// XID_Continue after it, as rustc reads identifiers. Beyond ASCII, a binary
+// search of the ranges in xid_ranges.def (made from the Unicode Character
+// Database by make_xid_ranges.py). A newer compiler may know characters that
+// the table's Unicode version does not; no character leaves either set.
+bool is_ident_start(char32_t c);
+bool is_ident_continue(char32_t c);
+
+// The code point that UTF-8 `text` begins with, and in `*length` its bytes
+// (1 to 4); for an empty text 0 and a length of 0. A malformed sequence
+// reads as U+FFFD, one byte long, and never past the end of the text.
+char32_t decode_utf8(std::string_view text, std::size_t* length);
 
 // Rust's whitespace: Pattern_White_Space.
 constexpr bool is_whitespace(char32_t c) {

@@ -23,10 +23,10 @@ void expand_shorthand(Call& call, attr::Display& display, const ast::Fields& fie
 // Removes the leading run of ASCII digits (possibly empty).
 std::string_view take_int(std::string_view& read);
 // From the text of a format string: removes an optional `r#` and the run of
-// ASCII letters, digits and `_` after it, and reads it as an identifier
-// (keywords included) carrying `span`; false when that is no valid
-// identifier (`r#`, `r#1`, `r#self`). The identifier's text is a view of
-// `read`'s.
+// identifier characters after it (chars::is_ident_continue: letters of any
+// script, digits, `_`), and reads it as an identifier (keywords included)
+// carrying `span`; false when that is no valid identifier (`r#`, `r#1`,
+// `r#self`). The identifier's text is a view of `read`'s.
 [[nodiscard]] bool take_format_ident(std::string_view& read, Span span, Token* out);
 
 // The identifiers `X` of the top-level `X = …` arguments, by their written
