@@ -63,8 +63,11 @@ TokenStream read_answer(const std::vector<std::uint8_t>& answer, const test::Enc
   return std::move(*output);
 }
 
-std::optional<std::string> compile_error_at(const TokenStream& output, Span span) {
-  if (output.size() != 8 || !all_at(output, span)) return std::nullopt;
+std::optional<std::string> compile_error_at(const TokenStream& output, Span start, Span end) {
+  if (output.size() != 8 || !all_at(output.slice(0, 7), start) ||
+      !all_at(output.slice(7, 8), end)) {
+    return std::nullopt;
+  }
   if (to_text(output.slice(0, 7)) != kCompileErrorPath) return std::nullopt;
   const Group* body = output[7].group();
   if (!body || body->delimiter() != Delimiter::Brace || body->stream().size() != 1) {

@@ -31,8 +31,9 @@ TokenStream read_answer(const std::vector<std::uint8_t>& answer, const test::Enc
                         std::string_view what);
 
 // The message of `output` when it is exactly one `::core::compile_error!
-// { "…" }`, every token of it at `span`; nothing otherwise.
-std::optional<std::string> compile_error_at(const TokenStream& output, Span span);
+// { "…" }` from `start` to `end`: the path and `!` at `start`, the braces and
+// the literal at `end`; nothing otherwise.
+std::optional<std::string> compile_error_at(const TokenStream& output, Span start, Span end);
 
 // The canonical text of `tokens` lexes back to the same tokens (spacing
 // compared as the compiler reads it). Not for invisible groups, which leave

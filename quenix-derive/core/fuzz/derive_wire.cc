@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The bridge reads such an answer with nothing of the input to refer to.
     TokenStream output =
         fuzz::read_answer(answer, test::encode_input({}), "a refusal passes the bridge's checks");
-    auto message = fuzz::compile_error_at(output, Span::call_site());
+    auto message = fuzz::compile_error_at(output, Span::call_site(), Span::call_site());
     fuzz::require(message && message->rfind(kInternalError, 0) == 0,
                   "a buffer the bridge never writes is answered with an internal error",
                   verdict.reason + "\n" + to_text(output));
@@ -50,10 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TokenStream output =
       fuzz::read_answer(answer, verdict.input, "the output passes the bridge's checks");
   if (verdict.kind == Kind::TooDeep) {
-    auto message = fuzz::compile_error_at(output, verdict.too_deep);
+    auto message = fuzz::compile_error_at(output, verdict.too_deep_open, verdict.too_deep_close);
     fuzz::require(message && *message == test::kTooDeep,
-                  "input nested too deeply is answered with the limit's error at its group",
-                  "group span " + std::to_string(verdict.too_deep.id()) + "\n" + to_text(output));
+                  "input nested too deeply is answered with the limit's error over its group",
+                  "group spans " + std::to_string(verdict.too_deep_open.id()) + ".." +
+                      std::to_string(verdict.too_deep_close.id()) + "\n" + to_text(output));
     return 0;
   }
   // The tokens the buffer holds encode to the very same bytes, and their

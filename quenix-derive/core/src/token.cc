@@ -132,14 +132,22 @@ const Token* last_tree(Range range) {
   return nullptr;
 }
 
+Span start_span(const Token& tree) {
+  return tree.kind == TokenKind::Group ? tree.open_span() : tree.span;
+}
+
+Span end_span(const Token& tree) {
+  return tree.kind == TokenKind::Group ? tree.group_end()->span : tree.span;
+}
+
 Span first_span(Range range) {
   const Token* first = first_tree(range);
-  return first ? first->span : Span::call_site();
+  return first ? start_span(*first) : Span::call_site();
 }
 
 Span last_span(Range range) {
   const Token* last = last_tree(range);
-  return last ? last->span : first_span(range);
+  return last ? end_span(*last) : first_span(range);
 }
 
 namespace {

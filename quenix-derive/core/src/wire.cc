@@ -190,7 +190,7 @@ QUENIX_INLINE bool Decoder::group() {
   }
   Span whole, open, close;
   if (!span(&whole) || !span(&open) || !span(&close)) return false;
-  if (depth_ == kMaxNesting) return call_.fail(kTooDeep, whole);
+  if (depth_ == kMaxNesting) return call_.fail(kTooDeep, open, close);
   Token token;
   token.kind = TokenKind::Group;
   token.sub = delimiter;

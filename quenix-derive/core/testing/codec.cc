@@ -434,7 +434,8 @@ class InputChecker {
     // is not read.
     if (stack_.size() > kMaxNesting) {
       too_deep_ = true;
-      verdict_.too_deep = Span(*whole);
+      verdict_.too_deep_open = Span(*open);
+      verdict_.too_deep_close = Span(*close);
       return true;
     }
     Frame frame;

@@ -61,7 +61,8 @@ inline Expected<TokenStream> decode_output(const std::vector<std::uint8_t>& byte
 // `$crate`, a punct character outside `=<>!~+-*/%^&|@.,;:#$?'`, spacing
 // above 1, a delimiter above 3, a truncated buffer and trailing bytes. The
 // core reads up to the first group nested deeper than kMaxNesting and
-// answers with kTooDeep at that group's whole span, whatever follows it.
+// answers with kTooDeep from that group's opening delimiter to its closing
+// one, whatever follows it.
 struct InputVerdict {
   enum class Kind : std::uint8_t { Accepted, TooDeep, Refused };
   Kind kind = Kind::Refused;
@@ -72,7 +73,9 @@ struct InputVerdict {
   // their input index, every token the span of its id: encoding these
   // tokens gives the buffer back.
   TokenStream tokens;
-  Span too_deep;       // TooDeep: the whole span of the first group too deep
+  // TooDeep: the spans of the first group too deep, opening and closing.
+  Span too_deep_open;
+  Span too_deep_close;
   std::string reason;  // Refused: what is wrong ("bad input tag 1", …)
 };
 InputVerdict check_input(const std::uint8_t* data, std::size_t size);

@@ -247,7 +247,9 @@ TEST(Codec, DecodeOutputNestsAtMost300Deep) {
 std::string verdict(const InputVerdict& v) {
   switch (v.kind) {
     case InputVerdict::Kind::Accepted: return "accepted";
-    case InputVerdict::Kind::TooDeep: return "too deep @" + std::to_string(v.too_deep.id());
+    case InputVerdict::Kind::TooDeep:
+      return "too deep @" + std::to_string(v.too_deep_open.id()) + ".." +
+             std::to_string(v.too_deep_close.id());
     case InputVerdict::Kind::Refused: return "refused: " + v.reason;
   }
   return "?";
@@ -365,14 +367,14 @@ Bytes nested_input(int depth, std::string_view tail = {}) {
 TEST(Codec, CheckInputNesting) {
   EXPECT_EQ(verdict(check_input(nested_input(256))), "accepted");
   InputVerdict too_deep = check_input(nested_input(257));
-  EXPECT_EQ(verdict(too_deep), "too deep @769");
+  EXPECT_EQ(verdict(too_deep), "too deep @770..771");
   // The span table as far as the decoder reads: up to the ids of the group
   // that is too deep (769 to 771).
   EXPECT_EQ(too_deep.input.spans.size(), 772u);
   EXPECT_EQ(too_deep.input.spans.back(), Span(771));
-  EXPECT_EQ(verdict(check_input(nested_input(300))), "too deep @769");
+  EXPECT_EQ(verdict(check_input(nested_input(300))), "too deep @770..771");
   // The decoder stops at that group: a fault past it is not read.
-  EXPECT_EQ(verdict(check_input(nested_input(257, "x"))), "too deep @769");
+  EXPECT_EQ(verdict(check_input(nested_input(257, "x"))), "too deep @770..771");
 }
 
 // The bridge's encoding of compiler input is what the rule accepts, and the

@@ -151,8 +151,8 @@ TEST(Lib, TooDeepInputIsTheNestingLimitsError) {
 
 // An output past kMaxOutput is refused over the whole item, wherever
 // generation meets the bound: here a where clause of 10,000 bounds, which
-// each of 1000 From impls repeats (150 MB). The error comes alone; its
-// spans are the item's first and last token.
+// each of 1000 From impls repeats (150 MB). The error comes alone, from the
+// item's first token to its last (the closing brace).
 TEST(Lib, OutputPastTheBoundIsAnErrorOverTheItem) {
   std::string item = "#[error(\"x\")]\npub enum E<T> where T: A";
   for (int b = 0; b < 10000; ++b) item += " + A";
@@ -161,9 +161,57 @@ TEST(Lib, OutputPastTheBoundIsAnErrorOverTheItem) {
     item += " V" + std::to_string(v) + "(#[from] E" + std::to_string(v) + "),";
   item += " }";
   Lexed lexed = test::lex_or_die(item);
+  const std::string end = "@2:" + std::to_string(item.size() - item.find('\n') - 1);
   EXPECT_EQ(test::text_with_positions(test::derive(lexed.stream), lexed),
             ":@1:1:@1:1core@1:1:@1:1:@1:1compile_error@1:1!@1:1 { \"" +
-                std::string(kOutputTooLarge) + "\"@2:40026 }@2:40026");
+                std::string(kOutputTooLarge) + "\"" + end + " }" + end);
+}
+
+// `tokens` as a host gives them that answers a group's own span with its
+// closing delimiter alone (rust-analyzer's server in its span-id mode).
+TokenStream close_spans_for_groups(const TokenStream& tokens) {
+  TokenStream out;
+  for (const TokenTree& tree : tokens) {
+    const Group* group = tree.group();
+    if (group == nullptr) {
+      out.push(tree);
+      continue;
+    }
+    out.push(Group(group->delimiter(), close_spans_for_groups(group->stream()), group->span_close(),
+                   group->span_open(), group->span_close()));
+  }
+  return out;
+}
+
+// An error over a group runs from its opening delimiter to its closing one
+// on every host: the same answer whatever span the host gives for the
+// group itself, and for rustc the range of the group's own span.
+TEST(Lib, ErrorsOverGroupsAreTheSameOnEveryHost) {
+  const std::string_view items[] = {
+      "union U(u8);",                                  // a parse error at a group
+      "#[error(\"a\")] #[error(\"b\")] struct S;",     // over an attribute
+      "enum E { #[error(\"a\")] A, B { x: u8 } }",     // over a variant
+      "#[error(\"x\")] struct S(#[from] A, (B, C));",  // over fields
+  };
+  for (std::string_view item : items) {
+    SCOPED_TRACE(item);
+    Lexed lexed = test::lex_or_die(item);
+    std::string whole = test::text_with_positions(test::derive(lexed.stream), lexed);
+    std::string close =
+        test::text_with_positions(test::derive(close_spans_for_groups(lexed.stream)), lexed);
+    EXPECT_EQ(whole, close);
+    EXPECT_NE(whole.find("compile_error"), std::string::npos) << whole;
+  }
+  // The decoder's limit, over groups whose three spans all differ.
+  TokenStream deep{Ident("x", Span(1))};
+  for (std::uint32_t depth = kMaxNesting + 1; depth >= 1; --depth) {
+    deep = TokenStream{Group(Delimiter::Parenthesis, std::move(deep), Span(3 * depth),
+                             Span(3 * depth + 1), Span(3 * depth + 2))};
+  }
+  TokenStream output = test::derive(deep);
+  EXPECT_EQ(test::dump(output), test::dump(test::derive(close_spans_for_groups(deep))));
+  EXPECT_EQ(output.front().span(), Span(3 * (kMaxNesting + 1) + 1));
+  EXPECT_EQ(output.back().span(), Span(3 * (kMaxNesting + 1) + 2));
 }
 
 TEST(Lib, NoPlaceForTheOutputIsRefused) {

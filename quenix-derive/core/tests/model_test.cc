@@ -50,33 +50,33 @@ TEST(ValidateTest, ReportsTheFirstFaultAtItsSpan) {
       // Attribute spans run from `#` to the bracket group; the checks of an
       // item's own attributes go from, source, backtrace.
       {__LINE__, "#[error(\"x\")] #[from] struct S(#[from] A, B);",
-       "not expected here; the #[from] attribute belongs on a specific field @ 1:15-1:16"},
+       "not expected here; the #[from] attribute belongs on a specific field @ 1:15-1:21"},
       {__LINE__, "enum E { #[error(\"a\")] #[backtrace] #[source] A }",
-       "not expected here; the #[source] attribute belongs on a specific field @ 1:37-1:38"},
+       "not expected here; the #[source] attribute belongs on a specific field @ 1:37-1:45"},
       {__LINE__, "#[error(transparent)] #[error(\"x\")] struct S(A);",
-       "cannot have both #[error(transparent)] and a display attribute @ 1:23-1:24"},
+       "cannot have both #[error(transparent)] and a display attribute @ 1:23-1:35"},
       // An inherited display meets the variant's own transparent.
       {__LINE__, "#[error(\"x\")] enum E { #[error(transparent)] A(B) }",
-       "cannot have both #[error(transparent)] and a display attribute @ 1:1-1:2"},
+       "cannot have both #[error(transparent)] and a display attribute @ 1:1-1:13"},
       {__LINE__, "#[error(transparent)] struct S(#[source] A, #[source] B);",
-       "#[error(transparent)] requires exactly one field @ 1:1-1:2"},
+       "#[error(transparent)] requires exactly one field @ 1:1-1:21"},
       // A variant is covered from its first attribute to its last token.
       {__LINE__, "#[error(transparent)] enum E { A(B), #[doc = \"d\"] C(D, F) }",
-       "#[error(transparent)] requires exactly one field @ 1:38-1:52"},
+       "#[error(transparent)] requires exactly one field @ 1:38-1:57"},
       {__LINE__, "#[error(transparent)] struct S { #[source] e: E }",
-       "transparent error struct can't contain #[source] @ 1:34-1:35"},
+       "transparent error struct can't contain #[source] @ 1:34-1:42"},
       {__LINE__, "#[error(transparent)] enum E { A(#[source] E) }",
-       "transparent variant can't contain #[source] @ 1:34-1:35"},
+       "transparent variant can't contain #[source] @ 1:34-1:42"},
       {__LINE__, "#[error(\"x\")] struct S(#[source] A, #[source] B);",
-       "duplicate #[source] attribute @ 1:37-1:38"},
+       "duplicate #[source] attribute @ 1:37-1:45"},
       {__LINE__, "#[error(\"x\")] struct S(#[from] A, #[source] B);",
-       "#[from] is only supported on the source field, not any other field @ 1:24-1:25"},
+       "#[from] is only supported on the source field, not any other field @ 1:24-1:30"},
       {__LINE__, "#[error(\"x\")] struct S(#[from] A, B);",
-       "deriving From requires no fields other than source and backtrace @ 1:24-1:25"},
+       "deriving From requires no fields other than source and backtrace @ 1:24-1:30"},
       {__LINE__, "#[error(\"x\")] struct S(#[from] #[backtrace] A, Backtrace);",
-       "deriving From requires no fields other than source and backtrace @ 1:24-1:25"},
+       "deriving From requires no fields other than source and backtrace @ 1:24-1:30"},
       {__LINE__, "#[error(\"x\")] struct S(#[from] A, #[backtrace] B, Backtrace);",
-       "deriving From requires no fields other than source and backtrace @ 1:24-1:25"},
+       "deriving From requires no fields other than source and backtrace @ 1:24-1:30"},
       // The type of the source is underlined, first token to last.
       {__LINE__, "#[error(\"x\")] struct S<'a>(#[source] &'a dyn Error);",
        "non-static lifetimes are not allowed in the source of an error, because std::error::Error "
@@ -89,10 +89,10 @@ TEST(ValidateTest, ReportsTheFirstFaultAtItsSpan) {
        "requires the source is dyn Error + 'static @ 1:36-1:53"},
       {__LINE__, "#[error(\"x\")] struct S(#[error(transparent)] #[error(\"y\")] A);",
        "#[error(transparent)] needs to go outside the enum or struct, not on an individual field "
-       "@ 1:24-1:25"},
+       "@ 1:24-1:44"},
       {__LINE__, "#[error(\"x\")] struct S { #[error(\"y\")] a: A }",
        "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum "
-       "variant @ 1:26-1:27"},
+       "variant @ 1:26-1:38"},
       {__LINE__, "enum E { #[error(\"a\")] A, B = 3 }",
        "missing #[error(\"...\")] display attribute @ 1:27-1:31"},
       // The whole later from field, attributes included.
@@ -104,15 +104,15 @@ TEST(ValidateTest, ReportsTheFirstFaultAtItsSpan) {
       // next does; the rules comparing the fields come after them, in turn.
       {__LINE__, "#[error(\"x\")] struct S(#[error(transparent)] A, #[from] B, #[from] C);",
        "#[error(transparent)] needs to go outside the enum or struct, not on an individual field "
-       "@ 1:24-1:25"},
+       "@ 1:24-1:44"},
       {__LINE__, "#[error(\"x\")] struct S(#[source] A, #[source] B, #[error(transparent)] C);",
-       "duplicate #[source] attribute @ 1:37-1:38"},
+       "duplicate #[source] attribute @ 1:37-1:45"},
       {__LINE__, "#[error(\"x\")] struct S(#[from] #[source] A, #[from] #[source] B);",
-       "duplicate #[from] attribute @ 1:45-1:46"},
+       "duplicate #[from] attribute @ 1:45-1:51"},
       {__LINE__, "#[error(\"x\")] struct S(#[from] A, #[source] B, C);",
-       "#[from] is only supported on the source field, not any other field @ 1:24-1:25"},
+       "#[from] is only supported on the source field, not any other field @ 1:24-1:30"},
       {__LINE__, "#[error(\"x\")] struct S<'a>(#[from] &'a E, B);",
-       "deriving From requires no fields other than source and backtrace @ 1:28-1:29"},
+       "deriving From requires no fields other than source and backtrace @ 1:28-1:34"},
       // Variants are all checked before the from types are compared.
       {__LINE__, "enum E { #[error(\"a\")] A(#[from] X), #[error(\"b\")] B(#[from] X), C }",
        "missing #[error(\"...\")] display attribute @ 1:66-1:66"},
@@ -133,9 +133,10 @@ TEST(ModelTest, InheritedMessagesPastTheOutputBound) {
     for (int v = 0; v < variants; ++v) text += " V" + std::to_string(v) + ",";
     return text + " }";
   };
-  // From the `#` to the braces after `enum E`.
-  EXPECT_EQ(validate(item(129)), "model error: " + std::string(kOutputTooLarge) +
-                                     " @ 1:1-1:" + std::to_string(message.size() + 21));
+  // From the `#` to the closing brace, the last character.
+  const std::string too_large = item(129);
+  EXPECT_EQ(validate(too_large), "model error: " + std::string(kOutputTooLarge) +
+                                     " @ 1:1-1:" + std::to_string(too_large.size()));
   EXPECT_EQ(validate(item(100)), "ok");
 }
 
@@ -320,7 +321,7 @@ TEST(InputModelTest, VariantsInheritTheEnumAttributes) {
 
 TEST(InputModelTest, RejectsUnionsOverTheWholeItem) {
   EXPECT_EQ(validate("/// d\n#[error(\"x\")] union U { a: u8 }"),
-            "model error: union as errors are not supported @ 1:1-2:23");
+            "model error: union as errors are not supported @ 1:1-2:31");
   // The first attribute error ends model building: the third field is never read.
   EXPECT_EQ(validate("struct S(A, #[source(x)] B, #[error] C);"),
             "model error: unexpected token in attribute @ 1:21-1:21");

@@ -511,7 +511,7 @@ TEST(SyntaxItem, Errors) {
       {__LINE__, "enum E { A = Foo::<u8 }", "unexpected end of input, expected `,` or `>` @ 1:23"},
       {__LINE__, "enum E { A = x as }", "unexpected end of input, expected type @ 1:19"},
       {__LINE__, "enum E { A = |x: u8 }", "unexpected end of input, expected `|` @ 1:21"},
-      {__LINE__, "union U(u8);", "expected curly braces @ 1:8"},
+      {__LINE__, "union U(u8);", "expected curly braces @ 1:8..1:11"},
       {__LINE__, "#[] struct S;", "unexpected end of input, expected identifier @ 1:3"},
       {__LINE__, "# struct S;", "expected square brackets @ 1:3"},
       {__LINE__, "struct S(pub(in) u8);", "unexpected end of input, expected identifier @ 1:16"},

@@ -98,10 +98,11 @@ TEST(Range, TreesSpansAndText) {
       {__LINE__, kFlat, 0, 3, "x@1:1 a@1:10 | 1:1 1:10", "x a"},
       {__LINE__, kFlat, 3, 9, "b@1:12 y@1:19 | 1:12 1:19", "b (c) y"},
       {__LINE__, kFlat, 3, 5, "b@1:12 b@1:12 | 1:12 1:12", "b"},
-      // The whole invisible group is one tree, with the group's span.
-      {__LINE__, kFlat, 1, 5, "«a b»@1:9 «a b»@1:9 | 1:9 1:9", "__none(a b)"},
+      // The whole invisible group is one tree; an error over it runs from
+      // its opening delimiter to its closing one, as over any group.
+      {__LINE__, kFlat, 1, 5, "«a b»@1:9 «a b»@1:9 | 1:9 1:13", "__none(a b)"},
       {__LINE__, kFlat, 2, 4, "a@1:10 b@1:12 | 1:10 1:12", "a b"},
-      {__LINE__, kFlat, 5, 8, "(c)@1:15 (c)@1:15 | 1:15 1:15", "(c)"},
+      {__LINE__, kFlat, 5, 8, "(c)@1:15 (c)@1:15 | 1:15 1:17", "(c)"},
       {__LINE__, kFlat, 6, 7, "c@1:16 c@1:16 | 1:16 1:16", "c"},
       // No tree: the call site.
       {__LINE__, kFlat, 4, 5, "- - | call_site call_site", ""},

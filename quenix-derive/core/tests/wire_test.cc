@@ -64,6 +64,13 @@ class Builder {
   Bytes bytes_;
 };
 
+// `start`'s id, and `..end`'s when it differs.
+std::string spans(Span start, Span end) {
+  std::string out = std::to_string(start.id());
+  if (end != start) out += ".." + std::to_string(end.id());
+  return out;
+}
+
 // The decoder's answer: the tokens (test::dump, span ids as they are), or
 // the error and the id of its span.
 std::string decode(const std::uint8_t* data, std::size_t size) {
@@ -71,7 +78,7 @@ std::string decode(const std::uint8_t* data, std::size_t size) {
   TokenBuffer buffer;
   if (!wire::decode_input(call, data, size, &buffer)) {
     return "error: " + std::string(call.error.message) + " @" +
-           std::to_string(call.error.start.id());
+           spans(call.error.start, call.error.end);
   }
   return test::dump(test::to_stream(buffer));
 }
@@ -84,7 +91,8 @@ std::string rule(const Bytes& bytes) {
   switch (verdict.kind) {
     case Verdict::Accepted: return test::dump(verdict.tokens);
     case Verdict::TooDeep:
-      return "error: " + std::string(kTooDeep) + " @" + std::to_string(verdict.too_deep.id());
+      return "error: " + std::string(kTooDeep) + " @" +
+             spans(verdict.too_deep_open, verdict.too_deep_close);
     case Verdict::Refused: break;
   }
   return "refused: " + verdict.reason;
@@ -243,7 +251,9 @@ TEST(WireInput, StopsAtTheGroupTooDeep) {
   }
   EXPECT_EQ(decode(deepest), rule(deepest));
 
-  const std::string too_deep = "error: " + std::string(kTooDeep) + " @769";
+  // From the opening delimiter of the group too deep to its closing one
+  // (its spans are 769 to 771: whole, open, close).
+  const std::string too_deep = "error: " + std::string(kTooDeep) + " @770..771";
   const Bytes deep[] = {
       nested(kMaxNesting + 1),
       nested(100000),

@@ -72,6 +72,10 @@ class Call {
   [[nodiscard]] bool fail_over(Range syntax, std::string_view message) {
     return fail(message, first_span(syntax), last_span(syntax));
   }
+  // An error at one tree, a whole group from delimiter to delimiter.
+  [[nodiscard]] bool fail_at(const Token& tree, std::string_view message) {
+    return fail(message, start_span(tree), end_span(tree));
+  }
 };
 
 }  // namespace quenix

@@ -126,8 +126,16 @@ struct Range {
 // when there is none.
 const Token* first_tree(Range range);
 const Token* last_tree(Range range);
-// The span of the first tree of `range` (call site when empty), and of the
-// last one (the first's when empty): what an error over syntax spans.
+
+// Where an error at the tree `tree` starts and ends: a group's opening and
+// closing delimiters, else the token's own span. Every host of the macro
+// gives those as they are, where some give a group's own span as its
+// closing delimiter alone; for rustc the range is the same.
+Span start_span(const Token& tree);
+Span end_span(const Token& tree);
+
+// Where an error over `range` starts: at its first tree (call site when
+// empty); and where it ends: at its last one (its start when empty).
 Span first_span(Range range);
 Span last_span(Range range);
 

@@ -68,9 +68,9 @@ inline constexpr std::size_t kInputIdentHead = 14;     // tag span index raw len
 
 // Reads an input buffer into `out`, whose texts refer to `data` (which must
 // outlive the call). False, with the call's error set, for a buffer the
-// bridge would not write: kTooDeep at the span of a group nested past
-// kMaxNesting, otherwise what is wrong ("truncated buffer", "bad token tag 4",
-// …) at the call site.
+// bridge would not write: kTooDeep from the opening to the closing delimiter
+// of a group nested past kMaxNesting, otherwise what is wrong ("truncated
+// buffer", "bad token tag 4", …) at the call site.
 [[nodiscard]] bool decode_input(Call& call, const std::uint8_t* data, std::size_t size,
                                 TokenBuffer* out);
 

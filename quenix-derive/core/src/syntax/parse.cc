@@ -69,7 +69,7 @@ std::uint32_t ParseStream::position() const { return tree_->index(cursor_.ptr())
 bool ParseStream::error(std::string_view message) const {
   Call& c = call();
   if (is_empty()) return c.fail(c.arena.concat("unexpected end of input, ", message), scope_end_);
-  return c.fail(message, cursor_.span());
+  return c.fail_at(*cursor_.ptr(), message);
 }
 
 namespace {
@@ -198,11 +198,14 @@ const Token* ParseStream::take_ident() {
 
 bool ParseStream::expect_empty() const {
   if (is_empty()) return true;
-  return call().fail("unexpected token", cursor_.span());
+  return call().fail_at(*cursor_.ptr(), "unexpected token");
 }
 
 bool ParseStream::enter() {
-  if (depth_ >= kMaxNesting) return call().fail(kTooDeep, span());
+  if (depth_ >= kMaxNesting) {
+    if (is_empty()) return call().fail(kTooDeep, scope_end_);
+    return call().fail_at(*cursor_.ptr(), kTooDeep);
+  }
   ++depth_;
   return true;
 }
