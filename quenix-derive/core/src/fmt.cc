@@ -85,6 +85,8 @@ bool is_ascii(std::string_view text) {
 
 // Whether the text begins an identifier: a letter of any script, or `_`.
 bool begins_ident(std::string_view text) {
+  auto byte = static_cast<unsigned char>(text.front());
+  if (byte < 0x80) return chars::is_ascii_ident_start(byte);
   std::size_t length;
   return chars::is_ident_start(chars::decode_utf8(text, &length));
 }
@@ -239,8 +241,16 @@ bool take_format_ident(std::string_view& read, Span span, Token* out) {
   bool raw = read.substr(0, 2) == "r#";
   std::size_t n = raw ? 2 : 0;
   std::size_t start = n;
-  for (std::size_t length; n < read.size(); n += length) {
+  while (n < read.size()) {
+    auto byte = static_cast<unsigned char>(read[n]);
+    if (byte < 0x80) {  // most names, a byte at a time
+      if (!chars::is_ascii_ident_continue(byte)) break;
+      ++n;
+      continue;
+    }
+    std::size_t length;
     if (!chars::is_ident_continue(chars::decode_utf8(read.substr(n), &length))) break;
+    n += length;
   }
   std::string_view word = read.substr(start, n - start);
   read.remove_prefix(n);
