@@ -20,12 +20,14 @@
 //!   or the dev profile of this crate's own tests. Plain dev and release
 //!   builds of a dependent crate give `DEBUG=false`.
 //! - Hidden visibility: only the C entry points marked in `lib.h` are exported.
-//! - One unity file per job (`NUM_JOBS`) up to `plan::MAX_UNITY_FILES`,
+//! - One unity group per job (`NUM_JOBS`) up to `plan::MAX_UNITY_FILES`,
 //!   balanced by source size, so the headers are parsed a few times rather
-//!   than once per source. The
-//!   files are written to `OUT_DIR` only when their text changes, and compiled
-//!   from there by relative name, so no path of the target directory reaches a
-//!   compiler cache's key.
+//!   than once per source: one compiler is given the group's sources, all but
+//!   the last by `-include`.
+//! - The compilers run in the crate's root and are given every source and
+//!   header by its path from there; only the object's path is absolute. So
+//!   neither the checkout's path nor the target directory's reaches what a
+//!   compiler cache hashes (without `-g`, which records the directory).
 //! - As many compiles at once as cargo's jobserver allows (`CARGO_MAKEFLAGS`,
 //!   the pipe or the fifo form): the one this script runs under, and one per
 //!   token it takes. With no jobserver, `NUM_JOBS` at once; with one it
@@ -53,8 +55,8 @@ mod plan;
 
 use plan::{cat, Platform, Setting, Tool};
 
-/// Sources (below `core/src`) that only tests, fuzzers and tools use.
-const EXCLUDED_SOURCES: &[&str] = &["lex.cc"];
+/// Sources that only tests, fuzzers and tools use.
+const EXCLUDED_SOURCES: &[&str] = &["core/src/lex.cc"];
 
 const TOOL_VARS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 
@@ -79,7 +81,7 @@ fn main() {
     let num_jobs = var("NUM_JOBS");
 
     let mut sources = Vec::new();
-    production_sources(&src_dir, "", &mut sources);
+    production_sources(&src_dir, &cat(&[plan::SRC_DIR, "/"]), &mut sources);
     if sources.is_empty() {
         fail(&["no C++ sources found under ", &src_dir]);
     }
@@ -106,8 +108,6 @@ fn main() {
         &platform,
         opt_level.as_deref(),
         debug.as_deref(),
-        &src_dir,
-        &include_dir,
         &user_flags,
     );
     if let Some(from) = &cxxflags {
@@ -124,16 +124,17 @@ fn main() {
     }
 
     let mut units = Vec::new();
-    for (i, members) in groups.iter().enumerate() {
-        let unit = cat(&["quenix_unity_", &i.to_string()]);
-        let path = cat(&[&unity_dir, "/", &unit, ".cc"]);
-        write_if_changed(&path, &plan::unity_source(members));
-        units.push(unit);
+    for i in 0..groups.len() {
+        units.push(cat(&["quenix_unity_", &i.to_string()]));
     }
     let makeflags = var("CARGO_MAKEFLAGS");
     let mut slots = Slots::new(plan::slots(makeflags.as_deref(), num_jobs.as_deref()));
+    let dirs = Dirs {
+        crate_root: &manifest_dir,
+        unity: &unity_dir,
+    };
     compile_all(
-        &platform, &compiler, &flags, &unity_dir, &units, &groups, &mut slots,
+        &platform, &compiler, &flags, &dirs, &units, &groups, &mut slots,
     );
 
     let mut objects = Vec::new();
@@ -191,8 +192,9 @@ fn cargo_var(name: &str) -> String {
 }
 
 /// Adds the `.cc` files below `dir` (recursively; symlinks are not followed)
-/// to `sources`, as their path below src/ with `/` (as the unity files
-/// include them) and their size. `prefix` is `dir`'s own path below src/.
+/// to `sources`, as their path from the crate's root with `/` (as the
+/// compilers are given them) and their size. `prefix` is `dir`'s own path
+/// from the crate's root, with its `/`.
 fn production_sources(dir: &str, prefix: &str, sources: &mut Vec<(String, u64)>) {
     let entries = match fs::read_dir(dir) {
         Ok(entries) => entries,
@@ -395,14 +397,21 @@ struct Running {
     slot: Slot,
 }
 
-/// Compiles each unity file in `dir` into an object beside it, as many at
+/// Where the compilers run (the crate's root, which every source and header
+/// is named relative to) and where their objects and logs go.
+struct Dirs<'a> {
+    crate_root: &'a str,
+    unity: &'a str,
+}
+
+/// Compiles each unity group into an object in `dirs.unity`, as many at
 /// once as `slots` allow. Fails showing the compilers' output, each distinct
 /// diagnostic once, after every compile has ended and every slot is back.
 fn compile_all(
     platform: &Platform,
     compiler: &Tool,
     flags: &[String],
-    dir: &str,
+    dirs: &Dirs,
     units: &[String],
     groups: &[Vec<String>],
     slots: &mut Slots,
@@ -433,12 +442,11 @@ fn compile_all(
                 break;
             };
             let unit = &units[outcomes.len()];
-            let source = cat(&[unit, ".cc"]);
-            let object = cat(&[unit, ".", platform.object_extension]);
-            let args = plan::compile_args(platform.dialect, &source, &object);
-            let log = cat(&[dir, "/", unit, ".log"]);
+            let object = cat(&[dirs.unity, "/", unit, ".", platform.object_extension]);
+            let args = plan::compile_args(platform.dialect, &groups[outcomes.len()], &object);
+            let log = cat(&[dirs.unity, "/", unit, ".log"]);
             say(&["running: ", &plan::command_line(compiler, &[flags, &args])]);
-            match spawn(compiler, &[flags, &args], dir, &log) {
+            match spawn(compiler, &[flags, &args], dirs.crate_root, &log) {
                 Ok(child) => running.push(Running {
                     unit: outcomes.len(),
                     child,
@@ -469,7 +477,7 @@ fn compile_all(
     let mut failed = Vec::new();
     let mut texts = Vec::new();
     for (i, outcome) in outcomes.into_iter().enumerate() {
-        let text = read_log(&cat(&[dir, "/", &units[i], ".log"]));
+        let text = read_log(&cat(&[dirs.unity, "/", &units[i], ".log"]));
         match outcome {
             Some(why) if why.is_empty() => warnings.push(text),
             Some(why) => {
@@ -497,10 +505,8 @@ fn compile_all(
         let members = plan::join(&plan::strs(&groups[*i]), ", ");
         report.push_str(&cat(&[
             "\n\n",
-            dir,
-            "/",
             &units[*i],
-            ".cc (",
+            " (",
             &members,
             ") failed (",
             why,
@@ -516,7 +522,9 @@ fn compile_all(
     fail(&[
         "the C++ core did not compile with `",
         &compiler.display(),
-        "`:",
+        "` (in ",
+        dirs.crate_root,
+        "):",
         &report,
     ]);
 }

@@ -115,7 +115,7 @@ run semaphore 8 "-j --jobserver-auth=__rust_jobserver_semaphore_1"
 expect "a jobserver it cannot use" 1
 
 # Every command shown, then the directives.
-grep -q '^running: .*fake-cxx .*-c quenix_unity_2.cc -o quenix_unity_2.o$' "$work/fixed.out" ||
+grep -q '^running: .*fake-cxx .*-include core/src/[a-h]\.cc -c core/src/[a-h]\.cc -o /.*/unity/quenix_unity_2\.o$' "$work/fixed.out" ||
   die "the compile commands are not shown: $(cat "$work/fixed.out")"
 grep -q '^running: ar crs libquenix_core.a' "$work/fixed.out" || die "the archive command is not shown"
 first_rerun=$(grep -n 'cargo:rerun-if' "$work/fixed.out" | head -1 | cut -d: -f1)

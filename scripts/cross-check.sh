@@ -12,7 +12,8 @@
 #     parse), and checks the core's every source without generating code
 #     (libstdc++'s string_view comparisons mangle alike under the MSVC ABI);
 #     each object is then compiled from a stand-in source with the same
-#     flags, and llvm-lib archives them.
+#     flags (the group's other sources, given by /FI, left out), and
+#     llvm-lib archives them.
 # A compiler that is missing is named, and its part skipped.
 set -euo pipefail
 
@@ -93,17 +94,18 @@ cl=(
   /imsvc $mingw_include /imsvc $mingw_include/x86_64-w64-mingw32
   /imsvc /usr/x86_64-w64-mingw32/include
 )
-args=() source= object=
+args=() forced=() source= object=
 for arg in "\$@"; do
   case \$arg in
     /c) ;;
     /Fo*) object=\$arg ;;
+    /FI*) forced+=("\$arg") ;;
     *.cc) source=\$arg; args+=("\$arg") ;;
     *) args+=("\$arg") ;;
   esac
 done
 [[ -n \$object ]] || exec "\${cl[@]}" "\$@"
-"\${cl[@]}" "\${args[@]}" /Zs || exit
+"\${cl[@]}" "\${forced[@]}" "\${args[@]}" /Zs || exit
 args=("\${args[@]/\$source/$work/stand-in.cc}")
 exec "\${cl[@]}" "\${args[@]}" /c "\$object"
 EOF
@@ -111,7 +113,7 @@ EOF
   build x86_64-pc-windows-msvc msvc CXX="$work/clang-cl" AR="$llvm_lib"
   out=$work/msvc
   for flag in /std:c++17 /EHsc /utf-8 /MD /O1; do
-    grep -q "^running: .*clang-cl .* $flag .*/c quenix_unity_0.cc /Foquenix_unity_0.obj$" "$out/stdout" ||
+    grep -q "^running: .*clang-cl .* $flag .*/FIcore/src/[^ ]*\.cc .*/c core/src/[^ ]*\.cc /Fo[^ ]*/quenix_unity_0\.obj$" "$out/stdout" ||
       die "MSVC dialect: $flag is not in the compile command"
   done
   if grep '^cargo:rustc-link-lib=' "$out/stdout" | grep -qv '=static=quenix_core$'; then
