@@ -3,7 +3,7 @@
 //!
 //! No build-dependency does this for us (the crate builds offline), so this is
 //! the small part of such a tool that we need: find a C++17 compiler, compile
-//! the sources as a few unity files in parallel, archive, link. The decisions
+//! the sources as a few unity groups in parallel, archive, link. The decisions
 //! are in `build/plan.rs`, which `tests/build_script.rs` tests. This program
 //! is compiled unoptimised before any C++ starts, so it is kept small: no
 //! threads (the compilers write to files, and one loop polls them), no
@@ -14,11 +14,14 @@
 //!   runs inside every user's compiler on every build, and cargo builds proc
 //!   macros at opt-level 0 unless told otherwise. A `build-override` opt-level
 //!   of 1, 2, 3, "s" or "z" gives -O1, -O2, -O3 or -Os; 0 keeps the default.
-//! - Debug information (-g) only when asked: cargo sets `DEBUG=true` for this
-//!   script when the profile that builds the macro has debug info, that is
-//!   `[profile.<name>.build-override] debug = …` set to anything but 0/false,
-//!   or the dev profile of this crate's own tests. Plain dev and release
-//!   builds of a dependent crate give `DEBUG=false`.
+//! - Debug information (-g) when cargo gives the macro's own Rust code some:
+//!   it sets `DEBUG=true` for this script exactly when it compiles the macro
+//!   with `-C debuginfo`. Without `--target` that is when asked,
+//!   `[profile.<name>.build-override] debug = …` set to anything but 0/false
+//!   (or the dev profile of this crate's own tests); with `--target` cargo
+//!   gives build dependencies the profile's own `debug` (true for dev), and
+//!   passes nothing else that tells the two apart, so an explicit
+//!   `build-override debug = false` is what turns it off there.
 //! - Hidden visibility: only the C entry points marked in `lib.h` are exported.
 //! - One unity group per job (`NUM_JOBS`) up to `plan::MAX_UNITY_FILES`,
 //!   balanced by source size, so the headers are parsed a few times rather
@@ -32,6 +35,13 @@
 //!   the pipe or the fifo form): the one this script runs under, and one per
 //!   token it takes. With no jobserver, `NUM_JOBS` at once; with one it
 //!   cannot use (Windows' semaphore), one at a time.
+//! - First a probe, which only the preprocessor reads: a C++17 compiler for
+//!   the host (`CARGO_CFG_TARGET_ARCH` and `_OS` are the host's here: a proc
+//!   macro runs inside rustc), and which standard library its headers are,
+//!   with the user's flags too. The library linked is `CXXSTDLIB`'s, else
+//!   the one a `-stdlib=` flag in `CXX` or `CXXFLAGS` picks, else the
+//!   platform's; when the headers are the other library's, the build stops
+//!   there, before rustc fails to load the macro without saying why.
 //! - Each command is printed as it starts (`cargo build -vv` shows them).
 //!   A failure says what went wrong first; the `rerun-if` lines are printed
 //!   only once the library is built.
@@ -43,7 +53,8 @@
 //! underscores>`, `HOST_VAR` (`TARGET_VAR` for another target), then `VAR`:
 //! `CXX` (may carry a wrapper or flags: `ccache g++`), `CXXFLAGS`, `AR`,
 //! `CXXSTDLIB` (empty: link none). And cargo's `OPT_LEVEL`, `DEBUG`,
-//! `NUM_JOBS`, `CARGO_MAKEFLAGS`, `CARGO_CFG_TARGET_FEATURE`, `TARGET`, `HOST`.
+//! `NUM_JOBS`, `CARGO_MAKEFLAGS`, `CARGO_CFG_TARGET_FEATURE`,
+//! `CARGO_CFG_TARGET_ARCH`, `CARGO_CFG_TARGET_OS`, `TARGET`, `HOST`.
 
 use std::env;
 use std::fs::{self, File};
@@ -95,7 +106,19 @@ fn main() {
     if let Err(e) = fs::create_dir_all(&unity_dir) {
         fail(&["cannot create ", &unity_dir, ": ", &e.to_string()]);
     }
-    let compiler = find_compiler(&platform, &unity_dir, setting("CXX").as_ref());
+    let dirs = Dirs {
+        crate_root: &manifest_dir,
+        unity: &unity_dir,
+    };
+    let probe = Probe {
+        source: cat(&[&unity_dir, "/quenix_probe.cc"]),
+        macros: cat(&[&unity_dir, "/quenix_probe.txt"]),
+    };
+    let arch = var("CARGO_CFG_TARGET_ARCH").unwrap_or_default();
+    let os = var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+    write_if_changed(&probe.source, &plan::probe_source(&arch, &os));
+    let cxx = setting("CXX");
+    let compiler = find_compiler(&platform, &dirs, &probe, cxx.as_ref(), &host);
 
     let cxxflags = setting("CXXFLAGS");
     let mut user_flags = Vec::new();
@@ -123,16 +146,35 @@ fn main() {
         }
     }
 
+    // The library the objects will need, from the probe's macros: again with
+    // the user's flags when there are some, as they may choose another.
+    let mut macros = read_log(&probe.macros);
+    if let (Some(from), plan::Dialect::Gnu) = (&cxxflags, platform.dialect) {
+        if user_flags.len() > dropped.len() {
+            macros = probe_with_flags(&compiler, &flags, &dirs, &probe, from, &host);
+        }
+    }
+    let stdlib_setting = setting("CXXSTDLIB");
+    let mut stdlib_flag = plan::stdlib_flag(&compiler.args);
+    if let Some(flag) = plan::stdlib_flag(&user_flags) {
+        stdlib_flag = Some(flag);
+    }
+    let stdlib = plan::link_stdlib(&platform, stdlib_setting.as_ref(), stdlib_flag);
+    check_stdlib(
+        &platform,
+        &compiler,
+        &macros,
+        stdlib.as_deref(),
+        stdlib_setting.as_ref(),
+        &target,
+    );
+
     let mut units = Vec::new();
     for i in 0..groups.len() {
         units.push(cat(&["quenix_unity_", &i.to_string()]));
     }
     let makeflags = var("CARGO_MAKEFLAGS");
     let mut slots = Slots::new(plan::slots(makeflags.as_deref(), num_jobs.as_deref()));
-    let dirs = Dirs {
-        crate_root: &manifest_dir,
-        unity: &unity_dir,
-    };
     compile_all(
         &platform, &compiler, &flags, &dirs, &units, &groups, &mut slots,
     );
@@ -156,12 +198,8 @@ fn main() {
     }
     say(&["cargo:rustc-link-search=native=", &out_dir]);
     say(&["cargo:rustc-link-lib=static=quenix_core"]);
-    let stdlib = match setting("CXXSTDLIB") {
-        Some(s) => s.value,
-        None => platform.cxx_stdlib.unwrap_or_default().to_string(),
-    };
-    if !stdlib.is_empty() {
-        say(&["cargo:rustc-link-lib=", &stdlib]);
+    if let Some(stdlib) = &stdlib {
+        say(&["cargo:rustc-link-lib=", stdlib]);
     }
 }
 
@@ -260,13 +298,12 @@ fn read_log(log: &str) -> String {
     String::from_utf8_lossy(&bytes).trim_end().to_string()
 }
 
-/// Runs `tool` with `args` in `dir` to the end, and prints it when it
-/// succeeds. When it fails, says so in `tried`, with what it wrote, and
-/// gives false: the caller's message comes first.
-fn run(tool: &Tool, args: &[String], dir: &str, tried: &mut String) -> bool {
-    let log = cat(&[dir, "/quenix_command.log"]);
+/// Runs `tool` with `args` in `dir` to the end, its output going to `log`,
+/// and prints it when it succeeds. When it fails, says so in `tried`, with
+/// what it wrote, and gives false: the caller's message comes first.
+fn run(tool: &Tool, args: &[String], dir: &str, log: &str, tried: &mut String) -> bool {
     let line = plan::command_line(tool, &[args]);
-    let status = match spawn(tool, &[args], dir, &log).and_then(|mut child| child.wait()) {
+    let status = match spawn(tool, &[args], dir, log).and_then(|mut child| child.wait()) {
         Ok(status) if status.success() => {
             say(&["running: ", &line]);
             return true;
@@ -274,7 +311,7 @@ fn run(tool: &Tool, args: &[String], dir: &str, tried: &mut String) -> bool {
         Ok(status) => status.to_string(),
         Err(e) => cat(&["could not be run: ", &e.to_string()]),
     };
-    let output = read_log(&log);
+    let output = read_log(log);
     let end = if output.is_empty() { "" } else { "\n" };
     tried.push_str(&cat(&[
         "`",
@@ -288,23 +325,55 @@ fn run(tool: &Tool, args: &[String], dir: &str, tried: &mut String) -> bool {
     false
 }
 
+/// The probe's source and where a GNU compiler writes its macros.
+struct Probe {
+    source: String,
+    macros: String,
+}
+
 /// `CXX` (or a more specific variable) if set, and then only it; else the
-/// first of the platform's compilers that passes the C++17 probe. A failure
-/// says what to do before what was tried.
-fn find_compiler(platform: &Platform, dir: &str, setting: Option<&Setting>) -> Tool {
-    let probe = "quenix_cxx17_probe.cc";
-    write_if_changed(&cat(&[dir, "/", probe]), plan::PROBE);
-    let args = plan::probe_args(platform.dialect, probe);
+/// first of the platform's compilers that passes the probe. A failure says
+/// what to do before what was tried.
+fn find_compiler(
+    platform: &Platform,
+    dirs: &Dirs,
+    probe: &Probe,
+    setting: Option<&Setting>,
+    host: &str,
+) -> Tool {
+    let args = plan::probe_args(platform.dialect, &probe.source, &probe.macros);
+    let log = cat(&[dirs.unity, "/quenix_probe.log"]);
     let mut tried = String::new();
     for compiler in plan::candidates(setting, platform.compilers) {
-        if run(&compiler, &args, dir, &mut tried) {
+        if run(&compiler, &args, dirs.crate_root, &log, &mut tried) {
             return compiler;
         }
     }
     let defaults = plan::join(platform.compilers, ", ");
-    let (from, how) = match setting {
+    let (what, how) = match setting {
+        Some(s) if !s.value.trim().is_empty() && plan::has(&tried, plan::OTHER_TARGET) => (
+            cat(&[
+                "`",
+                s.value.trim(),
+                "` (from ",
+                &s.name,
+                ") builds for another target than the host, ",
+                host,
+                ": the core is part of a proc macro, which rustc runs on the host",
+            ]),
+            for_host(
+                "CXX",
+                &s.name,
+                host,
+                "a C++17 compiler for the host (`c++`, say)",
+            ),
+        ),
         Some(s) if !s.value.trim().is_empty() => (
-            cat(&[" (from ", &s.name, ")"]),
+            cat(&[
+                "no working C++17 compiler for the core (from ",
+                &s.name,
+                ")",
+            ]),
             cat(&[
                 "set ",
                 &s.name,
@@ -313,25 +382,129 @@ fn find_compiler(platform: &Platform, dir: &str, setting: Option<&Setting>) -> T
             ]),
         ),
         _ if platform.dialect == plan::Dialect::Msvc => (
-            String::new(),
+            "no working C++17 compiler for the core".to_string(),
             "build from a Visual Studio developer prompt (vcvars64.bat), where cl.exe is \
              on PATH, or set CXX to cl.exe or clang-cl"
                 .to_string(),
         ),
         _ => (
-            String::new(),
+            "no working C++17 compiler for the core".to_string(),
             "install a C++17 compiler (e.g. `apt-get install g++` or `apt-get install \
              clang`), or set CXX to one"
                 .to_string(),
         ),
     };
+    fail(&[&what, ".\nTo fix: ", &how, ".\n\nTried:\n", &tried]);
+}
+
+/// How to give the host its own setting of `var` when `name` (the setting
+/// that is there) is for another target: `HOST_<var>` when the setting is
+/// the plain one (which a cross build keeps for the target), else `name`
+/// itself, set to `what`.
+fn for_host(var: &str, name: &str, host: &str, what: &str) -> String {
+    let host_var = plan::var_names(var, host, host)[2].clone();
+    if name == var {
+        cat(&[
+            "set ",
+            &host_var,
+            " to ",
+            what,
+            "; ",
+            var,
+            " can stay the target's",
+        ])
+    } else {
+        cat(&["set ", name, " to ", what])
+    }
+}
+
+/// The macros of the probe compiled with every flag of a core compile, or
+/// "" when that fails for any reason but another target (the compile says
+/// why). `from` is the setting that gave the user's flags.
+fn probe_with_flags(
+    compiler: &Tool,
+    flags: &[String],
+    dirs: &Dirs,
+    probe: &Probe,
+    from: &Setting,
+    host: &str,
+) -> String {
+    let args = plan::macro_args(&probe.source, &probe.macros);
+    let log = cat(&[dirs.unity, "/quenix_probe.log"]);
+    let mut tried = String::new();
+    let all = [flags, &args[..]].concat();
+    if run(compiler, &all, dirs.crate_root, &log, &mut tried) {
+        return read_log(&probe.macros);
+    }
+    if !plan::has(&tried, plan::OTHER_TARGET) {
+        return String::new();
+    }
     fail(&[
-        "no working C++17 compiler for the core",
-        &from,
-        ".\nTo fix: ",
-        &how,
+        "the flags in ",
+        &from.name,
+        " (`",
+        from.value.trim(),
+        "`) make `",
+        &compiler.display(),
+        "` build for another target than the host, ",
+        host,
+        ": the core is part of a proc macro, which rustc runs on the host.\nTo fix: ",
+        &for_host(
+            "CXXFLAGS",
+            &from.name,
+            host,
+            "the host's flags (empty for none)",
+        ),
         ".\n\nTried:\n",
         &tried,
+    ]);
+}
+
+/// Fails, before anything is compiled, when the library to be linked is
+/// not the one whose headers the compiler reads (`macros`, the probe's):
+/// rustc could not load the macro, and would not say why.
+fn check_stdlib(
+    platform: &Platform,
+    compiler: &Tool,
+    macros: &str,
+    stdlib: Option<&str>,
+    setting: Option<&Setting>,
+    target: &str,
+) {
+    let (Some(used), Some(linked)) = (
+        plan::headers_library(macros),
+        stdlib.and_then(plan::linked_library),
+    ) else {
+        return;
+    };
+    if used == linked {
+        return;
+    }
+    let (from, var) = match setting {
+        Some(s) => (cat(&["from ", &s.name]), s.name.as_str()),
+        None => (cat(&["the default for ", target]), "CXXSTDLIB"),
+    };
+    let name = plan::library_name(platform, used);
+    fail(&[
+        "the core would be compiled against ",
+        used.name(),
+        " (the headers `",
+        &compiler.display(),
+        "` reads) but linked with ",
+        linked.name(),
+        " (`",
+        stdlib.unwrap_or_default(),
+        "`, ",
+        &from,
+        "), and rustc could not load the macro.\nTo fix: set ",
+        var,
+        "=",
+        name,
+        ", the library of those headers; or have the compiler use ",
+        linked.name(),
+        " (`-stdlib=",
+        linked.name(),
+        "` in CXX or CXXFLAGS, where it takes one).",
     ]);
 }
 
@@ -535,9 +708,10 @@ fn make_archive(platform: &Platform, dir: &str, objects: &[String], setting: Opt
     let archive = cat(&[dir, "/", platform.archive]);
     let _ = fs::remove_file(&archive);
     let args = plan::archive_args(platform.dialect, platform.archive, objects);
+    let log = cat(&[dir, "/quenix_archive.log"]);
     let mut tried = String::new();
     for ar in plan::candidates(setting, platform.archivers) {
-        if run(&ar, &args, dir, &mut tried) {
+        if run(&ar, &args, dir, &log, &mut tried) {
             return;
         }
     }

@@ -8,7 +8,13 @@
 #   - with no jobserver it runs NUM_JOBS compiles at once; with one it cannot
 #     use, one at a time (of at most four unity files);
 #   - it prints every command it runs, and the rerun lines only at the end;
-#   - with no C++ compiler its message is the first thing it prints.
+#   - with no C++ compiler its message is the first thing it prints;
+#   - it links the C++ library a -stdlib= flag names, and when the headers
+#     the compiler reads are another library's, says so before compiling,
+#     naming CXXSTDLIB;
+#   - given a compiler for another target (clang++ --target=..., where
+#     clang is installed), it says so first, naming HOST_CXX, and for such
+#     flags in CXXFLAGS, HOST_CXXFLAGS.
 # Needs rustc, bash, coreutils and ar.
 set -euo pipefail
 
@@ -22,6 +28,9 @@ die() {
 }
 
 host=$(rustc -vV | sed -n 's/^host: //p')
+cfg=$(rustc --print cfg)
+arch=$(sed -n 's/^target_arch="\(.*\)"$/\1/p' <<<"$cfg")
+os=$(sed -n 's/^target_os="\(.*\)"$/\1/p' <<<"$cfg")
 rustc --edition=2021 --crate-type bin --crate-name build_script_build \
   -o "$work/build-script" "$root/quenix-derive/build.rs"
 
@@ -31,16 +40,23 @@ for name in a b c d e f g h; do
   printf 'int %s_value = 1;\n' "$name" >"$work/crate/core/src/$name.cc"
 done
 
-# The stand-in compiler: the probe passes, a compile takes 0.3 s and writes
-# an empty object; each compile's start and end go to a file of its own.
+# The stand-in compiler: the probe passes, its macros those of libstdc++'s
+# headers (or $QUENIX_TEST_MACROS); a compile takes 0.3 s and writes an
+# empty object; each compile's start and end go to a file of its own.
 cat >"$work/fake-cxx" <<'EOF'
 #!/usr/bin/env bash
-for arg in "$@"; do [[ $arg == -fsyntax-only ]] && exit 0; done
-out=
+out= macros=no
 while (($#)); do
-  if [[ $1 == -o ]]; then out=$2; fi
+  case $1 in
+    -o) out=$2 ;;
+    -dM) macros=yes ;;
+  esac
   shift
 done
+if [[ $macros == yes ]]; then
+  printf '%s\n' "${QUENIX_TEST_MACROS:-#define __GLIBCXX__ 20230528}" >"$out"
+  exit 0
+fi
 echo "start $(date +%s%N)" >"$QUENIX_TEST_LOG/$$"
 sleep 0.3
 : >"$out"
@@ -56,8 +72,10 @@ run() {
   rm -rf "$work/out" "$work/log"
   mkdir -p "$work/out" "$work/log"
   local status=0
-  env -u CXX -u CXXFLAGS -u AR -u "HOST_CXX" -u "CXX_$host" \
+  env -u CXX -u CXXFLAGS -u AR -u CXXSTDLIB -u HOST_CXX -u "CXX_$host" -u HOST_CXXFLAGS \
+    -u HOST_CXXSTDLIB -u RUSTC_WRAPPER \
     CARGO_MANIFEST_DIR="$work/crate" OUT_DIR="$work/out" TARGET="$host" HOST="$host" \
+    CARGO_CFG_TARGET_ARCH="$arch" CARGO_CFG_TARGET_OS="$os" \
     NUM_JOBS="$jobs" CARGO_MAKEFLAGS="$makeflags" CXX="$work/fake-cxx" \
     QUENIX_TEST_LOG="$work/log" OPT_LEVEL=0 DEBUG=false "$@" \
     "$work/build-script" >"$work/$name.out" 2>"$work/$name.err" || status=$?
@@ -130,3 +148,48 @@ first=$(grep -m1 . "$work/nocxx.err")
 [[ $first == "error: quenix-derive: no working C++17 compiler for the core (from CXX)." ]] ||
   die "the failure does not start with its reason: $first"
 echo "ok: with no C++ compiler the reason is the first line"
+
+# first_error NAME: the first line the run wrote to stderr.
+first_error() { grep -m1 . "$work/$1.err"; }
+
+# The library to link follows -stdlib=; headers of another library stop the
+# build before any compile, with the fix first.
+libcxx='#define _LIBCPP_VERSION 14000'
+run stdlib 2 "" CXXFLAGS="-O2 -stdlib=libc++" QUENIX_TEST_MACROS="$libcxx" ||
+  die "-stdlib=libc++: $(cat "$work/stdlib.err")"
+grep -qx 'cargo:rustc-link-lib=c++' "$work/stdlib.out" || die "-stdlib=libc++ does not link libc++"
+run nostdlib 2 "" CXXSTDLIB= || die "CXXSTDLIB empty: $(cat "$work/nostdlib.err")"
+if grep '^cargo:rustc-link-lib=' "$work/nostdlib.out" | grep -qv '=static=quenix_core$'; then
+  die "CXXSTDLIB empty still links a C++ library"
+fi
+if run mismatch 2 "" QUENIX_TEST_MACROS="$libcxx"; then die "built with libc++'s headers, linking libstdc++"; fi
+[[ $(compiled) == 0 ]] || die "mismatch: compiled before saying the library is wrong"
+[[ $(first_error mismatch) == *"against libc++"*"linked with libstdc++"* ]] ||
+  die "mismatch: the reason is not first: $(first_error mismatch)"
+grep -q '^To fix: set CXXSTDLIB=c++,' "$work/mismatch.err" || die "mismatch: no fix naming CXXSTDLIB"
+if run mismatch2 2 "" HOST_CXXSTDLIB=stdc++ CXXFLAGS=-stdlib=libc++ QUENIX_TEST_MACROS="$libcxx"; then
+  die "built with libc++'s headers, HOST_CXXSTDLIB=stdc++"
+fi
+grep -q '^To fix: set HOST_CXXSTDLIB=c++,' "$work/mismatch2.err" ||
+  die "mismatch: the fix does not name the variable set: $(cat "$work/mismatch2.err")"
+echo "ok: -stdlib= picks the library linked; another library's headers are named first"
+
+# A compiler for another target, in CXX or through CXXFLAGS.
+if command -v clang++ >/dev/null 2>&1; then
+  other=aarch64-linux-gnu
+  [[ $arch == aarch64 ]] && other=x86_64-linux-gnu
+  if run cross 2 "" CXX="clang++ --target=$other"; then die "built with a compiler for $other"; fi
+  [[ $(first_error cross) == "error: quenix-derive: \`clang++ --target=$other\` (from CXX) builds for another target than the host, $host"* ]] ||
+    die "cross: the reason is not first: $(first_error cross)"
+  grep -q '^To fix: set HOST_CXX to a C++17 compiler for the host' "$work/cross.err" ||
+    die "cross: the fix does not name HOST_CXX: $(cat "$work/cross.err")"
+  if run crossflags 2 "" CXX=clang++ CXXFLAGS="--target=$other"; then die "built for $other"; fi
+  [[ $(compiled) == 0 ]] || die "crossflags: compiled before saying the target is wrong"
+  grep -q '^To fix: set HOST_CXXFLAGS to the host' "$work/crossflags.err" ||
+    die "crossflags: the fix does not name HOST_CXXFLAGS: $(cat "$work/crossflags.err")"
+  # The host's own compiler passes the same probe.
+  run hostclang 2 "" CXX=clang++ CXXFLAGS=-O1 || die "clang++ for the host: $(cat "$work/hostclang.err")"
+  echo "ok: a compiler for another target is named first, with HOST_CXX or HOST_CXXFLAGS"
+else
+  echo "skipped: a compiler for another target: clang++ not found (apt-get install clang)"
+fi

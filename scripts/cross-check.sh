@@ -39,7 +39,7 @@ build() {
   env -u CXX -u CXXFLAGS -u AR -u CXXSTDLIB -u HOST_CXX -u HOST_CXXFLAGS -u HOST_AR \
     CARGO_MANIFEST_DIR="$root/quenix-derive" OUT_DIR="$work/$name/out" \
     TARGET="$target" HOST="$target" NUM_JOBS=2 OPT_LEVEL=0 DEBUG=false \
-    CARGO_CFG_TARGET_FEATURE=fxsr,sse,sse2 "$@" \
+    CARGO_CFG_TARGET_FEATURE=fxsr,sse,sse2 CARGO_CFG_TARGET_ARCH=x86_64 CARGO_CFG_TARGET_OS=windows "$@" \
     "$work/build-script" >"$work/$name/stdout" 2>"$work/$name/stderr" || {
     cat "$work/$name/stderr" >&2
     die "$name: the build script failed"

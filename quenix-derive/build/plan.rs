@@ -470,20 +470,103 @@ pub fn compile_args(dialect: Dialect, members: &[String], object: &str) -> Vec<S
     args
 }
 
-/// Checked without compiling anything, so the check costs a few
-/// milliseconds: C++17 mode, and a C++17 header. MSVC reports its language
-/// level in `_MSVC_LANG` (`__cplusplus` only with /Zc:__cplusplus).
-pub const PROBE: &str = r#"#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
-#error "this compiler does not accept C++17"
-#elif !__has_include(<string_view>)
-#error "the C++17 standard library headers are missing"
-#endif
-"#;
+/// What says that a compiler builds for an architecture (cargo's
+/// `target_arch`): GCC's and clang's predefined macros, then MSVC's. An
+/// architecture not listed is not checked.
+const ARCH_MACROS: &[(&str, &str)] = &[
+    ("x86_64", "defined(__x86_64__) || defined(_M_X64)"),
+    ("x86", "defined(__i386__) || defined(_M_IX86)"),
+    ("aarch64", "defined(__aarch64__) || defined(_M_ARM64)"),
+    ("arm", "defined(__arm__) || defined(_M_ARM)"),
+    ("riscv64", "defined(__riscv) && __riscv_xlen == 64"),
+    ("powerpc64", "defined(__powerpc64__)"),
+    ("s390x", "defined(__s390x__)"),
+];
 
-/// The arguments that check [`PROBE`], written to `probe`, with no output.
-pub fn probe_args(dialect: Dialect, probe: &str) -> Vec<String> {
+/// The same for an operating system (cargo's `target_os`).
+const OS_MACROS: &[(&str, &str)] = &[
+    ("linux", "defined(__linux__)"),
+    ("android", "defined(__ANDROID__)"),
+    ("windows", "defined(_WIN32)"),
+    ("macos", "defined(__APPLE__)"),
+    ("ios", "defined(__APPLE__)"),
+    ("freebsd", "defined(__FreeBSD__)"),
+    ("netbsd", "defined(__NetBSD__)"),
+    ("openbsd", "defined(__OpenBSD__)"),
+];
+
+/// What the probe's error says when the compiler builds for another target:
+/// the build script looks for it in the compiler's output.
+pub const OTHER_TARGET: &str = "this compiler builds for another target than";
+
+fn macros_of(table: &[(&str, &'static str)], key: &str) -> Option<&'static str> {
+    for &(name, macros) in table {
+        if name == key {
+            return Some(macros);
+        }
+    }
+    None
+}
+
+/// A source that only the preprocessor reads, so checking it costs a few
+/// milliseconds: where cargo's `arch` and `os` for the host are known, a
+/// compiler for the host (the macro runs inside rustc, whatever the build's
+/// target); C++17 mode; a C++17 header. Then `<cstddef>`, whose macros tell
+/// which standard library the headers are. MSVC reports its
+/// language level in `_MSVC_LANG` (`__cplusplus` only with /Zc:__cplusplus).
+pub fn probe_source(arch: &str, os: &str) -> String {
+    // The target first: a compiler for another one may lack C++ headers.
+    let mut text = String::from("#if 0\n");
+    if let (Some(arch_macros), Some(os_macros)) =
+        (macros_of(ARCH_MACROS, arch), macros_of(OS_MACROS, os))
+    {
+        text.push_str(&cat(&[
+            "#elif !(",
+            arch_macros,
+            ") || !(",
+            os_macros,
+            ")\n#error \"",
+            OTHER_TARGET,
+            " ",
+            arch,
+            " ",
+            os,
+            "\"\n",
+        ]));
+    }
+    text.push_str(
+        "#elif (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L\n\
+         #error \"this compiler does not accept C++17\"\n\
+         #elif !__has_include(<string_view>)\n\
+         #error \"the C++17 standard library headers are missing\"\n\
+         #else\n\
+         #include <cstddef>\n\
+         #endif\n",
+    );
+    text
+}
+
+/// The arguments (after any flags) that make a GNU-style compiler write the
+/// macros it defines for `probe` to `output`.
+pub fn macro_args(probe: &str, output: &str) -> Vec<String> {
+    vec![
+        "-dM".into(),
+        "-E".into(),
+        probe.into(),
+        "-o".into(),
+        output.into(),
+    ]
+}
+
+/// The arguments that check the [`probe_source`] written to `probe`: GNU
+/// compilers write its macros to `output`, MSVC's only reads it.
+pub fn probe_args(dialect: Dialect, probe: &str, output: &str) -> Vec<String> {
     match dialect {
-        Dialect::Gnu => vec!["-std=c++17".into(), "-fsyntax-only".into(), probe.into()],
+        Dialect::Gnu => {
+            let mut args = vec!["-std=c++17".to_string()];
+            args.append(&mut macro_args(probe, output));
+            args
+        }
         Dialect::Msvc => vec![
             "/nologo".into(),
             "/std:c++17".into(),
@@ -491,6 +574,96 @@ pub fn probe_args(dialect: Dialect, probe: &str) -> Vec<String> {
             probe.into(),
         ],
     }
+}
+
+/// The C++ standard libraries whose objects and names are told apart here.
+#[derive(Clone, Copy, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug))]
+pub enum CxxLib {
+    /// LLVM's libc++ (`-l c++`; the NDK's `c++_shared` and `c++_static`).
+    LibCxx,
+    /// GCC's libstdc++ (`-l stdc++`).
+    LibStdCxx,
+}
+
+impl CxxLib {
+    pub fn name(self) -> &'static str {
+        match self {
+            CxxLib::LibCxx => "libc++",
+            CxxLib::LibStdCxx => "libstdc++",
+        }
+    }
+}
+
+/// Which library's headers the compiler read, from its `-dM -E` output of
+/// the probe: each defines its own version macro.
+pub fn headers_library(macros: &str) -> Option<CxxLib> {
+    if has(macros, "#define _LIBCPP_VERSION ") {
+        Some(CxxLib::LibCxx)
+    } else if has(macros, "#define __GLIBCXX__ ") {
+        Some(CxxLib::LibStdCxx)
+    } else {
+        None
+    }
+}
+
+/// Which library a `-l` name links, where it is one of the two.
+pub fn linked_library(name: &str) -> Option<CxxLib> {
+    match name {
+        "c++" | "c++_shared" | "c++_static" => Some(CxxLib::LibCxx),
+        "stdc++" => Some(CxxLib::LibStdCxx),
+        _ => None,
+    }
+}
+
+/// The `-l` name of `lib` on this platform: its own name for libc++ where
+/// it has one (Android's), else `c++` or `stdc++`.
+pub fn library_name(platform: &Platform, lib: CxxLib) -> &'static str {
+    match platform.cxx_stdlib {
+        Some(name) if linked_library(name) == Some(lib) => name,
+        _ if lib == CxxLib::LibCxx => "c++",
+        _ => "stdc++",
+    }
+}
+
+/// The value of the last `-stdlib=` (or `--stdlib=`) among `words`.
+pub fn stdlib_flag(words: &[String]) -> Option<&str> {
+    let mut found = None;
+    for word in words {
+        if let Some(value) = word.strip_prefix("-stdlib=") {
+            found = Some(value);
+        } else if let Some(value) = word.strip_prefix("--stdlib=") {
+            found = Some(value);
+        }
+    }
+    found
+}
+
+/// The C++ runtime to link (`-l` name; `None`: none): `CXXSTDLIB` (or a
+/// more specific variable) when set, empty for none; else the library a
+/// `-stdlib=` flag of the compile picks, as clang links it; else the
+/// platform's. Where the objects name their own runtime (MSVC), a flag
+/// changes nothing.
+pub fn link_stdlib(
+    platform: &Platform,
+    setting: Option<&Setting>,
+    stdlib_flag: Option<&str>,
+) -> Option<String> {
+    if let Some(s) = setting {
+        let value = s.value.trim();
+        return if value.is_empty() {
+            None
+        } else {
+            Some(value.to_string())
+        };
+    }
+    let default = platform.cxx_stdlib?;
+    let lib = match stdlib_flag {
+        Some("libc++") => library_name(platform, CxxLib::LibCxx),
+        Some("libstdc++") => library_name(platform, CxxLib::LibStdCxx),
+        _ => default,
+    };
+    Some(lib.to_string())
 }
 
 /// The arguments that make a fresh archive of `objects`.

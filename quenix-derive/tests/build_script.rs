@@ -381,17 +381,109 @@ fn each_target_family_gets_its_compiler_flags_archiver_and_runtime() {
         ["crs", a, "a.obj", "b.obj"]
     );
     assert_eq!(
-        plan::probe_args(Dialect::Msvc, "p.cc"),
+        plan::probe_args(Dialect::Msvc, "p.cc", "p.txt"),
         ["/nologo", "/std:c++17", "/Zs", "p.cc"]
     );
     assert_eq!(
-        plan::probe_args(Dialect::Gnu, "p.cc"),
-        ["-std=c++17", "-fsyntax-only", "p.cc"]
+        plan::probe_args(Dialect::Gnu, "p.cc", "p.txt"),
+        ["-std=c++17", "-dM", "-E", "p.cc", "-o", "p.txt"]
     );
     // Debug information inside the objects, where MSVC's linker finds it.
     let msvc = plan::platform("x86_64-pc-windows-msvc", "");
     let (flags, _) = plan::compile_flags(&msvc, Some("2"), Some("true"), &[]);
     assert!(flags.iter().any(|f| f == "/Z7") && flags.iter().any(|f| f == "/O2"));
+}
+
+/// A platform, `CXXSTDLIB`, the words of `CXX` then `CXXFLAGS`, and the
+/// library linked.
+type StdlibCase<'a> = (
+    &'a plan::Platform,
+    Option<&'a str>,
+    &'a [&'a str],
+    Option<&'a str>,
+);
+
+#[test]
+fn the_library_linked_follows_cxxstdlib_then_a_stdlib_flag_then_the_platform() {
+    let mac = plan::platform("aarch64-apple-darwin", "neon");
+    let android = plan::platform("aarch64-linux-android", "neon");
+    let msvc = plan::platform("x86_64-pc-windows-msvc", "");
+    #[rustfmt::skip]
+    let cases: &[StdlibCase] = &[
+        (&linux(), None, &[], Some("stdc++")),
+        (&linux(), None, &["-O2", "-stdlib=libc++"], Some("c++")),
+        (&linux(), None, &["--stdlib=libc++"], Some("c++")),
+        // The last one wins, as in the compiler.
+        (&linux(), None, &["-stdlib=libc++", "-stdlib=libstdc++"], Some("stdc++")),
+        (&linux(), None, &["-stdlib=platform"], Some("stdc++")),
+        (&mac, None, &["-stdlib=libstdc++"], Some("stdc++")),
+        (&mac, None, &[], Some("c++")),
+        // The NDK's name for its libc++.
+        (&android, None, &["-stdlib=libc++"], Some("c++_shared")),
+        // MSVC's objects name their runtime themselves.
+        (&msvc, None, &["-stdlib=libc++"], None),
+        // CXXSTDLIB decides over any flag; empty links none.
+        (&linux(), Some("stdc++"), &["-stdlib=libc++"], Some("stdc++")),
+        (&linux(), Some(" c++ "), &[], Some("c++")),
+        (&linux(), Some(""), &[], None),
+        (&msvc, Some("c++"), &[], Some("c++")),
+    ];
+    for &(platform, cxxstdlib, words, expected) in cases {
+        let setting = cxxstdlib.map(|value| Setting {
+            name: "CXXSTDLIB".to_string(),
+            value: value.to_string(),
+        });
+        let words = strings(words);
+        let got = plan::link_stdlib(platform, setting.as_ref(), plan::stdlib_flag(&words));
+        assert_eq!(
+            got.as_deref(),
+            expected,
+            "{cxxstdlib:?} {words:?} on {platform:?}"
+        );
+    }
+
+    // The headers' library, from the macros a compiler defines.
+    use plan::CxxLib::{LibCxx, LibStdCxx};
+    let cases = [
+        (
+            "#define __GNUC__ 12\n#define __GLIBCXX__ 20230528\n",
+            Some(LibStdCxx),
+        ),
+        (
+            "#define _LIBCPP_VERSION 14000\n#define __clang__ 1\n",
+            Some(LibCxx),
+        ),
+        ("#define _LIBCPP_VERSION_H 1\n#define _MSC_VER 1930\n", None),
+        ("", None),
+    ];
+    for (macros, expected) in cases {
+        assert_eq!(plan::headers_library(macros), expected, "{macros:?}");
+    }
+    for (name, expected) in [
+        ("stdc++", Some(LibStdCxx)),
+        ("c++", Some(LibCxx)),
+        ("c++_static", Some(LibCxx)),
+        ("c++abi", None),
+    ] {
+        assert_eq!(plan::linked_library(name), expected, "{name}");
+    }
+}
+
+#[test]
+fn the_probe_checks_the_target_first() {
+    // A compiler for another target may have no C++ headers at all: its
+    // error must be the target's.
+    let probe = plan::probe_source("x86_64", "linux");
+    let target = probe.find(plan::OTHER_TARGET).expect("no target check");
+    assert!(target < probe.find("__cplusplus").unwrap(), "{probe}");
+    assert!(probe.contains("defined(__x86_64__)") && probe.contains("defined(__linux__)"));
+    // Where the macros are not known, nothing is checked.
+    for (arch, os) in [("m68k", "linux"), ("x86_64", "hermit"), ("", "")] {
+        assert!(
+            !plan::probe_source(arch, os).contains(plan::OTHER_TARGET),
+            "{arch} {os}"
+        );
+    }
 }
 
 #[test]
