@@ -52,7 +52,10 @@
 //! Honoured, each looked up as `VAR_<target>`, `VAR_<target with
 //! underscores>`, `HOST_VAR` (`TARGET_VAR` for another target), then `VAR`:
 //! `CXX` (may carry a wrapper or flags: `ccache g++`), `CXXFLAGS`, `AR`,
-//! `CXXSTDLIB` (empty: link none). And cargo's `OPT_LEVEL`, `DEBUG`,
+//! `CXXSTDLIB` (empty: link none). `RUSTC_WRAPPER`, when it names a known
+//! compiler cache (sccache, ccache, cachepot, buildcache) and `CXX` names no
+//! wrapper, runs the core's compiles too (said on stdout: `cargo build -vv`).
+//! And cargo's `OPT_LEVEL`, `DEBUG`,
 //! `NUM_JOBS`, `CARGO_MAKEFLAGS`, `CARGO_CFG_TARGET_FEATURE`,
 //! `CARGO_CFG_TARGET_ARCH`, `CARGO_CFG_TARGET_OS`, `TARGET`, `HOST`.
 
@@ -169,6 +172,20 @@ fn main() {
         &target,
     );
 
+    // A compiler cache named by RUSTC_WRAPPER caches the core too.
+    let rustc_wrapper = var("RUSTC_WRAPPER");
+    let compiler = match plan::cache_wrapper(rustc_wrapper.as_deref(), cxx.as_ref()) {
+        Some(cache) => {
+            say(&[
+                "compiling the core through ",
+                &cache,
+                ", the compiler cache that RUSTC_WRAPPER names",
+            ]);
+            plan::wrapped(&compiler, &cache)
+        }
+        None => compiler,
+    };
+
     let mut units = Vec::new();
     for i in 0..groups.len() {
         units.push(cat(&["quenix_unity_", &i.to_string()]));
@@ -191,6 +208,7 @@ fn main() {
     say(&["cargo:rerun-if-changed=build"]);
     say(&["cargo:rerun-if-changed=", &include_dir]);
     say(&["cargo:rerun-if-changed=", &src_dir]);
+    say(&["cargo:rerun-if-env-changed=RUSTC_WRAPPER"]);
     for tool_var in TOOL_VARS {
         for name in plan::var_names(tool_var, &target, &host) {
             say(&["cargo:rerun-if-env-changed=", &name]);

@@ -12,6 +12,8 @@
 #   - it links the C++ library a -stdlib= flag names, and when the headers
 #     the compiler reads are another library's, says so before compiling,
 #     naming CXXSTDLIB;
+#   - RUSTC_WRAPPER naming a compiler cache runs the compiles through it,
+#     unless CXX names a wrapper of its own;
 #   - given a compiler for another target (clang++ --target=..., where
 #     clang is installed), it says so first, naming HOST_CXX, and for such
 #     flags in CXXFLAGS, HOST_CXXFLAGS.
@@ -193,3 +195,22 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "skipped: a compiler for another target: clang++ not found (apt-get install clang)"
 fi
+
+# A compiler cache in RUSTC_WRAPPER, by its file name; stand-ins that run
+# what follows them.
+mkdir -p "$work/bin"
+for cache in sccache ccache; do
+  printf '#!/usr/bin/env bash\nexec "$@"\n' >"$work/bin/$cache"
+  chmod +x "$work/bin/$cache"
+done
+run wrapper 2 "" RUSTC_WRAPPER="$work/bin/sccache" || die "RUSTC_WRAPPER: $(cat "$work/wrapper.err")"
+[[ $(grep -c "^running: $work/bin/sccache $work/fake-cxx .* -c " "$work/wrapper.out") == 2 ]] ||
+  die "RUSTC_WRAPPER: the compiles do not go through sccache: $(cat "$work/wrapper.out")"
+grep -q "^compiling the core through $work/bin/sccache, the compiler cache that RUSTC_WRAPPER names$" \
+  "$work/wrapper.out" || die "RUSTC_WRAPPER: the wrapper chosen is not said"
+run ownwrapper 2 "" RUSTC_WRAPPER="$work/bin/sccache" CXX="$work/bin/ccache $work/fake-cxx" ||
+  die "CXX with a wrapper: $(cat "$work/ownwrapper.err")"
+if grep -q "sccache" "$work/ownwrapper.out"; then die "CXX names ccache, yet sccache is used"; fi
+[[ $(grep -c "^running: $work/bin/ccache $work/fake-cxx .* -c " "$work/ownwrapper.out") == 2 ]] ||
+  die "CXX with a wrapper: its wrapper is not used: $(cat "$work/ownwrapper.out")"
+echo "ok: a compiler cache in RUSTC_WRAPPER runs the compiles, unless CXX names a wrapper"

@@ -8,16 +8,23 @@
 #      compile-and-run tests, compile-fail UI tests), and rustdoc without
 #      warnings,
 #   3a. quenix-derive's build script run as cargo runs it, with a stand-in
-#      compiler: jobserver tokens, printed commands, failure messages
-#      (scripts/build-script-check.sh),
+#      compiler (and clang++ as a compiler for another target): jobserver
+#      tokens, printed commands, the C++ library linked, RUSTC_WRAPPER,
+#      failure messages (scripts/build-script-check.sh),
 #   3b. the core built for Windows by that build script, with MinGW-w64's
 #      g++ and with clang-cl in the MSVC dialect, where they are installed
 #      (scripts/cross-check.sh says which it skipped),
-#   3c. a program with two semver-incompatible quenix versions in its graph
+#   3c. quenix built with the toolchains users bring: clang++ with
+#      libstdc++ and with libc++, and a compiler cache (ccache, sccache)
+#      through RUSTC_WRAPPER shared by two target directories and two
+#      copies of the crate (scripts/toolchain-check.sh); the packages it
+#      needs are installed from Debian's archive when missing, where this
+#      runs as root,
+#   3d. a program with two semver-incompatible quenix versions in its graph
 #      (scripts/two-versions.sh),
-#   3d. `cargo package --workspace` offline, and the unpacked crates' own
+#   3e. `cargo package --workspace` offline, and the unpacked crates' own
 #      tests (scripts/package-check.sh),
-#   3c. the benchmark's crates (bench/): every flavour generated at a small
+#   3f. the benchmark's crates (bench/): every flavour generated at a small
 #      size and its test run, nothing timed, and the benchmark's unit tests,
 #   4. the quenix tests again on nightly, where the backtrace (`provide`)
 #      tests run too, when a nightly toolchain is installed.
@@ -113,6 +120,30 @@ bash "$root/scripts/build-script-check.sh"
 
 step "the core built for Windows: MinGW g++, and clang-cl in the MSVC dialect"
 bash "$root/scripts/cross-check.sh"
+
+step "quenix built with clang++, libc++, and compiler caches through RUSTC_WRAPPER"
+# The packages that layer uses, from Debian's archive when one is missing.
+toolchain_packages=(clang libc++-14-dev libc++abi-14-dev ccache sccache)
+missing=()
+if command -v dpkg-query >/dev/null 2>&1; then
+  for package in "${toolchain_packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || missing+=("$package")
+  done
+fi
+if ((${#missing[@]} > 0)); then
+  if [[ $(id -u) == 0 ]] && command -v apt-get >/dev/null 2>&1; then
+    echo "installing ${missing[*]} from Debian's archive"
+    apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -qq -o DPkg::Lock::Timeout=300)
+    if ! { "${apt_get[@]}" update && "${apt_get[@]}" install -y --no-install-recommends \
+      "${missing[@]}"; } >"$root/target/apt.log" 2>&1; then
+      echo "note: could not install ${missing[*]} (target/apt.log says why): the parts that need them are skipped"
+    fi
+  else
+    echo "note: ${missing[*]} not installed, and this is not root: the parts that need them are skipped"
+  fi
+fi
+"${stable_env[@]}" bash "$root/scripts/toolchain-check.sh"
 
 step "two quenix versions in one graph"
 "${stable_env[@]}" bash "$root/scripts/two-versions.sh"

@@ -295,6 +295,68 @@ pub fn candidates(setting: Option<&Setting>, defaults: &[&str]) -> Vec<Tool> {
     tools
 }
 
+/// Programs that a `CXX` setting may name before the compiler (`ccache
+/// g++`), by file stem, as the C/C++ build helpers know them.
+const WRAPPERS: &[&str] = &[
+    "ccache",
+    "distcc",
+    "sccache",
+    "icecc",
+    "cachepot",
+    "buildcache",
+];
+
+/// The compiler caches among them that also cache rustc's compiles, and so
+/// may be named by `RUSTC_WRAPPER`.
+const CACHES: &[&str] = &["sccache", "ccache", "cachepot", "buildcache"];
+
+/// A path's file name without its extension (`C:\bin\sccache.exe`:
+/// `sccache`).
+pub fn file_stem(path: &str) -> &str {
+    let bytes = path.as_bytes();
+    let mut start = 0;
+    let mut dot = None;
+    for (at, &byte) in bytes.iter().enumerate() {
+        if byte == b'/' || byte == b'\\' {
+            start = at + 1;
+            dot = None;
+        } else if byte == b'.' && at > start {
+            dot = Some(at);
+        }
+    }
+    match dot {
+        Some(dot) => &path[start..dot],
+        None => &path[start..],
+    }
+}
+
+/// The compiler cache to run the C++ compiler through, as the C/C++ build
+/// helpers choose it: `RUSTC_WRAPPER` when it names a known cache and `CXX`
+/// (the setting) names no wrapper of its own.
+pub fn cache_wrapper(rustc_wrapper: Option<&str>, cxx: Option<&Setting>) -> Option<String> {
+    let wrapper = rustc_wrapper?.trim();
+    if !CACHES.contains(&file_stem(wrapper)) {
+        return None;
+    }
+    if let Some(cxx) = cxx {
+        let words = words(&cxx.value);
+        if words.len() > 1 && WRAPPERS.contains(&file_stem(&words[0])) {
+            return None;
+        }
+    }
+    Some(wrapper.to_string())
+}
+
+/// `tool` run through `wrapper`.
+pub fn wrapped(tool: &Tool, wrapper: &str) -> Tool {
+    let mut args = vec![tool.program.clone()];
+    args.extend_from_slice(&tool.args);
+    Tool {
+        program: wrapper.to_string(),
+        args,
+    }
+}
+
 /// The optimisation flag for cargo's `OPT_LEVEL`. A profile that raises it
 /// (`[profile.dev.build-override] opt-level = 3`, or `"s"`) gets the matching
 /// flag, `"z"` too gets -Os (GCC before 12 has no -Oz); `0` and no value get

@@ -135,6 +135,59 @@ fn a_setting_names_one_tool_and_its_leading_arguments() {
 }
 
 #[test]
+fn a_compiler_cache_in_rustc_wrapper_caches_the_core_unless_cxx_names_a_wrapper() {
+    let cxx = |value: &str| Setting {
+        name: "CXX".to_string(),
+        value: value.to_string(),
+    };
+    // (RUSTC_WRAPPER, CXX, the wrapper the compiles run through)
+    let cases = [
+        (None, None, None),
+        (Some("sccache"), None, Some("sccache")),
+        (
+            Some("/usr/bin/ccache"),
+            Some(cxx("g++")),
+            Some("/usr/bin/ccache"),
+        ),
+        (
+            Some(r"C:\tools\sccache.exe"),
+            None,
+            Some(r"C:\tools\sccache.exe"),
+        ),
+        (Some("cachepot"), None, Some("cachepot")),
+        (Some(" buildcache "), None, Some("buildcache")),
+        (
+            Some("sccache"),
+            Some(cxx("clang++ -stdlib=libc++")),
+            Some("sccache"),
+        ),
+        // Not a compiler cache.
+        (Some("/work/hooks/unit-cpu.py"), None, None),
+        (Some("distcc"), None, None),
+        (Some("sccache-dist"), None, None),
+        (Some(""), None, None),
+        // CXX names its own wrapper.
+        (Some("sccache"), Some(cxx("ccache g++")), None),
+        (Some("sccache"), Some(cxx(" /usr/bin/distcc  c++")), None),
+    ];
+    for (rustc_wrapper, cxx, expected) in cases {
+        assert_eq!(
+            plan::cache_wrapper(rustc_wrapper, cxx.as_ref()).as_deref(),
+            expected,
+            "RUSTC_WRAPPER={rustc_wrapper:?} {cxx:?}"
+        );
+    }
+    let tool = Tool {
+        program: "clang++".to_string(),
+        args: strings(&["-stdlib=libc++"]),
+    };
+    assert_eq!(
+        plan::wrapped(&tool, "sccache").display(),
+        "sccache clang++ -stdlib=libc++"
+    );
+}
+
+#[test]
 fn cargo_opt_levels_only_raise_the_default() {
     // (OPT_LEVEL, GNU flag, MSVC flag)
     let cases = [
