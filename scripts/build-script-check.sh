@@ -6,7 +6,7 @@
 #     (the pipe form, `--jobserver-auth=R,W`, and the fifo form), gives every
 #     token back, and finishes when the jobserver has no token to spare;
 #   - with no jobserver it runs NUM_JOBS compiles at once; with one it cannot
-#     use, one at a time (of at most four unity files);
+#     use, one at a time (of at most four unity groups);
 #   - it prints every command it runs, and the rerun lines only at the end;
 #   - with no C++ compiler its message is the first thing it prints;
 #   - it links the C++ library a -stdlib= flag names, and when the headers
@@ -94,7 +94,7 @@ compiled() {
   find "$work/log" -type f | wc -l
 }
 
-# expect NAME MOST [UNITS]: the run compiled UNITS unity files (by default
+# expect NAME MOST [UNITS]: the run compiled UNITS unity groups (by default
 # four, the most the build script makes), at most MOST at once, and exactly
 # MOST at some moment.
 expect() {

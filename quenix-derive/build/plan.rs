@@ -1,7 +1,7 @@
 //! The build script's decisions, free of I/O: which variables configure the
 //! compiler, which compiler, flags, archiver and C++ runtime a target gets,
 //! how many compiles may run at once, and how the sources are grouped into
-//! unity files. `build.rs` feeds them the real environment;
+//! unity groups. `build.rs` feeds them the real environment;
 //! `tests/build_script.rs` includes this file too and feeds them tables.
 //!
 //! The build script is compiled unoptimised before any C++ starts, in every
@@ -13,12 +13,16 @@
 pub type Env<'a> = &'a dyn Fn(&str) -> Option<String>;
 
 /// The core's optimisation when cargo asks for none (its default for build
-/// scripts and proc macros, in dev and release). Unoptimised, the derive runs
-/// over ten times slower, in every build of every crate that uses it. With
-/// GCC, -Og compiles the core's unity files in about the time of -O0, a third
-/// faster than -O1 (nine files: 12.6 CPU-s against 18.4), and the derive
-/// runs about 1.4 times as long as at -O1, a small share of what a
-/// derive costs inside the compiler. Clang takes -Og as -O1.
+/// scripts and proc macros, in dev and release): the derive runs in every
+/// build of every crate that uses it. With g++ 12, the whole core as one
+/// unit compiles in 0.53 CPU-s at -O0, 0.75 at -Og and 1.06 at -O1 (`g++
+/// -std=c++17 -fPIC -O… -I core/include -c` of a file that includes every
+/// source, median of 3), and the core bench's derive of a small struct
+/// through the C ABI takes 10.2, 3.0 and 2.5 µs (`quenix_core_bench
+/// --benchmark_filter=DeriveThroughAbi --benchmark_repetitions=5`, built
+/// as the README shows with `-DCMAKE_CXX_FLAGS=-O…`, the medians): most of
+/// -O1's speed for less than half of what it adds to the compile. Clang
+/// takes -Og as -O1.
 pub const DEFAULT_OPT: &str = "-Og";
 
 /// The same for the MSVC dialect, which has nothing between /Od and its two
@@ -570,8 +574,8 @@ fn macros_of(table: &[(&str, &'static str)], key: &str) -> Option<&'static str> 
     None
 }
 
-/// A source that only the preprocessor reads, so checking it costs a few
-/// milliseconds: where cargo's `arch` and `os` for the host are known, a
+/// A source that only the preprocessor reads, far cheaper than a compile:
+/// where cargo's `arch` and `os` for the host are known, a
 /// compiler for the host (the macro runs inside rustc, whatever the build's
 /// target); C++17 mode; a C++17 header. Then `<cstddef>`, whose macros tell
 /// which standard library the headers are. MSVC reports its
@@ -824,15 +828,20 @@ pub fn jobs(num_jobs: Option<&str>) -> usize {
     }
 }
 
-/// At most this many unity files. Each file parses the standard and the
-/// core's headers again and starts a compiler: about 0.16 CPU-s more per
-/// file with g++ 12, while past four files the longest compile (the largest
-/// sources) hardly shortens. Measured on the benchmark's 400-type crate on
-/// 15 cores: four files instead of seven took a cold debug build's CPU from
-/// 2.35x to 2.11x the hand-written crate's, its wall time from 1.73x to 1.70x.
+/// At most this many unity groups. Each group parses the standard and the
+/// core's headers again and starts a compiler. With g++ 12, the build
+/// script (its compilers' CPU included) takes 0.78 CPU-s with one group,
+/// 0.99 with four, 1.23 with eight, and 0.79, 0.30 and 0.23 s of wall time
+/// (run by hand as scripts/build-script-check.sh runs it, with `CXX=g++`,
+/// `NUM_JOBS=1`, 4 or 8 and no `CARGO_MAKEFLAGS`, under `/usr/bin/time`,
+/// median of 3 on 15 cores; this constant raised for eight). On the
+/// benchmark's 400-type crate on 15 cores, four instead of seven took a
+/// cold debug build's CPU from 2.35x to 2.11x the hand-written crate's, its
+/// wall time from 1.73x to 1.70x (`python3 bench/bench.py --steps debug
+/// --flavours quenix`, once with each value).
 pub const MAX_UNITY_FILES: usize = 4;
 
-/// How many unity files: one per job (cargo's `NUM_JOBS`; 1 when unset or
+/// How many unity groups: one per job (cargo's `NUM_JOBS`; 1 when unset or
 /// not a number), at most one per source and [`MAX_UNITY_FILES`], and no
 /// more than it takes to reach the largest source's size: further files
 /// would not shorten the longest compile, only parse the headers once more
@@ -851,11 +860,11 @@ pub fn unity_count(num_jobs: Option<&str>, sizes: &[u64]) -> usize {
         .clamp(1, MAX_UNITY_FILES)
 }
 
-/// Splits the sources (path below src/, size in bytes) into `count` unity
-/// files of balanced size: largest first, each into the lightest file so
-/// far. Each file's sources are sorted, so the grouping depends only on the
-/// sources and `count`. (Any two sources may share a file: the core's names
-/// of internal linkage are unique, which the CMake build checks by compiling
+/// Splits the sources (path, size in bytes) into `count` unity groups of
+/// balanced size: largest first, each into the lightest group so far. Each
+/// group's sources are sorted, so the grouping depends only on the sources
+/// and `count`. (Any two sources may share a group: the core's names of
+/// internal linkage are unique, which the CMake build checks by compiling
 /// all of them as one file.)
 pub fn unity_groups(sources: &[(String, u64)], count: usize) -> Vec<Vec<String>> {
     // Insertion sorts of indices (there are a few dozen sources): by path,
@@ -943,7 +952,7 @@ pub fn join(items: &[&str], sep: &str) -> String {
 
 /// Which compiler outputs are worth showing (their indices): an output is
 /// left out when each of its diagnostics came with an earlier one, as a
-/// header's errors come once per unity file that includes it.
+/// header's errors come once per unity group that includes it.
 pub fn distinct_outputs(outputs: &[&str]) -> Vec<usize> {
     let mut seen: Vec<&str> = Vec::new();
     let mut shown = Vec::new();

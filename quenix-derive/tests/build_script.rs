@@ -542,7 +542,7 @@ fn the_probe_checks_the_target_first() {
 #[test]
 fn one_unity_file_per_job_within_what_helps() {
     let even = [100u64; 24];
-    // (NUM_JOBS, sizes, unity files)
+    // (NUM_JOBS, sizes, unity groups)
     let cases: &[(Option<&str>, &[u64], usize)] = &[
         (None, &even, 1),
         (Some("1"), &even, 1),
