@@ -106,14 +106,24 @@ cached_build() {
     "$work/target-$3"/debug/build/quenix-derive-*/output || die "$1: the core was not compiled through it"
 }
 
-# check_cache CACHE MISSES HITS WHAT: the statistics since they were zeroed.
-check_cache() {
-  local misses=$2 hits=$3
-  if [[ $1 == first ]]; then
-    ((misses > 0)) || die "$4: no compile reached the cache ($hits hits)"
-  else
-    ((misses == 0 && hits > 0)) || die "$4: $misses C++ compiles missed the cache ($hits hit)"
-  fi
+# three_builds CACHE: the three cold builds through CACHE, its statistics
+# (CACHE_stats: C++ misses and hits) zeroed before each: the first misses,
+# the second (a new target directory) and third (another checkout) hit.
+three_builds() {
+  local cache=$1 step what dir target misses hits
+  for step in first:one:1 again:one:2 elsewhere:two:3; do
+    IFS=: read -r what dir target <<<"$step"
+    "$cache" --zero-stats >/dev/null
+    cached_build "$cache" "$dir" "$cache-$target"
+    read -r misses hits < <("${cache}_stats")
+    if [[ $what == first ]]; then
+      ((misses > 0)) || die "$cache, first build: no compile reached the cache ($hits hits)"
+    else
+      ((misses == 0 && hits > 0)) ||
+        die "$cache, $what build: $misses C++ compiles missed the cache ($hits hit)"
+    fi
+  done
+  echo "ok: RUSTC_WRAPPER=$cache: a new target directory, and a copy at another path, compile no C++"
 }
 
 if have ccache; then
@@ -123,14 +133,7 @@ if have ccache; then
     ccache --print-stats | awk -F'\t' '$1 == "cache_miss" { m = $2 }
       $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h += $2 } END { print m + 0, h + 0 }'
   }
-  for step in first:one:1 again:one:2 elsewhere:two:3; do
-    IFS=: read -r what dir target <<<"$step"
-    ccache --zero-stats >/dev/null
-    cached_build ccache "$dir" "ccache-$target"
-    read -r misses hits < <(ccache_stats)
-    check_cache "$what" "$misses" "$hits" "ccache, $what build"
-  done
-  echo "ok: RUSTC_WRAPPER=ccache: a new target directory, and a copy at another path, compile no C++"
+  three_builds ccache
   unset CCACHE_DIR CCACHE_CONFIGPATH
 else
   skip "RUSTC_WRAPPER=ccache: ccache not found (apt-get install ccache)"
@@ -152,14 +155,7 @@ import json, sys
 s = json.load(sys.stdin)["stats"]
 print(s["cache_misses"]["counts"].get("C/C++", 0), s["cache_hits"]["counts"].get("C/C++", 0))'
   }
-  for step in first:one:1 again:one:2 elsewhere:two:3; do
-    IFS=: read -r what dir target <<<"$step"
-    sccache --zero-stats >/dev/null
-    cached_build sccache "$dir" "sccache-$target"
-    read -r misses hits < <(sccache_stats)
-    check_cache "$what" "$misses" "$hits" "sccache, $what build"
-  done
-  echo "ok: RUSTC_WRAPPER=sccache: a new target directory, and a copy at another path, compile no C++"
+  three_builds sccache
 else
   skip "RUSTC_WRAPPER=sccache: sccache not found (apt-get install sccache)"
 fi
