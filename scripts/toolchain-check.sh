@@ -64,7 +64,7 @@ if have clang++; then
   clang_build clang CXX=clang++ AR="$ar"
   [[ $(linked clang) == stdc++ ]] || die "clang: links $(linked clang), not stdc++"
   echo "ok: clang++ and $ar with libstdc++: quenix built, its derives run"
-  if [[ -f /usr/lib/llvm-14/include/c++/v1/cstddef || -f /usr/include/c++/v1/cstddef ]]; then
+  if clang++ -stdlib=libc++ -x c++ -E - <<<'#include <cstddef>' >/dev/null 2>&1; then
     clang_build libcxx CXX="clang++ -stdlib=libc++" AR="$ar"
     [[ $(linked libcxx) == c++ ]] || die "libc++: links $(linked libcxx), not c++"
     echo "ok: clang++ -stdlib=libc++: libc++ linked, quenix built, its derives run"
