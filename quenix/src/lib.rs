@@ -407,8 +407,21 @@
 ///   `CXX` that accepts GCC-style flags may work, untested.
 pub use quenix_derive::Error;
 
+mod backtrace;
+mod chain;
+mod context;
+mod format;
+mod macros;
+mod payload;
 mod report;
-pub use report::{chain, Chain, Report};
+
+pub use chain::{chain, Chain};
+pub use context::Context;
+pub use report::{IntoReport, Report, Reportable};
+
+/// `Result<T, Report>`, the result of a function that reports its errors;
+/// `quenix::Result<T, E>` is `std::result::Result<T, E>`.
+pub type Result<T, E = Report> = std::result::Result<T, E>;
 
 // Support for the generated code; not a public interface.
 #[doc(hidden)]

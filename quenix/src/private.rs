@@ -176,3 +176,57 @@ pub trait QuenixProvide: ErrorSeal {
 
 #[cfg(not(quenix_error_provide))]
 impl<T: SourceError + ?Sized> QuenixProvide for T {}
+
+/// `report!` with a format string: a message that needs no formatting
+/// stays a `&'static str`, and costs no allocation of its own.
+#[inline]
+pub fn format_report(arguments: std::fmt::Arguments<'_>) -> crate::Report {
+    match arguments.as_str() {
+        Some(message) => crate::Report::msg(message),
+        None => crate::Report::msg(std::fmt::format(arguments)),
+    }
+}
+
+/// What `report!(value)` and `bail!(value)` do with an error or a report:
+/// hand it to a conversion (`Report::from`, or the `From` that `?` uses).
+pub struct ReportValue;
+
+/// What they do with any other `Display` value: make a message of it.
+pub struct ReportMessage;
+
+/// Picked for errors and reports: the method is found on `&value` without
+/// autoref, before `MessageKind`'s, which needs one more reference.
+pub trait ValueKind {
+    #[inline]
+    fn quenix_kind(&self) -> ReportValue {
+        ReportValue
+    }
+}
+
+impl<T: Error> ValueKind for T {}
+
+impl<E: ?Sized + crate::Reportable> ValueKind for crate::Report<E> {}
+
+/// Picked for every other value that is `Display + Send + Sync`.
+pub trait MessageKind {
+    #[inline]
+    fn quenix_kind(&self) -> ReportMessage {
+        ReportMessage
+    }
+}
+
+impl<T: Display + Send + Sync + ?Sized + 'static> MessageKind for &T {}
+
+impl ReportValue {
+    #[inline]
+    pub fn report<T>(self, value: T) -> T {
+        value
+    }
+}
+
+impl ReportMessage {
+    #[inline]
+    pub fn report<M: Display + Send + Sync + 'static>(self, message: M) -> crate::Report {
+        crate::Report::msg(message)
+    }
+}

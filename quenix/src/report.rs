@@ -1,171 +1,30 @@
-//! Printing an error together with its whole source chain.
+//! `Report`: an error with its whole source chain, for the end of a program.
+//!
+//! The generic code here is thin: it boxes, converts and downcasts, and
+//! hands the chain's head as a trait object to the printing and backtrace
+//! code, which is compiled once, in this crate.
 
-use std::backtrace::{Backtrace, BacktraceStatus};
+use crate::backtrace;
+use crate::chain::{self, Chain};
+use crate::format;
+use crate::payload::{self, Boxed, Message, Payload};
+use std::any::Any;
+use std::backtrace::Backtrace;
 use std::error::Error;
 use std::fmt::{self, Debug, Display, Formatter};
-use std::iter::FusedIterator;
-use std::ops::Deref;
-use std::{ptr, vec};
-
-/// The error and then each of its sources, outermost first.
-///
-/// This is the order in which a [`Report`] prints them. The walk stops at an
-/// error without a source, or at a source that was already yielded: an
-/// error's `source()` pointing back up the chain ends the iteration instead of
-/// looping forever. A source counts as yielded when it is at the address of
-/// an error that was, and has that error's vtable or that error's source.
-/// A wrapper and the error in its first field, which share an address, are
-/// both yielded.
-///
-/// A box holding a `dyn Error` is walked through its contents:
-/// `chain(&*boxed)`.
-///
-/// ```
-/// use quenix::Error;
-///
-/// #[derive(Debug, Error)]
-/// #[error("cannot load the configuration")]
-/// struct ConfigError(#[source] std::io::Error);
-///
-/// let err = ConfigError(std::io::Error::other("disk full"));
-/// let messages: Vec<String> = quenix::chain(&err).map(|e| e.to_string()).collect();
-/// assert_eq!(messages, ["cannot load the configuration", "disk full"]);
-/// assert_eq!(quenix::chain(&err).rev().next().unwrap().to_string(), "disk full");
-/// ```
-#[inline]
-pub fn chain<'a>(error: &'a (dyn Error + 'static)) -> Chain<'a> {
-    Chain {
-        state: State::Linked {
-            head: error,
-            next: Some(error),
-            yielded: 0,
-        },
-    }
-}
-
-/// Iterator over an error and its sources, returned by [`chain`] and
-/// [`Report::chain`].
-///
-/// Walking it forwards allocates nothing. It is also a
-/// [`DoubleEndedIterator`], for `rev()` and `next_back()`: the first step
-/// from the back collects the errors still to come into a `Vec`, once.
-#[derive(Clone)]
-#[must_use = "iterators are lazy and do nothing unless consumed"]
-pub struct Chain<'a> {
-    state: State<'a>,
-}
-
-#[derive(Clone)]
-enum State<'a> {
-    /// Following `source()` from `next`. The walk from `head` repeats
-    /// `source()` calls to tell whether a source was already yielded, rather
-    /// than remembering the errors, so that it allocates nothing; chains are
-    /// short.
-    Linked {
-        head: &'a (dyn Error + 'static),
-        next: Option<&'a (dyn Error + 'static)>,
-        yielded: usize,
-    },
-    /// The errors still to come, collected by the first `next_back`.
-    Buffered(vec::IntoIter<&'a (dyn Error + 'static)>),
-}
-
-/// Whether `error` is one of the first `yielded` errors of the chain from
-/// `head`.
-fn already_yielded(
-    head: &(dyn Error + 'static),
-    yielded: usize,
-    error: &(dyn Error + 'static),
-) -> bool {
-    std::iter::successors(Some(head), |&e| e.source())
-        .take(yielded)
-        .any(|seen| same_error(seen, error))
-}
-
-/// Whether two references are to one error.
-///
-/// The address alone is not enough: a wrapper and the source in its first
-/// field often share it, as do zero-sized errors. The same address and the
-/// same vtable are one error; but Rust may give a type several copies of its
-/// vtable, and the head of a chain is often coerced elsewhere than the
-/// references that `source()` returns, so the same address with the same
-/// source (address and vtable) counts too: walking on from it would only
-/// repeat errors already seen. A wrapper and the error in its first field
-/// share an address but not a source, for the wrapper's source is that field
-/// or lies elsewhere; a wrapper that forwards the field's own source leads
-/// on to the same errors as the field anyway.
-fn same_error(a: &(dyn Error + 'static), b: &(dyn Error + 'static)) -> bool {
-    ptr::addr_eq(a, b)
-        && (ptr::eq(a, b)
-            || matches!((a.source(), b.source()), (Some(x), Some(y)) if ptr::eq(x, y)))
-}
-
-impl<'a> Iterator for Chain<'a> {
-    type Item = &'a (dyn Error + 'static);
-
-    fn next(&mut self) -> Option<Self::Item> {
-        match &mut self.state {
-            State::Linked {
-                head,
-                next,
-                yielded,
-            } => {
-                let current = next.take()?;
-                *yielded += 1;
-                *next = current
-                    .source()
-                    .filter(|source| !already_yielded(*head, *yielded, *source));
-                Some(current)
-            }
-            State::Buffered(rest) => rest.next(),
-        }
-    }
-
-    fn size_hint(&self) -> (usize, Option<usize>) {
-        let len = match &self.state {
-            // `count` walks a copy by `next`, which never asks for a size.
-            State::Linked { .. } => self.clone().count(),
-            State::Buffered(rest) => rest.len(),
-        };
-        (len, Some(len))
-    }
-}
-
-impl DoubleEndedIterator for Chain<'_> {
-    fn next_back(&mut self) -> Option<Self::Item> {
-        if let State::Linked { .. } = self.state {
-            let rest: Vec<_> = self.by_ref().collect();
-            self.state = State::Buffered(rest.into_iter());
-        }
-        match &mut self.state {
-            State::Buffered(rest) => rest.next_back(),
-            State::Linked { .. } => None,
-        }
-    }
-}
-
-impl ExactSizeIterator for Chain<'_> {}
-
-impl FusedIterator for Chain<'_> {}
-
-impl Debug for Chain<'_> {
-    /// The errors still to come, by their `Debug` forms.
-    fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
-        f.debug_list().entries(self.clone()).finish()
-    }
-}
+use std::ops::{Deref, DerefMut};
 
 /// An error with its whole source chain, for the end of a program: what
 /// `main` returns, what a log line prints.
 ///
-/// A plain `Report` holds any error (`dyn Error + Send + Sync`, the default
-/// type parameter) and `?` turns every error that is `Send + Sync` into it;
-/// a `Report<E>` holds an `E`, and `?` turns every error that converts into
-/// `E` into it. When `main` returns one, Rust prints `Error: ` and its
-/// `Debug` form to standard error and exits with status 1.
+/// A plain `Report` holds any error that is `Send + Sync` (its type
+/// parameter is `dyn Error + Send + Sync`), and `?` turns every such error
+/// into it; a `Report<E>` holds an `E`, and `?` turns every error that
+/// converts into `E` into it. When `main` returns one, Rust prints `Error: `
+/// and its `Debug` form to standard error and exits with status 1.
 ///
 /// ```
-/// use quenix::{Error, Report};
+/// use quenix::{Context, Error, Report};
 ///
 /// #[derive(Debug, Error)]
 /// #[error("cannot start: {0}")]
@@ -176,17 +35,23 @@ impl Debug for Chain<'_> {
 /// }
 ///
 /// fn run() -> Result<(), Report> {
-///     start()?;
+///     start().context("the server did not come up")?;
 ///     Ok(())
 /// }
 ///
 /// let report = run().unwrap_err();
-/// assert_eq!(format!("{report}"), "cannot start: port 80 in use");
-/// assert_eq!(format!("{report:#}"), "cannot start: port 80 in use");
-/// assert!(format!("{report:?}").starts_with("cannot start\n\nCaused by:\n    port 80 in use"));
+/// assert_eq!(format!("{report}"), "the server did not come up");
+/// assert_eq!(format!("{report:#}"), "the server did not come up: cannot start: port 80 in use");
+/// assert!(format!("{report:?}").starts_with(
+///     "the server did not come up\n\nCaused by:\n    0: cannot start\n    1: port 80 in use"
+/// ));
 /// assert!(report.is::<StartError>());
 /// assert_eq!(report.root_cause().to_string(), "port 80 in use");
 /// ```
+///
+/// A report is one pointer wide, so a `Result<T, Report>` is no larger than
+/// it needs to be on the path where nothing fails. Its error and backtrace
+/// live behind that pointer.
 ///
 /// # Forms
 ///
@@ -215,7 +80,7 @@ impl Debug for Chain<'_> {
 ///
 /// The two forms that print the chain, `{:#}` and `{:?}`, leave out
 /// repeated text as described below, and stop where the chain loops back
-/// (see [`chain`]).
+/// (see [`chain`](crate::chain())).
 ///
 /// # Repeated text
 ///
@@ -238,19 +103,22 @@ impl Debug for Chain<'_> {
 /// An error left with no text of its own, or whose message is empty, gets no
 /// line: its source's line stands for it, and numbering counts printed lines
 /// only. Only an error's own source is compared, so text of an error further
-/// down the chain is never removed.
+/// down the chain is never removed. The messages of [context](crate::Context)
+/// are errors of the chain like any other.
 ///
 /// # Backtraces
 ///
 /// A report made from an error captures a [`Backtrace`] of where it was
-/// made (where `?` turned the error into it), with
-/// [`Backtrace::capture`]: as for a panic, `RUST_BACKTRACE=1` (or `full`)
-/// asks for one, and `RUST_LIB_BACKTRACE`, when set, decides instead, so
-/// that `RUST_BACKTRACE=1 RUST_LIB_BACKTRACE=0` gives panics a backtrace and
-/// reports none. Without them nothing is captured, at the cost of reading
-/// the environment once per process. `{:?}` ends with a blank line,
-/// `Stack backtrace:` and the backtrace as the standard library prints one,
-/// when one was captured; [`Report::backtrace`] returns it.
+/// made (where `?` turned the error into it, or where `context` was added
+/// to an error), with [`Backtrace::capture`]: as for a panic,
+/// `RUST_BACKTRACE=1` (or `full`) asks for one, and `RUST_LIB_BACKTRACE`,
+/// when set, decides instead, so that `RUST_BACKTRACE=1
+/// RUST_LIB_BACKTRACE=0` gives panics a backtrace and reports none. Without
+/// them nothing is captured, at the cost of reading the environment once per
+/// process. `{:?}` ends with a blank line, `Stack backtrace:` and the
+/// backtrace as the standard library prints one, when one was captured;
+/// [`Report::backtrace`] returns it. Context added to a report keeps the
+/// report's backtrace.
 ///
 /// On a compiler that supports `Error::provide` (nightly, with the crate
 /// built there), a backtrace that an error of the chain provides, captured,
@@ -261,8 +129,9 @@ impl Debug for Chain<'_> {
 /// # Conversions
 ///
 /// `?` converts an error `T` into a `Report<E>` whenever `T` converts into
-/// `E` (`E` itself, and each type of a `#[from]` field of `E`), and into a
-/// plain `Report` whenever `T` is an error that is `Send + Sync`:
+/// `E` (`E` itself, and each type of a `#[from]` field of `E`), into a
+/// plain `Report` whenever `T` is an error that is `Send + Sync`, and a
+/// `Report<E>` into a plain `Report`:
 ///
 /// ```
 /// use quenix::{Error, Report};
@@ -277,12 +146,17 @@ impl Debug for Chain<'_> {
 /// }
 ///
 /// fn port(text: &str) -> Result<u16, Report> {
+///     let _config = load()?; // Report<ConfigError> into a plain report
 ///     Ok(text.parse::<u16>()?) // any error into a plain report
 /// }
 ///
 /// assert_eq!(load().unwrap_err().to_string(), "cannot load the configuration");
-/// assert_eq!(port("80x").unwrap_err().to_string(), "invalid digit found in string");
+/// assert!(port("80").unwrap_err().is::<ConfigError>());
 /// ```
+///
+/// [`Report::new`], [`Report::from`], [`Report::msg`] and the
+/// [`report!`](crate::report!) macro make a plain report; a `Report<E>` is
+/// made by `?`, by `Report::<E>::from(error)` or by `error.into()`.
 ///
 /// Two kinds of value need more than `?`:
 ///
@@ -295,31 +169,294 @@ impl Debug for Chain<'_> {
 ///   return a `Report<ThatError>` instead, which `?` converts it into.
 ///
 /// A report is not an `Error` itself: it is the end of a chain, not a link,
-/// and that is what lets it convert from every error. It dereferences to the
-/// error it holds, so `report.is::<T>()` and `report.downcast_ref::<T>()`
-/// work on a plain report.
-pub struct Report<E: ?Sized = dyn Error + Send + Sync> {
-    error: Box<E>,
-    // Views the error as a trait object. A sized error and `dyn Error + Send
-    // + Sync` become one in different ways, and a generic `E: ?Sized` in
-    // neither, so each constructor stores the view that fits its `E`, and
-    // the impls need no bound.
-    view: fn(&E) -> &(dyn Error + 'static),
-    // The report's own backtrace, when one was asked for and no error of the
-    // chain provides one. Boxed, to keep the `Result`s that carry a report
-    // small.
-    backtrace: Option<Box<Backtrace>>,
+/// and that is what lets it convert from every error. It converts into a
+/// `Box<dyn Error + Send + Sync>` (or `Box<dyn Error>`) that prints as the
+/// report does, for an interface that wants one. It dereferences to the
+/// error it holds, so `report.source()` is that error's source.
+///
+/// # Downcasting
+///
+/// [`is`](Report::is), [`downcast_ref`](Report::downcast_ref),
+/// [`downcast_mut`](Report::downcast_mut) and [`downcast`](Report::downcast)
+/// look for a value of the type asked for: the error the report was made
+/// from, under any number of context layers, and the messages of those
+/// layers, outermost first. Sources of the error itself are not searched:
+/// `report.chain()` walks them.
+///
+/// ```
+/// use quenix::{Context, Report};
+/// use std::io;
+///
+/// fn load() -> Result<String, Report> {
+///     let text = std::fs::read_to_string("/nonexistent/app.toml").context("cannot load")?;
+///     Ok(text)
+/// }
+///
+/// let report = load().unwrap_err();
+/// assert_eq!(report.downcast_ref::<io::Error>().unwrap().kind(), io::ErrorKind::NotFound);
+/// assert_eq!(report.downcast_ref::<&str>(), Some(&"cannot load"));
+/// let error: io::Error = report.downcast().unwrap();
+/// assert_eq!(error.kind(), io::ErrorKind::NotFound);
+/// ```
+///
+/// An error given to [`Report::boxed`] has lost its type: it is reached
+/// through the box, `report.get_ref().downcast_ref::<T>()`, and not through
+/// the layers above it.
+pub struct Report<E: ?Sized + Reportable = dyn Error + Send + Sync> {
+    inner: Box<Inner<E>>,
 }
 
-impl<E: Error + 'static> Report<E> {
-    /// A report of `error` and its sources.
-    #[must_use]
-    pub fn new(error: E) -> Self {
-        Report::from_box(Box::new(error), |error| error)
+struct Inner<E: ?Sized + Reportable> {
+    // Disabled when none was captured.
+    backtrace: Backtrace,
+    error: E::Slot,
+}
+
+mod sealed {
+    pub trait Sealed {}
+}
+
+/// The types a [`Report`] can hold: every error type that is `'static`, in
+/// a report that keeps the error's type, and `dyn Error + Send + Sync`, in
+/// a plain report.
+///
+/// It says how the report stores the error; it cannot be implemented
+/// outside this crate.
+pub trait Reportable: sealed::Sealed {
+    #[doc(hidden)]
+    type Slot;
+
+    #[doc(hidden)]
+    fn get(slot: &Self::Slot) -> &Self;
+
+    #[doc(hidden)]
+    fn get_mut(slot: &mut Self::Slot) -> &mut Self;
+
+    #[doc(hidden)]
+    fn as_error(&self) -> &(dyn Error + 'static);
+
+    #[doc(hidden)]
+    fn into_box(slot: Self::Slot) -> Box<Self>;
+
+    #[doc(hidden)]
+    fn find<T: 'static>(slot: &Self::Slot) -> Option<&T>;
+
+    #[doc(hidden)]
+    fn find_mut<T: 'static>(slot: &mut Self::Slot) -> Option<&mut T>;
+
+    #[doc(hidden)]
+    fn take<T: 'static>(slot: Self::Slot) -> Result<T, Self::Slot>;
+}
+
+impl<E: Error + 'static> sealed::Sealed for E {}
+
+impl<E: Error + 'static> Reportable for E {
+    type Slot = E;
+
+    #[inline]
+    fn get(slot: &E) -> &E {
+        slot
+    }
+
+    #[inline]
+    fn get_mut(slot: &mut E) -> &mut E {
+        slot
+    }
+
+    #[inline]
+    fn as_error(&self) -> &(dyn Error + 'static) {
+        self
+    }
+
+    #[inline]
+    fn into_box(slot: E) -> Box<E> {
+        Box::new(slot)
+    }
+
+    #[inline]
+    fn find<T: 'static>(slot: &E) -> Option<&T> {
+        (slot as &dyn Any).downcast_ref()
+    }
+
+    #[inline]
+    fn find_mut<T: 'static>(slot: &mut E) -> Option<&mut T> {
+        (slot as &mut dyn Any).downcast_mut()
+    }
+
+    #[inline]
+    fn take<T: 'static>(slot: E) -> Result<T, E> {
+        let mut slot = Some(slot);
+        let mut out = None::<T>;
+        if let Some(moved) = (&mut out as &mut dyn Any).downcast_mut::<Option<E>>() {
+            *moved = slot.take();
+        }
+        match (out, slot) {
+            (Some(value), _) => Ok(value),
+            (None, Some(error)) => Err(error),
+            // One of the two holds the error.
+            (None, None) => unreachable!(),
+        }
+    }
+}
+
+impl sealed::Sealed for dyn Error + Send + Sync {}
+
+impl Reportable for dyn Error + Send + Sync {
+    type Slot = Box<dyn Payload>;
+
+    #[inline]
+    fn get(slot: &Self::Slot) -> &Self {
+        slot.error()
+    }
+
+    #[inline]
+    fn get_mut(slot: &mut Self::Slot) -> &mut Self {
+        slot.error_mut()
+    }
+
+    #[inline]
+    fn as_error(&self) -> &(dyn Error + 'static) {
+        self
+    }
+
+    #[inline]
+    fn into_box(slot: Self::Slot) -> Box<Self> {
+        slot.into_error()
+    }
+
+    #[inline]
+    fn find<T: 'static>(slot: &Self::Slot) -> Option<&T> {
+        payload::find(&**slot)
+    }
+
+    #[inline]
+    fn find_mut<T: 'static>(slot: &mut Self::Slot) -> Option<&mut T> {
+        payload::find_mut(&mut **slot)
+    }
+
+    #[inline]
+    fn take<T: 'static>(slot: Self::Slot) -> Result<T, Self::Slot> {
+        payload::take(slot)
+    }
+}
+
+/// The conversions into a report that `?` and `From` make: an error into a
+/// plain report when it is `Send + Sync`, and an error that converts into
+/// `E` into a `Report<E>`.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be made into a plain `Report`",
+    label = "not an error that is `Send + Sync + 'static`",
+    note = "a plain `Report` holds errors that can cross threads; an error holding an `Rc`, a \
+            `RefCell` or a raw pointer is not one",
+    note = "return a `Report<{Self}>`, which keeps the error's type and asks neither, or convert \
+            the error into one that is `Send + Sync` first"
+)]
+pub trait IntoReport<E: ?Sized + Reportable> {
+    /// The report of this error.
+    fn into_report(self) -> Report<E>;
+}
+
+impl<T: Error + Send + Sync + 'static> IntoReport<dyn Error + Send + Sync> for T {
+    #[inline]
+    fn into_report(self) -> Report {
+        Report::from_payload(Box::new(self))
+    }
+}
+
+impl<T, E> IntoReport<E> for T
+where
+    T: Error + Into<E>,
+    E: Error + 'static,
+{
+    #[inline]
+    fn into_report(self) -> Report<E> {
+        Report::from_slot(self.into())
+    }
+}
+
+impl<T, E> From<T> for Report<E>
+where
+    T: Error + IntoReport<E>,
+    E: ?Sized + Reportable,
+{
+    /// The report of `error`: see [Conversions](Report#conversions).
+    #[inline]
+    fn from(error: T) -> Self {
+        error.into_report()
+    }
+}
+
+impl<E: Error + Send + Sync + 'static> From<Report<E>> for Report {
+    /// A plain report of the error of `report`, with its backtrace.
+    #[inline]
+    fn from(report: Report<E>) -> Self {
+        let Inner { backtrace, error } = *report.inner;
+        Report {
+            inner: Box::new(Inner {
+                backtrace,
+                error: Box::new(error),
+            }),
+        }
     }
 }
 
 impl Report {
+    /// A plain report of `error`. Where a `Report<E>` is wanted instead,
+    /// `Report::<E>::from(error)` makes one.
+    ///
+    /// ```
+    /// use quenix::Report;
+    ///
+    /// #[derive(Debug, quenix::Error)]
+    /// #[error("bad input")]
+    /// struct BadInput;
+    ///
+    /// fn check(input: &str) -> Result<(), Report> {
+    ///     if input.is_empty() {
+    ///         return Err(Report::new(BadInput));
+    ///     }
+    ///     Ok(())
+    /// }
+    ///
+    /// assert!(check("").unwrap_err().is::<BadInput>());
+    /// ```
+    #[must_use]
+    #[inline]
+    pub fn new<E: IntoReport<dyn Error + Send + Sync>>(error: E) -> Self {
+        error.into_report()
+    }
+
+    /// A plain report of `value`: an error that is `Send + Sync`, a
+    /// `Report<E>`, or a plain report, as `Report::from` gives it. Unlike
+    /// the `From` trait, this function makes a plain report whatever the
+    /// report around it, so `Report::from(error)` needs no annotation.
+    #[allow(clippy::should_implement_trait)]
+    #[must_use]
+    #[inline]
+    pub fn from<T>(value: T) -> Self
+    where
+        Report: From<T>,
+    {
+        From::from(value)
+    }
+
+    /// A plain report whose only error prints `message`: a `&str`, a
+    /// `String`, or any value that is `Display + Send + Sync`. The message
+    /// has no source, and downcasts to its own type.
+    ///
+    /// ```
+    /// use quenix::Report;
+    ///
+    /// let report = Report::msg(format!("port {} is reserved", 80));
+    /// assert_eq!(format!("{report:#}"), "port 80 is reserved");
+    /// assert_eq!(report.downcast_ref::<String>().unwrap(), "port 80 is reserved");
+    /// ```
+    #[must_use]
+    #[inline]
+    pub fn msg<M: Display + Send + Sync + 'static>(message: M) -> Self {
+        Report::from_payload(payload::layer(Box::new(message), None))
+    }
+
     /// A plain report of a boxed error, or of anything that converts into
     /// one: an error that is `Send + Sync`, a `String` or a `&str`.
     ///
@@ -342,235 +479,248 @@ impl Report {
     /// assert_eq!(run().unwrap_err().to_string(), "invalid digit found in string");
     /// ```
     #[must_use]
+    #[inline]
     pub fn boxed(error: impl Into<Box<dyn Error + Send + Sync>>) -> Self {
-        Report::from_box(error.into(), |error| error)
+        Report::from_payload(Box::new(Boxed(error.into())))
+    }
+
+    /// This report under a layer that prints `message`: the same error,
+    /// kept for downcasts, and the same backtrace.
+    #[inline]
+    fn wrap(self, message: Box<dyn Message>) -> Report {
+        let Inner { backtrace, error } = *self.inner;
+        Report {
+            inner: Box::new(Inner {
+                backtrace,
+                error: payload::layer(message, Some(error)),
+            }),
+        }
+    }
+
+    /// A report of `error` under a layer that prints `message`.
+    #[inline]
+    pub(crate) fn layered(message: Box<dyn Message>, error: Box<dyn Payload>) -> Report {
+        Report::from_payload(payload::layer(message, Some(error)))
+    }
+
+    #[inline]
+    fn from_payload(payload: Box<dyn Payload>) -> Report {
+        Report::from_slot(payload)
     }
 }
 
-impl<E: ?Sized> Report<E> {
-    fn from_box(error: Box<E>, view: fn(&E) -> &(dyn Error + 'static)) -> Self {
-        let backtrace = match provided_backtrace(chain(view(&error))) {
-            Some(_) => None,
-            None => capture_backtrace(),
-        };
+impl<E: ?Sized + Reportable> Report<E> {
+    #[inline]
+    fn from_slot(error: E::Slot) -> Self {
+        let backtrace = backtrace::capture(E::get(&error).as_error());
         Report {
-            error,
-            view,
-            backtrace,
+            inner: Box::new(Inner { backtrace, error }),
         }
+    }
+
+    #[inline]
+    fn head(&self) -> &(dyn Error + 'static) {
+        self.get_ref().as_error()
     }
 
     /// The reported error.
     #[inline]
     #[must_use]
     pub fn get_ref(&self) -> &E {
-        &self.error
+        E::get(&self.inner.error)
     }
 
-    /// The reported error, taken out of the report in its box.
+    /// The reported error, mutably.
     #[inline]
     #[must_use]
+    pub fn get_mut(&mut self) -> &mut E {
+        E::get_mut(&mut self.inner.error)
+    }
+
+    /// The reported error, taken out of the report in a box. The box of a
+    /// plain report holds the outermost error: the context layer, when
+    /// there is one.
+    #[must_use]
+    #[inline]
     pub fn into_boxed(self) -> Box<E> {
-        self.error
+        E::into_box(self.inner.error)
     }
 
     /// The reported error and its sources, in the order they are printed.
     #[inline]
     pub fn chain(&self) -> Chain<'_> {
-        chain(self.head())
+        chain::chain(self.head())
     }
 
     /// The last error of the chain: the one without a source, or the last
     /// before the chain loops back. The reported error itself when it has no
     /// source.
     #[must_use]
+    #[inline]
     pub fn root_cause(&self) -> &(dyn Error + 'static) {
-        self.chain().fold(self.head(), |_, error| error)
+        chain::root_cause(self.head())
     }
 
     /// The backtrace that the report prints, whose status is `Captured`
     /// when there is one: the one an error of the chain provides (nightly),
     /// or else the one captured when the report was made. See
     /// [Backtraces](Report#backtraces).
+    #[must_use]
+    #[inline]
     pub fn backtrace(&self) -> &Backtrace {
-        static DISABLED: Backtrace = Backtrace::disabled();
-        provided_backtrace(self.chain())
-            .or(self.backtrace.as_deref())
-            .unwrap_or(&DISABLED)
+        backtrace::of(self.head(), &self.inner.backtrace)
     }
 
-    fn head(&self) -> &(dyn Error + 'static) {
-        (self.view)(&self.error)
+    /// A plain report of this one under `context`: `context` prints as the
+    /// outermost message, and the report's error is its source. See
+    /// [`Context`](crate::Context).
+    #[must_use]
+    #[inline]
+    pub fn context<C>(self, context: C) -> Report
+    where
+        C: Display + Send + Sync + 'static,
+        Report: From<Self>,
+    {
+        Report::from(self).wrap(Box::new(context))
     }
 
-    /// The multi-line form, `{:?}`.
-    fn write_report(&self, f: &mut Formatter<'_>) -> fmt::Result {
-        let lines = lines(self.chain());
-        if let Some((head, causes)) = lines.split_first() {
-            f.write_str(head)?;
-            if let [cause] = causes {
-                f.write_str("\n\nCaused by:\n    ")?;
-                write_indented(f, cause, 4)?;
-            } else if !causes.is_empty() {
-                f.write_str("\n\nCaused by:")?;
-                let width = (causes.len() - 1).to_string().len();
-                for (index, cause) in causes.iter().enumerate() {
-                    write!(f, "\n    {index:>width$}: ")?;
-                    write_indented(f, cause, 4 + width + 2)?;
-                }
-            }
-        }
-        let backtrace = self.backtrace();
-        if backtrace.status() == BacktraceStatus::Captured {
-            if !lines.is_empty() {
-                f.write_str("\n\n")?;
-            }
-            let backtrace = backtrace.to_string();
-            write!(f, "Stack backtrace:\n{}", backtrace.trim_end())?;
-        }
-        Ok(())
+    /// Whether the report holds a value of type `T`: see
+    /// [Downcasting](Report#downcasting).
+    #[must_use]
+    #[inline]
+    pub fn is<T: 'static>(&self) -> bool {
+        E::find::<T>(&self.inner.error).is_some()
     }
 
-    /// The one-line form, `{:#}`.
-    fn write_one_line(&self, f: &mut Formatter<'_>) -> fmt::Result {
-        for (index, line) in lines(self.chain()).iter().enumerate() {
-            if index > 0 {
-                f.write_str(": ")?;
-            }
-            f.write_str(line)?;
-        }
-        Ok(())
+    /// The value of type `T` the report holds, if any: see
+    /// [Downcasting](Report#downcasting).
+    #[must_use]
+    #[inline]
+    pub fn downcast_ref<T: 'static>(&self) -> Option<&T> {
+        E::find(&self.inner.error)
+    }
+
+    /// The value of type `T` the report holds, if any, mutably: see
+    /// [Downcasting](Report#downcasting).
+    #[must_use]
+    #[inline]
+    pub fn downcast_mut<T: 'static>(&mut self) -> Option<&mut T> {
+        E::find_mut(&mut self.inner.error)
+    }
+
+    /// The value of type `T` the report holds, taken out of it; the report
+    /// itself when it holds none. See [Downcasting](Report#downcasting).
+    #[inline]
+    pub fn downcast<T: 'static>(self) -> Result<T, Self> {
+        let Inner { backtrace, error } = *self.inner;
+        E::take(error).map_err(|error| Report {
+            inner: Box::new(Inner { backtrace, error }),
+        })
     }
 }
 
-impl<E> Report<E> {
+impl<E: Error + 'static> Report<E> {
     /// The reported error, taken out of the report.
     #[inline]
     #[must_use]
     pub fn into_inner(self) -> E {
-        *self.error
+        self.inner.error
     }
 }
 
-impl<T, E> From<T> for Report<E>
-where
-    T: Error + Into<E>,
-    E: Error + 'static,
-{
-    /// A report of `error` converted into `E`.
-    fn from(error: T) -> Self {
-        Report::new(error.into())
-    }
-}
-
-// No overlap with the impl above: its `E` is sized, `dyn Error` is not.
-impl<T: Error + Send + Sync + 'static> From<T> for Report {
-    /// A plain report of `error`.
-    fn from(error: T) -> Self {
-        Report::boxed(error)
-    }
-}
-
-impl<E: ?Sized> Deref for Report<E> {
+impl<E: ?Sized + Reportable> Deref for Report<E> {
     type Target = E;
 
     #[inline]
     fn deref(&self) -> &E {
-        &self.error
+        self.get_ref()
     }
 }
 
-impl<E: ?Sized> Display for Report<E> {
+impl<E: ?Sized + Reportable> DerefMut for Report<E> {
+    #[inline]
+    fn deref_mut(&mut self) -> &mut E {
+        self.get_mut()
+    }
+}
+
+impl<E: ?Sized + Reportable> Display for Report<E> {
     /// `{}`: the outermost message; `{:#}`: the chain on one line.
+    #[inline]
     fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
         if f.alternate() {
-            self.write_one_line(f)
+            format::write_one_line(f, self.head())
         } else {
             Display::fmt(self.head(), f)
         }
     }
 }
 
-impl<E: ?Sized> Debug for Report<E> {
+impl<E: ?Sized + Reportable> Debug for Report<E> {
     /// `{:?}`: the multi-line report; `{:#?}`: the error's own `Debug`.
+    #[inline]
     fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
         if f.alternate() {
             Debug::fmt(self.head(), f)
         } else {
-            self.write_report(f)
+            format::write_report(f, self.head(), &self.inner.backtrace)
         }
     }
 }
 
-/// The printed line of each error in `chain`: its message without the
-/// repeat of its source's message. Errors with no text of their own get none.
-fn lines(chain: Chain<'_>) -> Vec<String> {
-    let mut messages = chain.map(ToString::to_string).peekable();
-    let mut lines = Vec::new();
-    while let Some(mut message) = messages.next() {
-        if let Some(source) = messages.peek() {
-            let own = without_source(&message, source).len();
-            message.truncate(own);
-        }
-        if !message.is_empty() {
-            lines.push(message);
-        }
-    }
-    lines
-}
+/// A report as an error, in the box that [`From<Report>`] for
+/// `Box<dyn Error>` gives: it prints as the report does, and its source is
+/// the reported error's.
+struct ReportError<E: ?Sized + Reportable>(Report<E>);
 
-/// `message` without a trailing copy of `source` and the colon before it;
-/// empty when `message` is nothing but that. A prefix of `message`.
-fn without_source<'m>(message: &'m str, source: &str) -> &'m str {
-    if source.is_empty() {
-        return message;
-    }
-    let Some(before) = message.strip_suffix(source) else {
-        return message;
-    };
-    if before.is_empty() {
-        return before;
-    }
-    match before.trim_end().strip_suffix(':') {
-        Some(own) => own.trim_end(),
-        None => message,
+impl<E: ?Sized + Reportable> Display for ReportError<E> {
+    #[inline]
+    fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+        Display::fmt(&self.0, f)
     }
 }
 
-/// Writes `text`, starting each line after the first with `indent` spaces
-/// (none on an empty line).
-fn write_indented(f: &mut Formatter<'_>, text: &str, indent: usize) -> fmt::Result {
-    let mut lines = text.split('\n');
-    f.write_str(lines.next().unwrap_or_default())?;
-    for line in lines {
-        if line.is_empty() {
-            f.write_str("\n")?;
-        } else {
-            write!(f, "\n{:indent$}{line}", "")?;
-        }
-    }
-    Ok(())
-}
-
-/// A backtrace of the current thread, when the environment asks for one.
-fn capture_backtrace() -> Option<Box<Backtrace>> {
-    let backtrace = Backtrace::capture();
-    match backtrace.status() {
-        BacktraceStatus::Disabled => None,
-        _ => Some(Box::new(backtrace)),
+impl<E: ?Sized + Reportable> Debug for ReportError<E> {
+    #[inline]
+    fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+        Debug::fmt(&self.0, f)
     }
 }
 
-/// The first backtrace that an error of `chain` provides, if it was captured.
-#[cfg(quenix_error_provide)]
-fn provided_backtrace(chain: Chain<'_>) -> Option<&Backtrace> {
-    chain
-        .filter_map(std::error::request_ref::<Backtrace>)
-        .find(|backtrace| backtrace.status() == BacktraceStatus::Captured)
+impl<E: ?Sized + Reportable> Error for ReportError<E> {
+    #[inline]
+    fn source(&self) -> Option<&(dyn Error + 'static)> {
+        self.0.head().source()
+    }
 }
 
-/// Errors provide nothing without `Error::provide`.
-#[cfg(not(quenix_error_provide))]
-fn provided_backtrace(_: Chain<'_>) -> Option<&Backtrace> {
-    None
+impl<E> From<Report<E>> for Box<dyn Error + Send + Sync + 'static>
+where
+    E: ?Sized + Reportable + 'static,
+    Report<E>: Send + Sync,
+{
+    /// The report as an error that prints as the report does: `{:?}` is
+    /// the multi-line form, for a `main` that returns such a box.
+    #[inline]
+    fn from(report: Report<E>) -> Self {
+        Box::new(ReportError(report))
+    }
+}
+
+impl<E> From<Report<E>> for Box<dyn Error + 'static>
+where
+    E: ?Sized + Reportable + 'static,
+{
+    /// The report as an error that prints as the report does.
+    #[inline]
+    fn from(report: Report<E>) -> Self {
+        Box::new(ReportError(report))
+    }
+}
+
+impl<E: ?Sized + Reportable> AsRef<dyn Error + 'static> for Report<E> {
+    #[inline]
+    fn as_ref(&self) -> &(dyn Error + 'static) {
+        self.head()
+    }
 }

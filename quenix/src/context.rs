@@ -1,0 +1,131 @@
+//! `.context(…)` and `.with_context(|| …)` on results and options.
+
+use crate::payload::Message;
+use crate::report::{Report, Reportable};
+use std::convert::Infallible;
+use std::error::Error;
+use std::fmt::Display;
+
+mod sealed {
+    pub trait Sealed {}
+}
+
+/// Adds a message to the error of a `Result`, or makes one from a `None`:
+/// `use quenix::Context;` once, then `.context(message)` or
+/// `.with_context(|| message)`.
+///
+/// The message becomes the outermost message of a plain [`Report`], and the
+/// error its source: `{:#}` prints `message: error: its cause`, and `{:?}`
+/// lists the error under `Caused by:`. Downcasting the report still reaches
+/// the error, under any number of layers, and each message. On a `None` the
+/// message is the report's only error.
+///
+/// ```
+/// use quenix::{Context, Report};
+///
+/// fn port(text: &str) -> Result<u16, Report> {
+///     let port = text
+///         .parse::<u16>()
+///         .with_context(|| format!("{text:?} is not a port"))?;
+///     let name = ["http", "https"]
+///         .get(usize::from(port == 443))
+///         .context("no such service")?;
+///     println!("{name}");
+///     Ok(port)
+/// }
+///
+/// let report = port("80x").unwrap_err();
+/// assert_eq!(format!("{report:#}"), r#""80x" is not a port: invalid digit found in string"#);
+/// assert!(report.is::<std::num::ParseIntError>());
+/// ```
+///
+/// It is implemented for `Result<T, E>` where `E` is an error that is
+/// `Send + Sync`, for `Result<T, Report<E>>` (the report keeps its
+/// backtrace), and for `Option<T>`. Context is a `Display` value that is
+/// `Send + Sync`: a `&str`, a `String` from `format!`, or a type of your
+/// own, which downcasts find by its type.
+pub trait Context<T, E>: sealed::Sealed {
+    /// The error of `self` under `context`, or `context` alone for a `None`.
+    fn context<C>(self, context: C) -> Result<T, Report>
+    where
+        C: Display + Send + Sync + 'static;
+
+    /// [`context`](Context::context), with the message made only when
+    /// there is an error.
+    fn with_context<C, F>(self, context: F) -> Result<T, Report>
+    where
+        C: Display + Send + Sync + 'static,
+        F: FnOnce() -> C;
+}
+
+/// The report of `error` under `context`.
+#[inline]
+fn layered<E: Error + Send + Sync + 'static>(error: E, context: Box<dyn Message>) -> Report {
+    Report::layered(context, Box::new(error))
+}
+
+impl<T, E: Error + Send + Sync + 'static> sealed::Sealed for Result<T, E> {}
+
+impl<T, E: Error + Send + Sync + 'static> Context<T, E> for Result<T, E> {
+    #[inline]
+    fn context<C>(self, context: C) -> Result<T, Report>
+    where
+        C: Display + Send + Sync + 'static,
+    {
+        self.map_err(|error| layered(error, Box::new(context)))
+    }
+
+    #[inline]
+    fn with_context<C, F>(self, context: F) -> Result<T, Report>
+    where
+        C: Display + Send + Sync + 'static,
+        F: FnOnce() -> C,
+    {
+        self.map_err(|error| layered(error, Box::new(context())))
+    }
+}
+
+impl<T, E: ?Sized + Reportable> sealed::Sealed for Result<T, Report<E>> where Report: From<Report<E>> {}
+
+impl<T, E: ?Sized + Reportable> Context<T, Report<E>> for Result<T, Report<E>>
+where
+    Report: From<Report<E>>,
+{
+    #[inline]
+    fn context<C>(self, context: C) -> Result<T, Report>
+    where
+        C: Display + Send + Sync + 'static,
+    {
+        self.map_err(|report| report.context(context))
+    }
+
+    #[inline]
+    fn with_context<C, F>(self, context: F) -> Result<T, Report>
+    where
+        C: Display + Send + Sync + 'static,
+        F: FnOnce() -> C,
+    {
+        self.map_err(|report| report.context(context()))
+    }
+}
+
+impl<T> sealed::Sealed for Option<T> {}
+
+impl<T> Context<T, Infallible> for Option<T> {
+    #[inline]
+    fn context<C>(self, context: C) -> Result<T, Report>
+    where
+        C: Display + Send + Sync + 'static,
+    {
+        self.ok_or_else(|| Report::msg(context))
+    }
+
+    #[inline]
+    fn with_context<C, F>(self, context: F) -> Result<T, Report>
+    where
+        C: Display + Send + Sync + 'static,
+        F: FnOnce() -> C,
+    {
+        self.ok_or_else(|| Report::msg(context()))
+    }
+}

@@ -1,0 +1,131 @@
+//! `report!`, `bail!` and `ensure!`.
+
+/// Makes a plain [`Report`](crate::Report): from a format string and its
+/// arguments, as `format!` takes them, or from a value.
+///
+/// ```
+/// use quenix::report;
+/// use std::io;
+///
+/// let port = 80;
+/// let report = report!("port {port} is reserved");
+/// assert_eq!(report.to_string(), "port 80 is reserved");
+/// assert_eq!(report!("port {} of {}", port, "web").to_string(), "port 80 of web");
+///
+/// // An error keeps its type and its sources; another value is a message.
+/// let report = report!(io::Error::other("disk full"));
+/// assert!(report.is::<io::Error>());
+/// let name = String::from("app.toml");
+/// assert_eq!(report!(name).to_string(), "app.toml");
+/// ```
+///
+/// A format string without arguments that names no variable makes a
+/// report whose message downcasts to `&'static str`; one with arguments, to
+/// `String`. A value that is an error (`Send + Sync`) or a report gives the
+/// report of it ([`Report::from`](crate::Report::from)); any other value
+/// that is `Display + Send + Sync` is the message, as with
+/// [`Report::msg`](crate::Report::msg).
+#[macro_export]
+macro_rules! report {
+    ($message:literal $(,)?) => {
+        $crate::__private::format_report(::core::format_args!($message))
+    };
+    ($value:expr $(,)?) => {
+        ({
+            use $crate::__private::{MessageKind as _, ValueKind as _};
+            match $value {
+                value => $crate::Report::from((&value).quenix_kind().report(value)),
+            }
+        })
+    };
+    ($format:expr, $($arguments:tt)*) => {
+        $crate::__private::format_report(::core::format_args!($format, $($arguments)*))
+    };
+}
+
+/// Returns early with an error: `return Err(report!(…))`.
+///
+/// With a format string, the error is a plain [`Report`](crate::Report) of
+/// the message, so the function returns `Result<_, Report>`. With a value
+/// that is an error, the error is what `?` would make of it: a plain
+/// report, or a `Report<E>` when the function returns one and the value
+/// converts into `E`.
+///
+/// ```
+/// use quenix::{bail, Report};
+///
+/// #[derive(Debug, quenix::Error)]
+/// #[error("port {0} is reserved")]
+/// struct Reserved(u16);
+///
+/// fn check(port: u16) -> Result<u16, Report> {
+///     if port == 0 {
+///         bail!("port {port} is not a port");
+///     }
+///     Ok(port)
+/// }
+///
+/// fn check_typed(port: u16) -> Result<u16, Report<Reserved>> {
+///     if port < 1024 {
+///         bail!(Reserved(port));
+///     }
+///     Ok(port)
+/// }
+///
+/// assert_eq!(check(0).unwrap_err().to_string(), "port 0 is not a port");
+/// assert_eq!(check_typed(80).unwrap_err().into_inner().0, 80);
+/// ```
+#[macro_export]
+macro_rules! bail {
+    ($message:literal $(,)?) => {
+        return ::core::result::Result::Err($crate::report!($message))
+    };
+    ($value:expr $(,)?) => {
+        return ::core::result::Result::Err({
+            use $crate::__private::{MessageKind as _, ValueKind as _};
+            match $value {
+                value => ::core::convert::From::from((&value).quenix_kind().report(value)),
+            }
+        })
+    };
+    ($format:expr, $($arguments:tt)*) => {
+        return ::core::result::Result::Err($crate::report!($format, $($arguments)*))
+    };
+}
+
+/// Returns early with an error unless a condition holds: `if !cond {
+/// bail!(…) }`.
+///
+/// Without a message, the error is a plain [`Report`](crate::Report) whose
+/// message names the condition: ``condition failed: `port > 0` ``. With
+/// one, it is what [`bail!`](crate::bail!) makes of it.
+///
+/// ```
+/// use quenix::{ensure, Report};
+///
+/// fn check(port: u16) -> Result<u16, Report> {
+///     ensure!(port > 0);
+///     ensure!(port >= 1024, "port {port} is reserved");
+///     Ok(port)
+/// }
+///
+/// assert_eq!(check(0).unwrap_err().to_string(), "condition failed: `port > 0`");
+/// assert_eq!(check(80).unwrap_err().to_string(), "port 80 is reserved");
+/// ```
+#[macro_export]
+macro_rules! ensure {
+    ($condition:expr $(,)?) => {
+        if !$condition {
+            return ::core::result::Result::Err($crate::Report::msg(::core::concat!(
+                "condition failed: `",
+                ::core::stringify!($condition),
+                "`"
+            )));
+        }
+    };
+    ($condition:expr, $($error:tt)+) => {
+        if !$condition {
+            $crate::bail!($($error)+);
+        }
+    };
+}
