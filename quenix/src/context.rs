@@ -85,7 +85,8 @@ impl<T, E: Error + Send + Sync + 'static> Context<T, E> for Result<T, E> {
     }
 }
 
-impl<T, E: ?Sized + Reportable> sealed::Sealed for Result<T, Report<E>> where Report: From<Report<E>> {}
+impl<T, E: ?Sized + Reportable> sealed::Sealed for Result<T, Report<E>> where Report: From<Report<E>>
+{}
 
 impl<T, E: ?Sized + Reportable> Context<T, Report<E>> for Result<T, Report<E>>
 where

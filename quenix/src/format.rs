@@ -298,8 +298,20 @@ mod tests {
 
     #[test]
     fn trimming_matches_trim_end() {
-        for text in ["", " ", "a \t", "a\u{3000}", "a\u{a0} \u{2029}", "\u{e9}", "a:\u{85}"] {
-            assert_eq!(super::trim_end(text.as_bytes()), text.trim_end().len(), "{text:?}");
+        for text in [
+            "",
+            " ",
+            "a \t",
+            "a\u{3000}",
+            "a\u{a0} \u{2029}",
+            "\u{e9}",
+            "a:\u{85}",
+        ] {
+            assert_eq!(
+                super::trim_end(text.as_bytes()),
+                text.trim_end().len(),
+                "{text:?}"
+            );
         }
     }
 }

@@ -186,7 +186,7 @@ pub(crate) fn find<T: 'static>(payload: &dyn Payload) -> Option<&T> {
             return Some(value);
         }
         let layer = any.downcast_ref::<Layer>()?;
-        if let Some(message) = layer.message.as_any().downcast_ref::<T>() {
+        if let Some(message) = (*layer.message).as_any().downcast_ref::<T>() {
             return Some(message);
         }
         payload = layer.source.as_deref()?;
@@ -200,8 +200,8 @@ pub(crate) fn find_mut<T: 'static>(payload: &mut dyn Payload) -> Option<&mut T> 
         return payload.as_any_mut().downcast_mut();
     }
     let layer = payload.as_any_mut().downcast_mut::<Layer>()?;
-    if layer.message.as_any().is::<T>() {
-        return layer.message.as_any_mut().downcast_mut();
+    if (*layer.message).as_any().is::<T>() {
+        return (*layer.message).as_any_mut().downcast_mut();
     }
     find_mut(layer.source.as_deref_mut()?)
 }
@@ -227,9 +227,7 @@ pub(crate) fn take<T: 'static>(payload: Box<dyn Payload>) -> Result<T, Box<dyn P
         if let Ok(message) = message.into_any().downcast::<T>() {
             return Ok(*message);
         }
-        let Some(source) = source else {
-            unreachable!()
-        };
+        let Some(source) = source else { unreachable!() };
         payload = source;
     }
 }

@@ -345,7 +345,8 @@ impl Reportable for dyn Error + Send + Sync {
 /// `E` into a `Report<E>`.
 #[diagnostic::on_unimplemented(
     message = "`{Self}` cannot be made into a plain `Report`",
-    label = "not an error that is `Send + Sync + 'static`",
+    label = "a plain `Report` takes an error that is `Send + Sync + 'static`: an error that is not \
+             `Send` fits a `Report<{Self}>`, and a boxed error `.map_err(Report::boxed)`",
     note = "a plain `Report` holds errors that can cross threads; an error holding an `Rc`, a \
             `RefCell` or a raw pointer is not one",
     note = "return a `Report<{Self}>`, which keeps the error's type and asks neither, or convert \
@@ -565,7 +566,6 @@ impl<E: ?Sized + Reportable> Report<E> {
     /// when there is one: the one an error of the chain provides (nightly),
     /// or else the one captured when the report was made. See
     /// [Backtraces](Report#backtraces).
-    #[must_use]
     #[inline]
     pub fn backtrace(&self) -> &Backtrace {
         backtrace::of(self.head(), &self.inner.backtrace)

@@ -3,7 +3,7 @@
 //! report, boxed errors, walking a chain from both ends, and the backtrace
 //! a report captures.
 
-use quenix::{chain, Error, Report};
+use quenix::{chain, Error, Report, Reportable};
 use std::backtrace::{Backtrace, BacktraceStatus};
 use std::error::Error as StdError;
 use std::fmt;
@@ -60,7 +60,7 @@ fn links(messages: &[&'static str], back_to: Option<usize>) -> &'static Link {
 
 /// The `{:?}` form of a report whose chain prints `chain`: the backtrace
 /// follows when the environment of this test run asks for one.
-fn with_backtrace<E: ?Sized>(report: &Report<E>, chain: &str) -> String {
+fn with_backtrace<E: ?Sized + Reportable>(report: &Report<E>, chain: &str) -> String {
     let backtrace = report.backtrace();
     if backtrace.status() != BacktraceStatus::Captured {
         return chain.to_string();

@@ -47,7 +47,7 @@ fn save(backtrace: Backtrace) -> Save {
 
 #[test]
 fn a_captured_backtrace_that_an_error_provides_is_the_reports() {
-    let report = Report::new(save(Backtrace::force_capture()));
+    let report = Report::<Save>::from(save(Backtrace::force_capture()));
     let provided = &report.get_ref().source.backtrace;
     assert!(std::ptr::eq(report.backtrace(), provided));
     let expected = format!(
@@ -58,7 +58,7 @@ fn a_captured_backtrace_that_an_error_provides_is_the_reports() {
     assert_eq!(format!("{report:#}"), "cannot save: disk full");
 
     // Found further down when the outer error does not pass the request on.
-    let report = Report::new(Opaque(save(Backtrace::force_capture())));
+    let report = Report::<Opaque>::from(Opaque(save(Backtrace::force_capture())));
     assert!(std::ptr::eq(
         report.backtrace(),
         &report.get_ref().0.source.backtrace
@@ -71,7 +71,7 @@ fn a_captured_backtrace_that_an_error_provides_is_the_reports() {
 #[test]
 fn a_provided_backtrace_that_was_not_captured_leaves_it_to_the_report() {
     // The report captures its own, as this test run's environment asks.
-    let report = Report::new(save(Backtrace::disabled()));
+    let report = Report::<Save>::from(save(Backtrace::disabled()));
     assert!(!std::ptr::eq(
         report.backtrace(),
         &report.get_ref().source.backtrace
