@@ -7,7 +7,8 @@
 //! the case's directory becomes `$DIR`, other paths into the repository
 //! `$QUENIX`, paths into the standard library's sources `$RUST` and into the
 //! library's own `$SRC` (both with their line numbers masked), and the
-//! `rustc --explain` hints are dropped.
+//! `rustc --explain` hints and the notes naming the file a long type name
+//! went to are dropped.
 //!
 //! On a mismatch the diff is printed and the output written to
 //! `<case>.stderr.actual`; `QUENIX_BLESS=1` writes `<case>.stderr` instead.
@@ -259,6 +260,9 @@ fn normalize(stderr: &str, case_dir: &Path, repo: &Path, src_dir: &Path) -> Stri
         if line.starts_with("For more information about this error, try `rustc --explain")
             || line.starts_with("Some errors have detailed explanations:")
             || line.starts_with("For more information about an error, try `rustc --explain")
+            // A long type's full name goes to a file named afresh each run.
+            || line.contains("= note: the full name for the type has been written to")
+            || line.contains("= note: consider using `--verbose` to print the full type name")
         {
             continue;
         }
