@@ -7,7 +7,16 @@ use std::error::Error;
 use std::fmt::Display;
 
 mod sealed {
+    use crate::payload::Message;
+    use crate::Report;
+
     pub trait Sealed {}
+
+    /// What context goes over: an error that is `Send + Sync`, or a report.
+    /// rustc names it where a result's error is neither.
+    pub trait SendSyncErrorOrReport {
+        fn wrap(self, message: Box<dyn Message>) -> Report;
+    }
 }
 
 /// Adds a message to the error of a `Result`, or makes one from a `None`:
@@ -58,21 +67,18 @@ pub trait Context<T, E>: sealed::Sealed {
         F: FnOnce() -> C;
 }
 
-/// The report of `error` under `context`.
-#[inline]
-fn layered<E: Error + Send + Sync + 'static>(error: E, context: Box<dyn Message>) -> Report {
-    Report::layered(context, Box::new(error))
-}
+impl<T, E: sealed::SendSyncErrorOrReport> sealed::Sealed for Result<T, E> {}
 
-impl<T, E: Error + Send + Sync + 'static> sealed::Sealed for Result<T, E> {}
-
-impl<T, E: Error + Send + Sync + 'static> Context<T, E> for Result<T, E> {
+// One impl for errors and reports alike, so that the error type of the
+// result need not be known to pick it: `text.parse().context(…)?` infers
+// what `parse` returns from where the value goes.
+impl<T, E: sealed::SendSyncErrorOrReport> Context<T, E> for Result<T, E> {
     #[inline]
     fn context<C>(self, context: C) -> Result<T, Report>
     where
         C: Display + Send + Sync + 'static,
     {
-        self.map_err(|error| layered(error, Box::new(context)))
+        self.map_err(|error| error.wrap(Box::new(context)))
     }
 
     #[inline]
@@ -81,32 +87,24 @@ impl<T, E: Error + Send + Sync + 'static> Context<T, E> for Result<T, E> {
         C: Display + Send + Sync + 'static,
         F: FnOnce() -> C,
     {
-        self.map_err(|error| layered(error, Box::new(context())))
+        self.map_err(|error| error.wrap(Box::new(context())))
     }
 }
 
-impl<T, E: ?Sized + Reportable> sealed::Sealed for Result<T, Report<E>> where Report: From<Report<E>>
-{}
+impl<E: Error + Send + Sync + 'static> sealed::SendSyncErrorOrReport for E {
+    #[inline]
+    fn wrap(self, message: Box<dyn Message>) -> Report {
+        Report::layered(message, Box::new(self))
+    }
+}
 
-impl<T, E: ?Sized + Reportable> Context<T, Report<E>> for Result<T, Report<E>>
+impl<E: ?Sized + Reportable> sealed::SendSyncErrorOrReport for Report<E>
 where
     Report: From<Report<E>>,
 {
     #[inline]
-    fn context<C>(self, context: C) -> Result<T, Report>
-    where
-        C: Display + Send + Sync + 'static,
-    {
-        self.map_err(|report| report.context(context))
-    }
-
-    #[inline]
-    fn with_context<C, F>(self, context: F) -> Result<T, Report>
-    where
-        C: Display + Send + Sync + 'static,
-        F: FnOnce() -> C,
-    {
-        self.map_err(|report| report.context(context()))
+    fn wrap(self, message: Box<dyn Message>) -> Report {
+        Report::from(self).wrap(message)
     }
 }
 

@@ -335,6 +335,108 @@
 //! converts into `AppError`. [`chain`] iterates over the errors of a chain,
 //! stopping at the first repeat of a chain that loops back.
 //!
+//! # Coming from anyhow or eyre
+//!
+//! A program written with either of them reads the same with quenix alone,
+//! which derives its library errors too:
+//!
+//! ```
+//! use quenix::{bail, ensure, report, Context, Report};
+//! use std::collections::HashMap;
+//!
+//! fn parse(text: &str) -> quenix::Result<HashMap<String, u16>> {
+//!     let mut ports = HashMap::new();
+//!     for (number, line) in text.lines().enumerate() {
+//!         let (name, port) = line
+//!             .split_once('=')
+//!             .with_context(|| format!("line {}: no `=`", number + 1))?;
+//!         let port: u16 = port
+//!             .trim()
+//!             .parse()
+//!             .with_context(|| format!("line {}: bad port {port:?}", number + 1))?;
+//!         ensure!(port != 0, "line {}: port 0", number + 1);
+//!         ports.insert(name.trim().to_string(), port);
+//!     }
+//!     if ports.is_empty() {
+//!         bail!("no ports");
+//!     }
+//!     Ok(ports)
+//! }
+//!
+//! fn run() -> Result<u16, Report> {
+//!     let ports = parse("web = 80\nmail = 25x").context("cannot read ports.conf")?;
+//!     ports.get("web").copied().ok_or_else(|| report!("no port for {}", "web"))
+//! }
+//!
+//! let report = run().unwrap_err();
+//! assert_eq!(
+//!     format!("{report:#}"),
+//!     r#"cannot read ports.conf: line 2: bad port " 25x": invalid digit found in string"#
+//! );
+//! assert!(report.is::<std::num::ParseIntError>());
+//! ```
+//!
+//! | anyhow / eyre | quenix |
+//! |---|---|
+//! | `anyhow::Result<T>`, `eyre::Result<T>` | [`quenix::Result<T>`](Result) (`Result<T, Report>`) |
+//! | `anyhow::Error`, `eyre::Report` | [`Report`]; [`Report<E>`](Report) also keeps the error's type |
+//! | `Error::new(e)`, `Report::new(e)` | [`Report::new(e)`](Report::new) |
+//! | `Error::from(e)`, `e.into()`, `?` | [`Report::from(e)`](Report::from), `e.into()`, `?` |
+//! | `Error::msg(m)`, `eyre!(m)` | [`Report::msg(m)`](Report::msg) |
+//! | `anyhow!(…)`, `eyre!(…)`, `format_err!(…)` | [`report!(…)`](report!): a format string, or an error or other value |
+//! | `bail!(…)`, `ensure!(cond, …)`, `ensure!(cond)` | [`bail!`], [`ensure!`]; without a message: ``condition failed: `cond` `` |
+//! | `use anyhow::Context`: `.context(m)`, `.with_context(\|\| m)` | `use quenix::Context`: the same, on `Result` and `Option` |
+//! | `use eyre::WrapErr`: `.wrap_err(m)`, `.wrap_err_with(\|\| m)`; `ContextCompat` on `Option` | `use quenix::Context`: `.context(m)`, `.with_context(\|\| m)` |
+//! | `error.context(m)`, `report.wrap_err(m)` | [`report.context(m)`](Report::context) |
+//! | `downcast::<T>()`, `downcast_ref`, `downcast_mut`, `is` | the same, through context layers to the error and each message ([Downcasting](Report#downcasting)) |
+//! | `chain()`, `root_cause()`, `backtrace()` | the same ([`Report::chain`], [`Report::root_cause`], [`Report::backtrace`]) |
+//! | `{}`, `{:#}`, `{:?}`, `{:#?}` | the same forms ([Forms](Report#forms)) |
+//! | `?` from the report into `Box<dyn Error + Send + Sync>` | the same; the box prints as the report |
+//! | `Error::from_boxed(b)`, `eyre!(b)` for a `Box<dyn Error + Send + Sync>` | [`Report::boxed(b)`](Report::boxed), `.map_err(Report::boxed)?` |
+//! | an error that is not `Send + Sync` | a [`Report<ThatError>`](Report), which `?` converts it into |
+//!
+//! Two habits need a word: `Report::from(e)` and `Report::new(e)` always
+//! make a plain report (write `Report::<E>::from(e)` for a typed one), and
+//! `bail!("…")` and `ensure!(cond)` with a message give a plain report, so
+//! in a function returning `Result<_, Report<E>>` they take a value that
+//! converts into `E`: `bail!(MyError::Full)`.
+//!
+//! ```
+//! use quenix::{bail, Error, Report};
+//!
+//! #[derive(Debug, Error)]
+//! pub enum QueueError {
+//!     #[error("the queue is full")]
+//!     Full,
+//! }
+//!
+//! fn push(len: usize) -> Result<(), Report<QueueError>> {
+//!     if len >= 8 {
+//!         bail!(QueueError::Full);
+//!     }
+//!     Ok(())
+//! }
+//!
+//! fn run() -> Result<(), Report> {
+//!     push(8)?; // a Report<QueueError> into a plain Report
+//!     Ok(())
+//! }
+//!
+//! assert!(matches!(push(9).unwrap_err().into_inner(), QueueError::Full));
+//! assert!(run().unwrap_err().is::<QueueError>());
+//! ```
+//!
+//! What quenix adds: the derive, so that library errors and the report
+//! come from one crate; text that a message repeats from its source
+//! printed once ([Repeated text](Report#repeated-text)); chains whose
+//! `source()` loops back walked and printed without hanging ([`chain`]);
+//! and `Report<E>`, a report that keeps its error's type. What it does not
+//! have: eyre's hooks (`set_hook`, custom handlers) and color-eyre's
+//! sections, suggestions and span traces; anyhow's `Ok(…)` helper and its
+//! `Error::context` on non-`'static` values; a report made from a boxed
+//! error does not reach the box's contents by downcasting through context
+//! layers (`report.get_ref().downcast_ref()` does, without layers).
+//!
 //! # Mistakes
 //!
 //! Every misuse of the attributes is a compile error at the attribute, field

@@ -488,7 +488,7 @@ impl Report {
     /// This report under a layer that prints `message`: the same error,
     /// kept for downcasts, and the same backtrace.
     #[inline]
-    fn wrap(self, message: Box<dyn Message>) -> Report {
+    pub(crate) fn wrap(self, message: Box<dyn Message>) -> Report {
         let Inner { backtrace, error } = *self.inner;
         Report {
             inner: Box::new(Inner {

@@ -87,8 +87,9 @@ fn context_on_results_and_options() {
         Ok(text)
     }
     fn parse(text: &str) -> quenix::Result<u16> {
-        let port = text
-            .parse::<u16>()
+        // The type `parse` returns comes from where the value goes.
+        let port: u16 = text
+            .parse()
             .with_context(|| format!("{text:?} is not a port"))?;
         Ok(port)
     }
