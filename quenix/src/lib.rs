@@ -332,8 +332,11 @@
 //!
 //! `?` converts every error that is `Send + Sync` into a plain `Report`;
 //! a `Report<AppError>` keeps the error's type and takes every error that
-//! converts into `AppError`. [`chain`] iterates over the errors of a chain,
-//! stopping at the first repeat of a chain that loops back.
+//! converts into `AppError`. [`Context`] adds a message over an error,
+//! [`bail!`], [`ensure!`] and [`report!`] make reports, and [`chain`]
+//! iterates over the errors of a chain, stopping at the first repeat of a
+//! chain that loops back. [Coming from anyhow or
+//! eyre](#coming-from-anyhow-or-eyre) maps their habits to quenix's.
 //!
 //! # Coming from anyhow or eyre
 //!
