@@ -528,6 +528,9 @@ pub use report::{IntoReport, Report, Reportable};
 /// `quenix::Result<T, E>` is `std::result::Result<T, E>`.
 pub type Result<T, E = Report> = std::result::Result<T, E>;
 
+#[doc(hidden)]
+pub use macros::support as __macros;
+
 // Support for the generated code; not a public interface.
 #[doc(hidden)]
 #[path = "private.rs"]

@@ -28,18 +28,18 @@
 #[macro_export]
 macro_rules! report {
     ($message:literal $(,)?) => {
-        $crate::__private::format_report(::core::format_args!($message))
+        $crate::__macros::format_report(::core::format_args!($message))
     };
     ($value:expr $(,)?) => {
         ({
-            use $crate::__private::{MessageKind as _, ValueKind as _};
+            use $crate::__macros::{MessageKind as _, ValueKind as _};
             match $value {
                 value => $crate::Report::from((&value).quenix_kind().report(value)),
             }
         })
     };
     ($format:expr, $($arguments:tt)*) => {
-        $crate::__private::format_report(::core::format_args!($format, $($arguments)*))
+        $crate::__macros::format_report(::core::format_args!($format, $($arguments)*))
     };
 }
 
@@ -82,7 +82,7 @@ macro_rules! bail {
     };
     ($value:expr $(,)?) => {
         return ::core::result::Result::Err({
-            use $crate::__private::{MessageKind as _, ValueKind as _};
+            use $crate::__macros::{MessageKind as _, ValueKind as _};
             match $value {
                 value => ::core::convert::From::from((&value).quenix_kind().report(value)),
             }
@@ -128,4 +128,65 @@ macro_rules! ensure {
             $crate::bail!($($error)+);
         }
     };
+}
+
+/// Support for the macros above; not a public interface.
+#[doc(hidden)]
+pub mod support {
+    use crate::{Report, Reportable};
+    use std::error::Error;
+    use std::fmt::Display;
+    /// `report!` with a format string: a message that needs no formatting
+    /// stays a `&'static str`, and costs no allocation of its own.
+    #[inline]
+    pub fn format_report(arguments: std::fmt::Arguments<'_>) -> Report {
+        match arguments.as_str() {
+            Some(message) => Report::msg(message),
+            None => Report::msg(std::fmt::format(arguments)),
+        }
+    }
+
+    /// What `report!(value)` and `bail!(value)` do with an error or a report:
+    /// hand it to a conversion (`Report::from`, or the `From` that `?` uses).
+    pub struct ReportValue;
+
+    /// What they do with any other `Display` value: make a message of it.
+    pub struct ReportMessage;
+
+    /// Picked for errors and reports: the method is found on `&value` without
+    /// autoref, before `MessageKind`'s, which needs one more reference.
+    pub trait ValueKind {
+        #[inline]
+        fn quenix_kind(&self) -> ReportValue {
+            ReportValue
+        }
+    }
+
+    impl<T: Error> ValueKind for T {}
+
+    impl<E: ?Sized + Reportable> ValueKind for Report<E> {}
+
+    /// Picked for every other value that is `Display + Send + Sync`.
+    pub trait MessageKind {
+        #[inline]
+        fn quenix_kind(&self) -> ReportMessage {
+            ReportMessage
+        }
+    }
+
+    impl<T: Display + Send + Sync + ?Sized + 'static> MessageKind for &T {}
+
+    impl ReportValue {
+        #[inline]
+        pub fn report<T>(self, value: T) -> T {
+            value
+        }
+    }
+
+    impl ReportMessage {
+        #[inline]
+        pub fn report<M: Display + Send + Sync + 'static>(self, message: M) -> Report {
+            Report::msg(message)
+        }
+    }
 }
