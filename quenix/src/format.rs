@@ -1,9 +1,10 @@
 //! The printed forms of a report's chain, shared by every report whatever
 //! the type of its error: these functions take the chain's head as a trait
-//! object, so that they are compiled once, here, rather than in each crate
-//! that prints a report. They are plain loops over bytes, for the same
-//! reason: each generic helper of the standard library they would call is
-//! compiled again here.
+//! object, so that a crate that prints reports has one copy of them. Like
+//! the rest of the report they are `#[inline]`, compiled in the crates that
+//! print reports and not in this one; and they are plain loops over bytes,
+//! so that they call few of the standard library's generic helpers, each of
+//! which would be compiled again there.
 
 use crate::backtrace;
 use crate::chain::{chain, Chain};

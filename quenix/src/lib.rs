@@ -512,6 +512,13 @@
 ///   `CXX` that accepts GCC-style flags may work, untested.
 pub use quenix_derive::Error;
 
+// Every function of the report is generic or `#[inline]`: it is compiled
+// in the crates that use it, not in this one. Built as a path or workspace
+// dependency, incrementally, a crate pays about as much again for each
+// codegen unit as for its code, and it has one for each module of its own
+// and each module of the standard library it instantiates something of:
+// compiled here, the printing code alone cost three times what the whole
+// crate now does.
 mod backtrace;
 mod chain;
 mod context;

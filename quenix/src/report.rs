@@ -2,7 +2,7 @@
 //!
 //! The generic code here is thin: it boxes, converts and downcasts, and
 //! hands the chain's head as a trait object to the printing and backtrace
-//! code, which is compiled once, in this crate.
+//! code, which is the same for every error type.
 
 use crate::backtrace;
 use crate::chain::{self, Chain};
