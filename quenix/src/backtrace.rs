@@ -36,8 +36,9 @@ pub(crate) fn write(f: &mut Formatter<'_>, backtrace: &Backtrace, after_text: bo
     }
     let mut text = String::new();
     let _ = fmt::write(&mut text, format_args!("{backtrace}"));
+    text.truncate(crate::format::trim_end(text.as_bytes()));
     f.write_str("Stack backtrace:\n")?;
-    f.write_str(text.trim_end())
+    f.write_str(&text)
 }
 
 /// The first backtrace that an error of the chain from `head` provides, if

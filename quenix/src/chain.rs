@@ -84,7 +84,8 @@ fn already_yielded(
     error: &(dyn Error + 'static),
 ) -> bool {
     let mut seen = head;
-    for _ in 0..yielded {
+    let mut left = yielded;
+    while left > 0 {
         if same_error(seen, error) {
             return true;
         }
@@ -92,6 +93,7 @@ fn already_yielded(
             Some(source) => seen = source,
             None => return false,
         }
+        left -= 1;
     }
     false
 }
@@ -186,11 +188,13 @@ impl DoubleEndedIterator for Chain<'_> {
         // The first `len` errors of the chain hold no repeat, so the one at
         // an index below `len` is that many sources away from the head.
         let mut error = self.head;
-        for _ in 0..len - self.back {
+        let mut steps = len - self.back;
+        while steps > 0 {
             match error.source() {
                 Some(source) => error = source,
                 None => break,
             }
+            steps -= 1;
         }
         Some(error)
     }

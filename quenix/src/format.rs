@@ -140,7 +140,11 @@ impl<'a> Lines<'a> {
                 break own;
             }
         };
-        self.messages[self.current].get(..own)
+        // The line is the error's own text; the rest of its message is not
+        // needed again.
+        let message = &mut self.messages[self.current];
+        message.truncate(own);
+        Some(message)
     }
 }
 
@@ -184,7 +188,7 @@ const WIDE_SPACES: [&str; 19] = [
 
 /// The length of `text` (UTF-8) without its trailing whitespace.
 #[inline]
-fn trim_end(text: &[u8]) -> usize {
+pub(crate) fn trim_end(text: &[u8]) -> usize {
     let mut end = text.len();
     'trim: while end > 0 {
         let last = text[end - 1];
@@ -193,12 +197,14 @@ fn trim_end(text: &[u8]) -> usize {
             continue;
         }
         if last >= 0x80 {
-            for space in WIDE_SPACES {
-                let space = space.as_bytes();
+            let mut index = 0;
+            while index < WIDE_SPACES.len() {
+                let space = WIDE_SPACES[index].as_bytes();
                 if end >= space.len() && text[end - space.len()..end] == *space {
                     end -= space.len();
                     continue 'trim;
                 }
+                index += 1;
             }
         }
         break;
@@ -265,7 +271,10 @@ fn write_number(f: &mut Formatter<'_>, n: usize, width: usize) -> fmt::Result {
         }
     }
     // Only ASCII digits were written.
-    f.write_str(std::str::from_utf8(&text[at..]).unwrap_or_default())
+    match std::str::from_utf8(&text[at..]) {
+        Ok(digits) => f.write_str(digits),
+        Err(_) => Ok(()),
+    }
 }
 
 #[inline]
@@ -275,7 +284,10 @@ fn write_spaces(f: &mut Formatter<'_>, mut count: usize) -> fmt::Result {
         f.write_str(SPACES)?;
         count -= SPACES.len();
     }
-    f.write_str(SPACES.get(..count).unwrap_or_default())
+    match SPACES.get(..count) {
+        Some(spaces) => f.write_str(spaces),
+        None => Ok(()),
+    }
 }
 
 #[cfg(test)]
