@@ -33,19 +33,22 @@ mod sealed {
 /// use quenix::{Context, Report};
 ///
 /// fn port(text: &str) -> Result<u16, Report> {
-///     let port = text
-///         .parse::<u16>()
-///         .with_context(|| format!("{text:?} is not a port"))?;
-///     let name = ["http", "https"]
-///         .get(usize::from(port == 443))
-///         .context("no such service")?;
-///     println!("{name}");
+///     let port: u16 = text.parse().with_context(|| format!("{text:?} is not a port"))?;
 ///     Ok(port)
 /// }
 ///
-/// let report = port("80x").unwrap_err();
-/// assert_eq!(format!("{report:#}"), r#""80x" is not a port: invalid digit found in string"#);
+/// fn first_port(ports: &[&str]) -> Result<u16, Report> {
+///     let first = ports.first().context("no port given")?;
+///     port(first).context("cannot read the first port")
+/// }
+///
+/// let report = first_port(&["80x"]).unwrap_err();
+/// assert_eq!(
+///     format!("{report:#}"),
+///     r#"cannot read the first port: "80x" is not a port: invalid digit found in string"#
+/// );
 /// assert!(report.is::<std::num::ParseIntError>());
+/// assert_eq!(first_port(&[]).unwrap_err().to_string(), "no port given");
 /// ```
 ///
 /// It is implemented for `Result<T, E>` where `E` is an error that is
