@@ -5,6 +5,8 @@
     quenix       #[derive(Debug, Error)] from this repository's `quenix` crate
     snafu        #[derive(Debug, Snafu)] with #[snafu(display(...))]   (snafu 0.7)
     derive_more  #[derive(Debug, Display, Error, From)]                 (derive_more 0.99)
+    nothing      the hand-written impls, and #[derive(Debug, nothing::Error)] from a
+                 derive that generates nothing (graph.py writes its crates)
 
 (`expanded`, quenix's output written out as source, is made from the quenix
 crate by expand.py.)
@@ -23,6 +25,8 @@ from model import LEAVES, Model
 
 FLAVOURS = ("handwritten", "quenix", "snafu", "derive_more")
 PEERS = ("derive_more", "snafu")
+# Flavours that depend on a crate of this machine by path, named as the flavour.
+BY_PATH = ("quenix", "nothing")
 CRATE = "bench_errors"
 
 # The peer versions the crates ask for: those Debian packages, and the ones
@@ -519,8 +523,17 @@ class DeriveMore(Renderer):
         return ["leaf_msg.clone()", "leaf_msg.clone()"]
 
 
+class Nothing(Handwritten):
+    """The hand-written impls, with a derive that adds nothing to them."""
+
+    def item_text(self, item):
+        out = super().item_text(item)
+        assert out[0] == "#[derive(Debug)]"
+        return ["#[derive(Debug, nothing::Error)]"] + out[1:]
+
+
 RENDERERS = {"handwritten": Handwritten, "quenix": Quenix, "snafu": Snafu,
-             "derive_more": DeriveMore}
+             "derive_more": DeriveMore, "nothing": Nothing}
 
 
 # ---------------------------------------------------------------------------
@@ -719,12 +732,16 @@ def write(path, text):
         fh.write(text)
 
 
-def write_crate(model, flavour, out, quenix_dir=None):
-    """Write the flavour's crate to `out`; the quenix flavour needs the quenix crate's directory."""
+def write_crate(model, flavour, out, dependency_dir=None):
+    """Write the flavour's crate to `out`.
+
+    The quenix and nothing flavours need the directory of the crate they
+    depend on (the quenix crate; the do-nothing runtime).
+    """
     out = os.path.abspath(out)
-    if flavour == "quenix":
-        rel = os.path.relpath(os.path.abspath(quenix_dir), out)
-        dependency = "quenix = { path = %s }" % rlit(rel)
+    if flavour in BY_PATH:
+        rel = os.path.relpath(os.path.abspath(dependency_dir), out)
+        dependency = "%s = { path = %s }" % (flavour, rlit(rel))
     else:
         dependency = PEER_REQUIREMENTS.get(flavour, "")
     write(os.path.join(out, "Cargo.toml"), cargo_toml(dependency))

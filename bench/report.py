@@ -2,13 +2,15 @@
 
     python3 bench/report.py RESULTS.json [--svg FILE] [--update-readme FILE]
 
-renders a saved run again (bench.py writes RESULTS.json into its work folder)
-without measuring anything.
+renders a saved run again (bench.py writes RESULTS.json into its work folder,
+and the graph case's into graph/ there) without measuring anything.
 
 A ratio is taken within one pass over the flavours: each measurement against
 the hand-written flavour's measurement of the same step in the same pass,
 and the median of those ratios is reported. Passes rotate the order of the
-flavours, so slow drifts of a shared machine fall on all of them alike.
+flavours, so slow drifts of a shared machine fall on all of them alike. The
+graph case pairs the same way: a flavour beside serde against the base built
+in the same pass and setting, a flavour alone against the do-nothing chain.
 """
 
 import argparse
@@ -23,6 +25,10 @@ METRICS = {"wall": "wall seconds", "cpu": "CPU seconds (user and system)"}
 README_BEGIN = ("<!-- bench:begin: written by bench/bench.py --update-readme; "
                 "edit the prose outside -->")
 README_END = "<!-- bench:end -->"
+GRAPH_BEGIN = ("<!-- bench-graph:begin: written by bench/bench.py --update-readme; "
+               "edit the prose outside -->")
+GRAPH_END = "<!-- bench-graph:end -->"
+NOTHING = "nothing"  # the graph case's reference alone
 CHART_PATH = "bench/result.svg"  # the chart as the README links it, from the repository root
 
 
@@ -32,6 +38,8 @@ def label(flavour, meta):
         return "hand-written impls"
     if flavour == "expanded":
         return "expanded (quenix's output as source)"
+    if flavour == NOTHING:
+        return "do-nothing chain"
     if flavour in peers:
         return "%s %s" % (flavour, peers[flavour])
     return flavour
@@ -116,13 +124,13 @@ def markdown(results):
     return "\n".join(out).rstrip("\n") + "\n"
 
 
-def update_readme(path, block):
+def update_readme(path, block, begin_mark=README_BEGIN, end_mark=README_END):
     with open(path) as fh:
         text = fh.read()
-    begin, end = text.find(README_BEGIN), text.find(README_END)
+    begin, end = text.find(begin_mark), text.find(end_mark)
     if begin < 0 or end < begin:
-        raise ValueError("%s has no %s … %s block" % (path, README_BEGIN, README_END))
-    text = text[:begin + len(README_BEGIN)] + "\n" + block + text[end:]
+        raise ValueError("%s has no %s … %s block" % (path, begin_mark, end_mark))
+    text = text[:begin + len(begin_mark)] + "\n" + block + text[end:]
     with open(path, "w") as fh:
         fh.write(text)
 
@@ -222,8 +230,116 @@ def text(x, y, words, size=12, weight=None, fill="#000000"):
         x, y, size, fill, extra, escape(words))
 
 
+# ---------------------------------------------------------------------------
+# The graph case: one type beside serde's derive, and alone
+# ---------------------------------------------------------------------------
+
+def graph_summary(results):
+    """{(case, flavour, cores): {"cpu": s, "wall": s, "cpu_ratio": r, "wall_ratio": r}}.
+
+    Beside serde, a flavour's seconds are the median of its differences from
+    the base built in the same pass and setting (the base's are its own). Alone,
+    they are the flavour's own, with the median ratio to the do-nothing chain's.
+    """
+    ok = [r for r in results["rows"] if r["ok"]]
+    by = {(r["case"], r["flavour"], r["cores"], r["run"]): r for r in ok}
+    cells = {}
+    for case, flavour, cores in {(r["case"], r["flavour"], r["cores"]) for r in ok}:
+        rows = [r for r in ok if (r["case"], r["flavour"], r["cores"]) == (case, flavour, cores)]
+        base = [by.get(("serde", "base", cores, r["run"])) for r in rows]
+        nothing = [by.get(("alone", NOTHING, cores, r["run"])) for r in rows]
+        cell = {}
+        for metric in METRICS:
+            if case == "serde" and flavour != "base":
+                values = [r[metric] - b[metric] for r, b in zip(rows, base) if b]
+            else:
+                values = [r[metric] for r in rows]
+            ratios = [r[metric] / n[metric] for r, n in zip(rows, nothing)
+                      if case == "alone" and flavour != NOTHING and n and n[metric] > 0]
+            if values:
+                cell[metric] = statistics.median(values)
+                cell[metric + "_ratio"] = statistics.median(ratios) if ratios else None
+        if cell:
+            cells[(case, flavour, cores)] = cell
+    return cells
+
+
+def graph_caption(meta):
+    runs = "the median of %d runs" % meta["runs"] if meta["runs"] > 1 else "one run"
+    parts = ["One error type (%s, the crate case's first) in a cold `cargo build`; %s, in one "
+             "run of `%s` on %s." % (meta["model"], runs, meta["command"], meta["date"])]
+    pinned = ["%d cores (CPUs %s, `--jobs %d`)" % (s["cores"], ", ".join(map(str, s["cpus"])),
+                                                    s["cores"])
+              for s in meta["settings"] if s["cores"]]
+    jobs = "%s jobs" % meta["jobs"] if meta.get("jobs") else "cargo's default jobs"
+    parts.append("Machine: %s cores (%s), %s GiB; every crate built on all cores with %s%s." % (
+        meta["cores"], meta["cpu"], meta["memory_gib"], jobs,
+        "".join(" and pinned to " + p for p in pinned)))
+    compilers = [meta["rustc"]] + (["%s for quenix's core" % meta["cxx"]] if meta.get("cxx") else [])
+    parts.append("Compilers: %s." % "; ".join(compilers))
+    crates = []
+    if meta.get("serde"):
+        crates.append("serde %s with its derive (syn %s)" % (meta["serde"].get("serde", "?"),
+                                                             meta["serde"].get("syn", "?")))
+    crates += ["%s %s" % kv for kv in sorted(meta.get("peers", {}).items())]
+    if crates:
+        parts.append("Crates: %s, from %s." % (", ".join(crates), meta["peer_source"]))
+    for note in meta.get("skipped", []):
+        parts.append("Not measured: %s." % note)
+    return " ".join(parts)
+
+
+def graph_markdown(results):
+    """The README's graph block: the caption, the table beside serde and the table alone."""
+    cells = graph_summary(results)
+    meta = results["meta"]
+    settings = [s["cores"] for s in meta["settings"]]
+    head = []
+    for cores in settings:
+        where = "%s cores" % (cores or meta["cores"])
+        head += ["CPU, %s" % where, "wall, %s" % where]
+    head_rows = ["| | " + " | ".join(head) + " |", "|---|" + "---|" * len(head)]
+
+    def row(name, cell_of, text_of):
+        values = []
+        for cores in settings:
+            cell = cell_of(cores)
+            values += [text_of(cell, m) if cell and m in cell else "-" for m in ("cpu", "wall")]
+        return "| %s | %s |" % (name, " | ".join(values))
+
+    out = [graph_caption(meta), ""]
+    if any(k[0] == "serde" for k in cells):
+        out += ["Beside serde's derive: a cold build of a crate with one struct deriving "
+                "`serde::Serialize` (the base), and what the error type adds to it, the median of "
+                "the differences within a pass (seconds):", ""] + head_rows
+        out.append(row("the base: serde's derive", lambda c: cells.get(("serde", "base", c)),
+                       lambda cell, m: "%.2f" % cell[m]))
+        for flavour in results["flavours"]:
+            out.append(row(label(flavour, meta), lambda c: cells.get(("serde", flavour, c)),
+                           lambda cell, m: "%+.2f" % cell[m]))
+        out.append("")
+    out += ["Alone: the one-type crate's cold build (seconds), and the ratio to the do-nothing "
+            "chain's: an empty proc-macro crate with an empty build script, under an empty "
+            "runtime crate with an empty build script, over the hand-written impls:", ""]
+    out += head_rows
+    for flavour in results["flavours"]:
+        out.append(row(label(flavour, meta), lambda c: cells.get(("alone", flavour, c)),
+                       lambda cell, m: "%.2f" % cell[m] if cell[m + "_ratio"] is None
+                       else "%.2f (%.2f×)" % (cell[m], cell[m + "_ratio"])))
+    failed = sorted({"%s %s (%s cores)" % (r["flavour"], r["case"], r["cores"] or "all")
+                     for r in results["rows"] if not r["ok"]})
+    if failed:
+        out += ["", "Failed builds, left out of the medians: %s." % ", ".join(failed)]
+    return "\n".join(out).rstrip("\n") + "\n"
+
+
 def write_outputs(results, svg_path=None, readme=None):
-    """Write the chart and the README block; return the Markdown block."""
+    """Write the chart (of the crate case) and the README block; return the Markdown block."""
+    if results["meta"].get("case") == "graph":
+        block = graph_markdown(results)
+        if readme:
+            update_readme(readme, block, GRAPH_BEGIN, GRAPH_END)
+        return block
     block = markdown(results)
     if svg_path:
         with open(svg_path, "w") as fh:

@@ -14,6 +14,7 @@ import xml.dom.minidom
 
 import expand
 import flavours
+import graph
 import report
 from model import Model
 
@@ -29,6 +30,27 @@ class CrateTest(unittest.TestCase):
                    for f in flavours.FLAVOURS}
         self.assertEqual(digests, {"handwritten": "625a5b5a35f96011", "quenix": "fba1a273025f77d0",
                                    "snafu": "42f0c5c0249d5f73", "derive_more": "855996765b53e09f"})
+
+    def test_the_graph_case_crates(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            nothing = graph.write_nothing_chain(tmp)
+            alone = graph.write_alone(tmp, "nothing", None, nothing)
+            with open(os.path.join(alone, "Cargo.toml")) as fh:
+                self.assertIn('nothing = { path = "../nothing-chain/nothing" }', fh.read())
+            graph.add_serde(alone)
+            with open(os.path.join(alone, "Cargo.toml")) as fh:
+                toml = fh.read()
+            with open(os.path.join(alone, "src", "lib.rs")) as fh:
+                lib = fh.read()
+        self.assertIn("[dependencies]\n" + graph.SERDE_REQUIREMENT + "\nnothing = ", toml)
+        self.assertTrue(lib.endswith(graph.SERDE_ITEM))
+        # the do-nothing chain's crate compiles the very impls the hand-written one does
+        nothing, hand = (flavours.lib_text(graph.model(), f).splitlines()
+                         for f in ("nothing", "handwritten"))
+        self.assertEqual(len(nothing), len(hand))
+        changed = {(a.strip(), b.strip()) for a, b in zip(nothing, hand)
+                   if a != b and not a.startswith("//!")}
+        self.assertEqual(changed, {("#[derive(Debug, nothing::Error)]", "#[derive(Debug)]")})
 
     def test_the_quenix_crate_depends_on_the_repository_by_relative_path(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -129,21 +151,81 @@ class ReportTest(unittest.TestCase):
         self.assertIn(">3.00×<", chart)
         self.assertEqual(chart.count("not measured"), 4)  # check-incr, wall and CPU
 
-    def test_the_readme_block_is_replaced_and_the_prose_kept(self):
+    def test_the_readme_blocks_are_replaced_and_the_prose_kept(self):
         with tempfile.TemporaryDirectory() as tmp:
             path = os.path.join(tmp, "README.md")
             with open(path, "w") as fh:
                 fh.write("before\n%s\nold figures\n%s\nafter\n" % (report.README_BEGIN,
                                                                    report.README_END))
+                fh.write("%s\nold graph\n%s\n" % (report.GRAPH_BEGIN, report.GRAPH_END))
             report.update_readme(path, "new figures\n")
             report.update_readme(path, "new figures\n")
+            report.update_readme(path, "new graph\n", report.GRAPH_BEGIN, report.GRAPH_END)
             with open(path) as fh:
-                self.assertEqual(fh.read(), "before\n%s\nnew figures\n%s\nafter\n"
-                                 % (report.README_BEGIN, report.README_END))
+                self.assertEqual(fh.read(), "before\n%s\nnew figures\n%s\nafter\n%s\nnew graph\n%s\n"
+                                 % (report.README_BEGIN, report.README_END, report.GRAPH_BEGIN,
+                                    report.GRAPH_END))
             with open(path, "w") as fh:
                 fh.write("no block\n")
             with self.assertRaises(ValueError):
                 report.update_readme(path, "x\n")
+
+
+def graph_results(rows, flavours_=("handwritten", "nothing", "quenix")):
+    meta = {"case": "graph", "model": "an enum of 11 variants", "runs": 2,
+            "command": "python3 bench/bench.py --cases graph", "date": "2026-01-01", "cores": 8,
+            "cpu": "CPU", "memory_gib": 8, "jobs": None, "rustc": "rustc 1.95.0", "cxx": None,
+            "peers": {}, "peer_source": "/registry", "serde": {"serde": "1.0.152", "syn": "1.0.107"},
+            "settings": [{"cores": None, "cpus": None}, {"cores": 2, "cpus": [0, 1]}],
+            "skipped": ["snafu (unresolvable)"]}
+    return {"meta": meta, "flavours": list(flavours_), "rows": [
+        {"case": case, "flavour": f, "cores": c, "run": r, "wall": w, "cpu": cpu, "ok": ok}
+        for case, f, c, r, w, cpu, ok in rows]}
+
+
+class GraphReportTest(unittest.TestCase):
+    # Pass 2 is slower on the whole machine: the differences from the base of
+    # the same pass and setting, and the ratios to the do-nothing chain of the
+    # same pass, are what count.
+    ROWS = [("serde", "base", None, 1, 3.0, 10.0, True),
+            ("serde", "quenix", None, 1, 3.5, 12.0, True),
+            ("serde", "base", None, 2, 6.0, 20.0, True),
+            ("serde", "quenix", None, 2, 6.5, 23.0, True),
+            ("serde", "quenix", None, 3, 1.0, 1.0, True),  # no base in pass 3: unpaired
+            ("serde", "base", 2, 1, 5.0, 9.0, True),
+            ("serde", "quenix", 2, 1, 5.0, 9.0, False),  # failed: left out
+            ("alone", "nothing", None, 1, 0.2, 0.5, True),
+            ("alone", "quenix", None, 1, 1.0, 2.0, True),
+            ("alone", "nothing", None, 2, 0.4, 1.0, True),
+            ("alone", "quenix", None, 2, 1.6, 3.0, True)]
+
+    def test_marginals_pair_with_the_base_and_ratios_with_the_do_nothing_chain(self):
+        cells = report.graph_summary(graph_results(self.ROWS))
+        beside = cells[("serde", "quenix", None)]
+        self.assertEqual((beside["cpu"], beside["wall"], beside["cpu_ratio"]), (2.5, 0.5, None))
+        self.assertEqual(cells[("serde", "base", None)]["cpu"], 15.0)
+        self.assertNotIn(("serde", "quenix", 2), cells)
+        alone = cells[("alone", "quenix", None)]
+        self.assertEqual((alone["cpu"], alone["cpu_ratio"]), (2.5, 3.5))
+        self.assertEqual((alone["wall"], alone["wall_ratio"]), (1.3, 4.5))
+        self.assertIsNone(cells[("alone", "nothing", None)]["cpu_ratio"])
+
+    def test_the_block_has_a_column_per_setting_and_says_what_is_missing(self):
+        block = report.graph_markdown(graph_results(self.ROWS))
+        self.assertIn("| | CPU, 8 cores | wall, 8 cores | CPU, 2 cores | wall, 2 cores |", block)
+        self.assertIn("| the base: serde's derive | 15.00 | 4.50 | 9.00 | 5.00 |", block)
+        self.assertIn("| quenix | +2.50 | +0.50 | - | - |", block)
+        self.assertIn("| quenix | 2.50 (3.50×) | 1.30 (4.50×) | - | - |", block)
+        self.assertIn("| do-nothing chain | 0.75 | 0.30 | - | - |", block)
+        self.assertIn("pinned to 2 cores (CPUs 0, 1, `--jobs 2`)", block)
+        self.assertIn("serde 1.0.152 with its derive (syn 1.0.107)", block)
+        self.assertIn("Not measured: snafu (unresolvable).", block)
+        self.assertIn("Failed builds, left out of the medians: quenix serde (2 cores).", block)
+        # without serde, the table beside it is left out
+        alone_only = report.graph_markdown(graph_results(
+            [r for r in self.ROWS if r[0] == "alone"]))
+        self.assertNotIn("Beside serde", alone_only)
+        self.assertIn("| quenix | 2.50 (3.50×)", alone_only)
 
 
 if __name__ == "__main__":
