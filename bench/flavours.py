@@ -711,6 +711,13 @@ def cargo_toml(dependency):
         "",
         "# a crate of its own, never a member of an enclosing workspace",
         "[workspace]",
+        "",
+        "# Dependencies by path (quenix's crates, the do-nothing chain) built as cargo builds",
+        "# those from a registry, the peers among them: not incrementally.",
+        '[profile.dev.package."*"]',
+        "incremental = false",
+        "[profile.dev.build-override]",
+        "incremental = false",
         ""])
 
 

@@ -52,12 +52,16 @@ class CrateTest(unittest.TestCase):
                    if a != b and not a.startswith("//!")}
         self.assertEqual(changed, {("#[derive(Debug, nothing::Error)]", "#[derive(Debug)]")})
 
-    def test_the_quenix_crate_depends_on_the_repository_by_relative_path(self):
+    def test_the_quenix_crate_depends_on_the_repository_as_on_a_registry_crate(self):
         with tempfile.TemporaryDirectory() as tmp:
             out = os.path.join(tmp, "q")
             flavours.write_crate(Model(3), "quenix", out, os.path.join(tmp, "repo", "quenix"))
             with open(os.path.join(out, "Cargo.toml")) as fh:
-                self.assertIn('quenix = { path = "../repo/quenix" }', fh.read())
+                toml = fh.read()
+        self.assertIn('quenix = { path = "../repo/quenix" }', toml)
+        # built as from a registry, as the peers are: not incrementally
+        self.assertIn('[profile.dev.package."*"]\nincremental = false\n'
+                      '[profile.dev.build-override]\nincremental = false\n', toml)
 
 
 PRINTED = '''#![feature(prelude_import)]
