@@ -29,13 +29,13 @@ Token tuple_binding(Arena& arena, std::uint32_t index, Span span) {
 
 Token member_binding(Arena& arena, const Member& member) {
   if (is_named(member)) return member;
-  return tuple_binding(arena, member.aux, member.span);
+  return tuple_binding(arena, member.integer_value(), member.span);
 }
 
 bool same_member(const Member& a, const Member& b) {
   if (is_named(a) != is_named(b)) return false;
   if (is_named(a)) return same_ident(a, b);
-  return a.aux == b.aux;
+  return a.integer_value() == b.integer_value();
 }
 
 bool Input::from_syn(syntax::Tree& tree, const syntax::DeriveInput& node, Input* out) {

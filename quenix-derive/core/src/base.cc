@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 
+#include "quenix/error.h"
+
 namespace quenix {
+
+void check_failed(const char* what) { throw InternalError{what}; }
 
 Arena::~Arena() {
   while (chunk_ != nullptr) {

@@ -57,7 +57,7 @@ class FieldPositions {
   // The position of the field `member` names, or kNone.
   std::uint32_t of(const ast::Member& member) {
     if (!ast::is_named(member)) {
-      return tuple_ && member.aux < fields_.size ? member.aux : kNone;
+      return tuple_ && member.integer_value() < fields_.size ? member.integer_value() : kNone;
     }
     if (tuple_) return kNone;
     if (by_name_.size() == 0) {

@@ -88,7 +88,7 @@ Token make_integer(std::uint32_t value, Span span) {
   Token token;
   token.kind = TokenKind::Literal;
   token.sub = static_cast<std::uint8_t>(LiteralKind::Integer);
-  token.aux = value;
+  token.set_integer_value(value);
   token.span = span;
   return token;
 }
@@ -229,7 +229,7 @@ std::size_t write_token_text(Range range, char* out) {
           case LiteralKind::Integer: {
             char digits[10];
             std::size_t count = 0;
-            std::uint32_t v = p->aux;
+            std::uint32_t v = p->integer_value();
             do {
               digits[sizeof digits - ++count] = static_cast<char>('0' + v % 10);
               v /= 10;
@@ -261,7 +261,7 @@ void TokenWriter::open(Delimiter delimiter, Span span, Span open, Span close) {
   group.kind = TokenKind::Group;
   group.sub = static_cast<std::uint8_t>(delimiter);
   group.span = span;
-  group.aux = open.id();
+  group.set_open_span(open);
   open_.push(OpenGroup{tokens_.push(group), close});
 }
 

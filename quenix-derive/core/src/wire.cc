@@ -195,7 +195,7 @@ QUENIX_INLINE bool Decoder::group() {
   token.kind = TokenKind::Group;
   token.sub = delimiter;
   token.span = whole;
-  token.aux = open.id();
+  token.set_open_span(open);
   open_[depth_++] = OpenGroup{tokens_.push(token), close};
   return true;
 }
@@ -221,7 +221,7 @@ QUENIX_INLINE bool Decoder::ident() {
   if (index != next_ident_++) return fail_number("identifier index out of sequence:", index);
   if (raw > 1) return fail_number("bad raw flag", raw);
   if (!is_input_ident(text, raw == 1)) return fail("not an identifier");
-  token.aux = index;
+  token.set_input_index(index);
   token.flags = raw == 1 ? Token::kRaw : is_reserved_word(text) ? Token::kReserved : 0;
   token.text = text.data();
   token.size = static_cast<std::uint32_t>(text.size());
@@ -253,7 +253,7 @@ QUENIX_INLINE bool Decoder::literal() {
   if (!in_.u32(&index) || !in_.text(&text)) return fail(kTruncated);
   if (index != next_literal_++) return fail_number("literal index out of sequence:", index);
   if (text.empty() || !is_utf8(text)) return fail("not a literal");
-  token.aux = index;
+  token.set_input_index(index);
   token.text = text.data();
   token.size = static_cast<std::uint32_t>(text.size());
   tokens_.push(token);
@@ -305,7 +305,7 @@ void write_input_ident(Tokens& out, const Token& ident) {
   char head[kInputIdentHead];
   head[0] = static_cast<char>(kInputIdentTag);
   Tokens::store_u32(head + 1, ident.span.id());
-  Tokens::store_u32(head + 5, ident.aux);
+  Tokens::store_u32(head + 5, ident.input_index());
   head[9] = ident.is_raw() ? '\1' : '\0';
   Tokens::store_u32(head + 10, ident.size);
   write_with_text(out, head, sizeof head, ident.text_view());
@@ -317,13 +317,13 @@ void write_literal(Tokens& out, const Token& literal) {
       char head[kSourceLiteralHead];
       head[0] = static_cast<char>(kSourceLiteralTag);
       Tokens::store_u32(head + 1, literal.span.id());
-      Tokens::store_u32(head + 5, literal.aux);
+      Tokens::store_u32(head + 5, literal.input_index());
       Tokens::store_u32(head + 9, literal.size);
       write_with_text(out, head, sizeof head, literal.text_view());
       return;
     }
     case LiteralKind::String: out.string_literal(literal.text_view(), literal.span); return;
-    case LiteralKind::Integer: out.integer_literal(literal.aux, literal.span); return;
+    case LiteralKind::Integer: out.integer_literal(literal.integer_value(), literal.span); return;
   }
 }
 
@@ -369,7 +369,7 @@ void Tokens::token(const Token& token) {
       return;
     case TokenKind::End: close(); return;
     case TokenKind::Ident:
-      if (token.aux == Token::kNotInput) {
+      if (token.input_index() == Token::kNotInput) {
         ident(token.text_view(), token.is_raw(), token.span);
       } else {
         write_input_ident(*this, token);

@@ -21,13 +21,15 @@ Span mapped(Span span, const std::vector<Span>* table) {
 TokenTree leaf(const Token& token, const std::vector<Span>* table) {
   Span span = mapped(token.span, table);
   switch (token.kind) {
-    case TokenKind::Ident: return Ident(Text(token.text_view()), span, token.is_raw(), token.aux);
+    case TokenKind::Ident:
+      return Ident(Text(token.text_view()), span, token.is_raw(), token.input_index());
     case TokenKind::Punct: return Punct(token.ch, token.spacing(), span);
     case TokenKind::Literal:
       switch (token.literal_kind()) {
-        case LiteralKind::Source: return Literal(Text(token.text_view()), span, token.aux);
+        case LiteralKind::Source:
+          return Literal(Text(token.text_view()), span, token.input_index());
         case LiteralKind::String: return Literal::string(Text(token.text_view()), span);
-        case LiteralKind::Integer: return Literal::unsuffixed(token.aux, span);
+        case LiteralKind::Integer: return Literal::unsuffixed(token.integer_value(), span);
       }
       break;
     case TokenKind::Group:

@@ -168,7 +168,7 @@ TEST(ValidateTest, AcceptsWhatTheGeneratorsCanHonour) {
 
 std::string member_text(const ast::Member& member) {
   if (ast::is_named(member)) return std::string(member.text_view());
-  return std::to_string(member.aux);
+  return std::to_string(member.integer_value());
 }
 
 std::string role(const ast::Field* field) { return field ? member_text(field->member) : "-"; }

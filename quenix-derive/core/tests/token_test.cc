@@ -285,5 +285,20 @@ TEST(Ident, ReservedWordsAndValidity) {
   }
 }
 
+#if defined(QUENIX_CHECKED)
+// A checked build reads each payload only off the kind it belongs to; any
+// other read is a bug of the core, which the C ABI answers as one.
+TEST(Token, PayloadsAreReadByTheirKind) {
+  Token ident = make_ident("x", Span(1));
+  Token integer = make_integer(3, Span(1));
+  EXPECT_EQ(ident.input_index(), Token::kNotInput);
+  EXPECT_EQ(integer.integer_value(), 3u);
+  EXPECT_THROW(ident.integer_value(), InternalError);
+  EXPECT_THROW(ident.open_span(), InternalError);
+  EXPECT_THROW(integer.input_index(), InternalError);
+  EXPECT_THROW(integer.set_open_span(Span(2)), InternalError);
+}
+#endif
+
 }  // namespace
 }  // namespace quenix

@@ -289,13 +289,13 @@ TEST(WireOutput, WritesTheDocumentedLayout) {
   wire::Output output(arena);
   wire::Tokens tokens(output);
   Token input_ident = make_ident("x", Span(11), true);
-  input_ident.aux = 5;
+  input_ident.set_input_index(5);
   Token input_literal;
   input_literal.kind = TokenKind::Literal;
   input_literal.text = "1";
   input_literal.size = 1;
   input_literal.span = Span(6);
-  input_literal.aux = 0;
+  input_literal.set_input_index(0);
   tokens.ident("x", true, Span(1));
   tokens.group(Delimiter::None, Span(2), Span(3), Span(0x01020304));
   tokens.punct(',', Spacing::Joint, Span(5));

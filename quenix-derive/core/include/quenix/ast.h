@@ -18,8 +18,8 @@
 namespace quenix::ast {
 
 // How generated code addresses a field: a named field's identifier, or a
-// tuple field's position as an unsuffixed integer literal (the value in
-// `aux`) with the span that generated code gives it. Either goes into
+// tuple field's position as an unsuffixed integer literal (its
+// integer_value()) with the span that generated code gives it. Either goes into
 // generated code as it is (`self.name`, `self.0`, `{ 0: x }`).
 using Member = Token;
 

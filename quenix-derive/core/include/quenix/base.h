@@ -23,7 +23,20 @@
 #define QUENIX_INLINE inline
 #endif
 
+// A check of the core's own invariants, made in the developer loop's Debug,
+// sanitizer and fuzzing builds (which define QUENIX_CHECKED) and nowhere
+// else: a failed one throws InternalError with `what`, which the C ABI
+// answers with an internal-error compile error.
+#if defined(QUENIX_CHECKED)
+#define QUENIX_CHECK(condition, what) ((condition) ? (void)0 : ::quenix::check_failed(what))
+#else
+#define QUENIX_CHECK(condition, what) ((void)0)
+#endif
+
 namespace quenix {
+
+// Throws InternalError{what} (QUENIX_CHECK).
+[[noreturn]] void check_failed(const char* what);
 
 // Whether two texts are the same bytes.
 QUENIX_INLINE bool same_text(std::string_view a, std::string_view b) {

@@ -64,10 +64,13 @@ struct Token {
   // Group: the distance to its End. End: the distance back to its Group, or
   // 0 for the End of a buffer.
   std::uint32_t link = 0;
-  // Ident, Source literal: its index among the input's identifiers or
-  // literals, or kNotInput. Integer literal: the value. Group: the id of the
-  // opening delimiter's span.
-  std::uint32_t aux = kNotInput;
+
+ private:
+  // One payload whose meaning depends on the kind: read and written only
+  // through the accessors below, which say which.
+  std::uint32_t aux_ = kNotInput;
+
+ public:
   TokenKind kind = TokenKind::End;
   std::uint8_t flags = 0;
   char ch = '\0';  // Punct: the character
@@ -82,7 +85,41 @@ struct Token {
   QUENIX_INLINE Spacing spacing() const { return is_joint() ? Spacing::Joint : Spacing::Alone; }
   QUENIX_INLINE Delimiter delimiter() const { return static_cast<Delimiter>(sub); }
   QUENIX_INLINE LiteralKind literal_kind() const { return static_cast<LiteralKind>(sub); }
-  QUENIX_INLINE Span open_span() const { return Span(aux); }
+
+  // Ident, Source literal: its place among the input's identifiers or
+  // literals (the wire's index), or kNotInput for one the core made.
+  QUENIX_INLINE std::uint32_t input_index() const {
+    QUENIX_CHECK(kind == TokenKind::Ident ||
+                     (kind == TokenKind::Literal && literal_kind() == LiteralKind::Source),
+                 "an input index read off a token that has none");
+    return aux_;
+  }
+  QUENIX_INLINE void set_input_index(std::uint32_t index) {
+    QUENIX_CHECK(kind == TokenKind::Ident ||
+                     (kind == TokenKind::Literal && literal_kind() == LiteralKind::Source),
+                 "an input index given to a token that has none");
+    aux_ = index;
+  }
+  // Integer literal: its value.
+  QUENIX_INLINE std::uint32_t integer_value() const {
+    QUENIX_CHECK(kind == TokenKind::Literal && literal_kind() == LiteralKind::Integer,
+                 "an integer value read off a token that is no made integer");
+    return aux_;
+  }
+  QUENIX_INLINE void set_integer_value(std::uint32_t value) {
+    QUENIX_CHECK(kind == TokenKind::Literal && literal_kind() == LiteralKind::Integer,
+                 "an integer value given to a token that is no made integer");
+    aux_ = value;
+  }
+  // Group: the span of its opening delimiter.
+  QUENIX_INLINE Span open_span() const {
+    QUENIX_CHECK(kind == TokenKind::Group, "an opening span read off a token that is no group");
+    return Span(aux_);
+  }
+  QUENIX_INLINE void set_open_span(Span open) {
+    QUENIX_CHECK(kind == TokenKind::Group, "an opening span given to a token that is no group");
+    aux_ = open.id();
+  }
 
   QUENIX_INLINE bool is_punct(char c) const { return kind == TokenKind::Punct && ch == c; }
   // Group: its End. End: its Group (null for the End of a buffer).
@@ -91,6 +128,8 @@ struct Token {
   // An identifier as written: `r#type` equals "r#type", not "type".
   bool is_ident(std::string_view written) const;
 };
+// The input costs a buffer of these: a token stays at 32 bytes.
+static_assert(sizeof(Token) == 32, "a token is 32 bytes");
 
 // Made tokens, at `span`. An identifier's text must live as long as the
 // token.

@@ -197,7 +197,7 @@ LitInt lit_int(const Token& literal) {
   LitInt out;
   if (literal_kind(literal) != LitKind::Int) return out;
   if (literal.literal_kind() == LiteralKind::Integer) {
-    return LitInt{true, false, true, literal.aux};
+    return LitInt{true, false, true, literal.integer_value()};
   }
   std::string_view repr = literal.text_view();
   unsigned base = 10;
