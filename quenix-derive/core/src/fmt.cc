@@ -302,7 +302,6 @@ void explicit_named_args(ParseStream& input, FmtArguments* out) {
 
 bool try_explicit_named_args(ParseStream& input, FmtArguments* out) {
   Arena& arena = input.call().arena;
-  int full_grammar = -1;  // probed when the first expression is reached
   while (!input.is_empty()) {
     if (!input.parse_punct(",")) return false;
     if (input.is_empty()) break;  // a trailing comma
@@ -311,8 +310,7 @@ bool try_explicit_named_args(ParseStream& input, FmtArguments* out) {
       if (!input.parse_any_ident(&name) || !input.parse_punct("=")) return false;
       out->named.insert(written_ident(*name, arena), 0);
     }
-    if (full_grammar < 0) full_grammar = is_full_grammar(input.call()) ? 1 : 0;
-    if (full_grammar == 1) {
+    if (is_full_grammar()) {
       ParseStream fork = input.fork();
       if (syntax::parse_expr(fork)) {
         input.advance_to(fork.cursor());
@@ -339,21 +337,6 @@ bool fallback_explicit_named_args(ParseStream& input, FmtArguments* out) {
     }
   }
   return true;
-}
-
-bool is_full_grammar(Call& call) {
-  // A block holding an item: only a full expression grammar reads it as a
-  // block; a token-level parser fails or keeps it verbatim.
-  TokenWriter probe(call.arena);
-  probe.open(Delimiter::Brace, Span::call_site(), Span::call_site(), Span::call_site());
-  probe.push(make_ident("trait", Span::call_site()));
-  probe.push(make_ident("Trait", Span::call_site()));
-  probe.open(Delimiter::Brace, Span::call_site(), Span::call_site(), Span::call_site());
-  probe.close();
-  probe.close();
-  syntax::Tree tree(call, probe.finish());
-  ParseStream input = tree.stream();
-  return syntax::parse_expr(input) && input.is_empty();
 }
 
 }  // namespace quenix::fmt

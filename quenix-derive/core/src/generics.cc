@@ -79,11 +79,7 @@ void InferredBounds::insert(Range ty, Bound bound) {
   insert_text(token_text(ty, arena_), ty, bound);
 }
 
-void InferredBounds::insert_self(Bound bound) {
-  // The token text of `Self` as a made identifier.
-  static constexpr char kSelfText[] = {'i', 'S', 'e', 'l', 'f', '\0'};
-  insert_text(std::string_view(kSelfText, sizeof kSelfText), Range{}, bound);
-}
+void InferredBounds::insert_self(Bound bound) { insert_text(kSelfTokenText, Range{}, bound); }
 
 void InferredBounds::insert_text(std::string_view text, Range ty, Bound bound) {
   bool fresh = false;

@@ -115,9 +115,13 @@ TEST(ExplicitNamedArgsTest, GivesUpWhenBothWalksFail) {
   EXPECT_EQ(named_args(source), "none:");
 }
 
+// The constant says what parse_expr does: a block that holds an item, which
+// only a full expression grammar reads, does not parse.
 TEST(ExplicitNamedArgsTest, ThisSyntaxLayerHasNoFullExpressionGrammar) {
-  Call call;
-  EXPECT_FALSE(fmt::is_full_grammar(call));
+  EXPECT_FALSE(fmt::is_full_grammar());
+  Source source("{ trait Trait {} }");
+  ParseStream input = source.tree.stream();
+  EXPECT_FALSE(syntax::parse_expr(input) && input.is_empty());
 }
 
 TEST(TakeTest, TakesDigitsAndIdentifiers) {

@@ -172,6 +172,8 @@ TEST(TokenText, ComparesTokensNotSpans) {
     EXPECT_EQ(token_text(a.whole(), a.call.arena) == token_text(b.whole(), b.call.arena),
               row.equal);
   }
+  Source self("Self");
+  EXPECT_EQ(token_text(self.whole(), self.call.arena), kSelfTokenText);
 }
 
 // The compiler decides a punct's spacing by the character after it, so the

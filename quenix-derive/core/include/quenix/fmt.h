@@ -10,6 +10,7 @@
 #include "quenix/base.h"
 #include "quenix/error.h"
 #include "quenix/syntax/parse.h"
+#include "quenix/syntax/tree.h"
 #include "quenix/token.h"
 
 namespace quenix::fmt {
@@ -40,7 +41,8 @@ struct FmtArguments {
 void explicit_named_args(syntax::ParseStream& input, FmtArguments* out);
 [[nodiscard]] bool try_explicit_named_args(syntax::ParseStream& input, FmtArguments* out);
 [[nodiscard]] bool fallback_explicit_named_args(syntax::ParseStream& input, FmtArguments* out);
-// Whether the syntax layer parses the full expression grammar.
-bool is_full_grammar(Call& call);
+// Whether the syntax layer parses the full expression grammar: when it does,
+// try_explicit_named_args steps over each argument with parse_expr.
+constexpr bool is_full_grammar() { return syntax::kHasExpressionGrammar; }
 
 }  // namespace quenix::fmt

@@ -187,6 +187,10 @@ Span last_span(Range range);
 // texts are equal (a made string is never equal to an input literal: types
 // and bounds, which are compared, hold none). In `arena`.
 std::string_view token_text(Range range, Arena& arena);
+// The token text of the identifier `Self` alone (`i`, the text and a NUL, as
+// token_text writes an identifier). Bound inference files the bounds it puts
+// on `Self` under it: the key a type written `Self` has, and no other type.
+inline constexpr std::string_view kSelfTokenText{"iSelf\0", 6};
 
 // Appends the End of the group at `tokens[group]`, with the closing
 // delimiter's span, and links the two.

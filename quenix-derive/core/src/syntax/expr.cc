@@ -2,8 +2,8 @@
 // which this syntax layer does not have, so parse_expr always fails.
 //
 // One of three places that deal with expressions, each for its own need:
-// - here, a syntax tree: none is built, which fmt's probe
-//   (fmt::is_full_grammar) sees, so it scans the display arguments instead;
+// - here, a syntax tree: none is built (kHasExpressionGrammar is false), so
+//   fmt scans the display arguments instead;
 // - syntax/expr_skip.cc, the end of an expression inside the derive input (a
 //   discriminant, a field default), which rustc has already checked;
 // - scan_expr.cc, the end of each expression among the display arguments,

@@ -258,7 +258,8 @@ struct Tree {
 // Expressions. This syntax layer has no expression grammar: parse_expr never
 // succeeds, and callers that need to step over an expression use the
 // expression scanner. The entry exists so that code asking for a full
-// expression parse keeps its shape if one is added.
+// expression parse keeps its shape if one is added, which sets this.
+inline constexpr bool kHasExpressionGrammar = false;
 [[nodiscard]] bool parse_expr(ParseStream& input);
 
 }  // namespace quenix::syntax
