@@ -78,22 +78,21 @@ std::uint64_t hash_text(std::string_view text) {
   return h ^ (h >> 33);
 }
 
-std::uint32_t TextMap::find(std::string_view key) const {
+std::uint32_t TextMap::find(std::string_view key, std::uint64_t h) const {
   if (size_ == 0) return kNone;
-  std::uint64_t h = hash_text(key);
   for (std::uint32_t i = static_cast<std::uint32_t>(h) & mask_;; i = (i + 1) & mask_) {
     const Slot& slot = slots_[i];
     if (slot.key == nullptr) return kNone;
-    if (slot.hash == h && std::string_view(slot.key, slot.size) == key) return slot.value;
+    if (slot.hash == h && same_text(std::string_view(slot.key, slot.size), key)) return slot.value;
   }
 }
 
-std::uint32_t TextMap::insert(std::string_view key, std::uint32_t value, bool* inserted) {
+std::uint32_t TextMap::insert(std::string_view key, std::uint64_t h, std::uint32_t value,
+                              bool* inserted) {
   if (4 * (static_cast<std::uint64_t>(size_) + 1) > 3 * (static_cast<std::uint64_t>(mask_) + 1) ||
       slots_ == nullptr) {
     grow();
   }
-  std::uint64_t h = hash_text(key);
   for (std::uint32_t i = static_cast<std::uint32_t>(h) & mask_;; i = (i + 1) & mask_) {
     Slot& slot = slots_[i];
     if (slot.key == nullptr) {
@@ -103,7 +102,7 @@ std::uint32_t TextMap::insert(std::string_view key, std::uint32_t value, bool* i
       if (inserted) *inserted = true;
       return value;
     }
-    if (slot.hash == h && std::string_view(slot.key, slot.size) == key) {
+    if (slot.hash == h && same_text(std::string_view(slot.key, slot.size), key)) {
       if (inserted) *inserted = false;
       return slot.value;
     }
@@ -111,7 +110,7 @@ std::uint32_t TextMap::insert(std::string_view key, std::uint32_t value, bool* i
 }
 
 void TextMap::grow() {
-  std::uint32_t count = slots_ == nullptr ? 16 : 2 * (mask_ + 1);
+  std::uint32_t count = slots_ == nullptr ? first_slots_ : 2 * (mask_ + 1);
   Slot* fresh = arena_->allocate_array<Slot>(count);
   for (std::uint32_t i = 0; i < count; ++i) fresh[i].key = nullptr;
   std::uint32_t mask = count - 1;

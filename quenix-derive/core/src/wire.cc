@@ -400,37 +400,6 @@ std::uint64_t ident_hash(std::string_view text, bool raw) {
   return hash_text(text) ^ (raw ? 0x9e3779b97f4a7c15u : 0);
 }
 
-std::uint32_t Output::ident_index(std::string_view text, bool raw, std::uint64_t hash) {
-  if (4 * (static_cast<std::uint64_t>(entries_.size()) + 1) > 3 * slots_.size()) grow();
-  std::uint32_t mask = slots_.size() - 1;
-  for (std::uint32_t i = static_cast<std::uint32_t>(hash) & mask;; i = (i + 1) & mask) {
-    std::uint32_t slot = slots_[i];
-    if (slot == kNone) {
-      slots_[i] =
-          entries_.push(Entry{text.data(), static_cast<std::uint32_t>(text.size()), raw, hash});
-      return slots_[i];
-    }
-    const Entry& entry = entries_[slot];
-    if (entry.hash == hash && entry.raw == raw && entry.size == text.size() &&
-        std::memcmp(entry.text, text.data(), text.size()) == 0) {
-      return slot;
-    }
-  }
-}
-
-void Output::grow() {
-  std::uint32_t count = slots_.size() == 0 ? 64 : 2 * slots_.size();
-  slots_.truncate(0);
-  slots_.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) slots_.push(kNone);
-  std::uint32_t mask = count - 1;
-  for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-    std::uint32_t i = static_cast<std::uint32_t>(entries_[e].hash) & mask;
-    while (slots_[i] != kNone) i = (i + 1) & mask;
-    slots_[i] = e;
-  }
-}
-
 std::size_t Output::table_size() const {
   std::size_t n = 4;
   for (const Entry& entry : entries_) n += 5 + entry.size;

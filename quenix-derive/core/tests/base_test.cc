@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "quenix/wire.h"
+
 namespace quenix {
 namespace {
 
@@ -94,6 +96,12 @@ TEST(TextMap, FindsWhatWasInserted) {
   EXPECT_EQ(map.find(""), 7u);
   EXPECT_EQ(map.find("a"), 1u);
   EXPECT_EQ(map.size(), 2u);
+  // A hash that mixes in more than the text keeps keys of one text apart,
+  // as the output's table keeps `r#a` from `a`.
+  EXPECT_EQ(map.find("a", wire::ident_hash("a", true)), kNone);
+  EXPECT_EQ(map.insert("a", wire::ident_hash("a", true), 3), 3u);
+  EXPECT_EQ(map.find("a", wire::ident_hash("a", false)), 1u);
+  EXPECT_EQ(map.find("a", wire::ident_hash("a", true)), 3u);
 }
 
 // Keys that share long beginnings and ends, as made identifiers do, all

@@ -140,19 +140,30 @@ class Array {
 // do not collide any more than others.
 std::uint64_t hash_text(std::string_view text);
 
-// A hash table from text to a 32-bit value, in an arena: open addressing over
-// a power-of-two table, grown at three quarters full. The keys are views; the
-// text they show must live as long as the table.
+// The core's one hash table: from text to a 32-bit value, in an arena, by
+// open addressing over a power-of-two table grown at three quarters full.
+// The keys are views; the text they show must live as long as the table.
+//
+// A key is its text and its hash: hash_text(text), or a hash that mixes
+// something more into it (wire::ident_hash mixes in an identifier's
+// rawness), which then tells apart keys of one text. Two keys are the same
+// when both their texts and their hashes are.
 class TextMap {
  public:
-  explicit TextMap(Arena& arena) : arena_(&arena) {}
+  // `slots`: the table's first size, a power of two.
+  explicit TextMap(Arena& arena, std::uint32_t slots = 16) : arena_(&arena), first_slots_(slots) {}
 
   std::uint32_t size() const { return size_; }
   // The value under `key`, or kNone.
-  std::uint32_t find(std::string_view key) const;
+  std::uint32_t find(std::string_view key) const { return find(key, hash_text(key)); }
+  std::uint32_t find(std::string_view key, std::uint64_t hash) const;
   // The value under `key`; when there is none, `value` is stored under it and
   // returned, and `*inserted` (if given) is set.
-  std::uint32_t insert(std::string_view key, std::uint32_t value, bool* inserted = nullptr);
+  std::uint32_t insert(std::string_view key, std::uint32_t value, bool* inserted = nullptr) {
+    return insert(key, hash_text(key), value, inserted);
+  }
+  std::uint32_t insert(std::string_view key, std::uint64_t hash, std::uint32_t value,
+                       bool* inserted = nullptr);
 
  private:
   struct Slot {
@@ -167,6 +178,7 @@ class TextMap {
   Slot* slots_ = nullptr;
   std::uint32_t mask_ = 0;  // slot count - 1
   std::uint32_t size_ = 0;
+  std::uint32_t first_slots_;
 };
 
 }  // namespace quenix

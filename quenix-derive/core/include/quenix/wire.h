@@ -85,13 +85,19 @@ struct Encoded {
 // in the order first written.
 class Output {
  public:
-  explicit Output(Arena& arena) : arena_(arena), slots_(arena), entries_(arena) {}
+  // Room for the identifiers of a small item's impls before the table grows.
+  explicit Output(Arena& arena) : arena_(arena), places_(arena, 64), entries_(arena) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
   Arena& arena() const { return arena_; }
   // The place of the identifier in the table; `hash` is ident_hash(text, raw).
-  std::uint32_t ident_index(std::string_view text, bool raw, std::uint64_t hash);
+  QUENIX_INLINE std::uint32_t ident_index(std::string_view text, bool raw, std::uint64_t hash) {
+    bool fresh = false;
+    std::uint32_t place = places_.insert(text, hash, entries_.size(), &fresh);
+    if (fresh) entries_.push(Entry{text.data(), static_cast<std::uint32_t>(text.size()), raw});
+    return place;
+  }
   // The table as the buffer's header writes it.
   std::size_t table_size() const;
   char* write_table(char* p) const;
@@ -101,16 +107,15 @@ class Output {
     const char* text;
     std::uint32_t size;
     bool raw;
-    std::uint64_t hash;
   };
-  void grow();
 
   Arena& arena_;
-  Array<std::uint32_t> slots_;  // indexes of entries, kNone when empty
+  TextMap places_;  // the text, by ident_hash -> its place in entries_
   Array<Entry> entries_;
 };
 
-// The hash an identifier is looked up with: of its text and rawness.
+// The hash an identifier is looked up with: of its text and rawness (a
+// TextMap key that tells `r#a` from `a`).
 std::uint64_t ident_hash(std::string_view text, bool raw);
 
 // Token trees in the wire encoding, written as they are made: the core's
