@@ -17,14 +17,10 @@ Span members_span(const attr::Attrs& attrs, Span fallback) {
 }  // namespace
 
 Token tuple_binding(Arena& arena, std::uint32_t index, Span span) {
-  char digits[11];
-  std::size_t n = 0;
-  do {
-    digits[sizeof digits - ++n] = static_cast<char>('0' + index % 10);
-    index /= 10;
-  } while (index != 0);
-  digits[sizeof digits - ++n] = '_';
-  return make_ident(arena.copy(std::string_view(digits + sizeof digits - n, n)), span);
+  char name[1 + kMaxDecimalDigits];  // `_` and the digits, at its end
+  std::size_t size = 1 + decimal(index, name + sizeof name).size();
+  name[sizeof name - size] = '_';
+  return make_ident(arena.copy(std::string_view(name + sizeof name - size, size)), span);
 }
 
 Token member_binding(Arena& arena, const Member& member) {

@@ -65,6 +65,15 @@ void* grow_storage(Arena& arena, void* data, std::uint32_t size, std::uint32_t* 
   return fresh;
 }
 
+std::string_view decimal(std::uint32_t value, char* end) {
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return std::string_view(first, static_cast<std::size_t>(end - first));
+}
+
 std::uint64_t hash_text(std::string_view text) {
   std::uint64_t h = 0xcbf29ce484222325u;
   for (char c : text) {

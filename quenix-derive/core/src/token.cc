@@ -227,16 +227,11 @@ std::size_t write_token_text(Range range, char* out) {
             put_text(p->text_view());
             break;
           case LiteralKind::Integer: {
-            char digits[10];
-            std::size_t count = 0;
-            std::uint32_t v = p->integer_value();
-            do {
-              digits[sizeof digits - ++count] = static_cast<char>('0' + v % 10);
-              v /= 10;
-            } while (v != 0);
+            char buffer[kMaxDecimalDigits];
+            std::string_view digits = decimal(p->integer_value(), buffer + sizeof buffer);
             put('l');
-            put_u32(static_cast<std::uint32_t>(count));
-            put_text(std::string_view(digits + sizeof digits - count, count));
+            put_u32(static_cast<std::uint32_t>(digits.size()));
+            put_text(digits);
             break;
           }
         }

@@ -20,13 +20,8 @@ QUENIX_INLINE std::uint32_t get_u32(const char* p) {
 
 // `what` and the number `value` ("bad token tag 4"), in the call's arena.
 std::string_view numbered(Arena& arena, std::string_view what, std::uint32_t value) {
-  char digits[10];
-  std::size_t n = 0;
-  do {
-    digits[sizeof digits - ++n] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return arena.concat(what, " ", std::string_view(digits + sizeof digits - n, n));
+  char buffer[kMaxDecimalDigits];
+  return arena.concat(what, " ", decimal(value, buffer + sizeof buffer));
 }
 
 // The length of the well-formed UTF-8 sequence that starts at `text[i]`

@@ -78,6 +78,13 @@ TEST(Array, GrowsKeepingItsElements) {
   EXPECT_EQ(sum, 3u * 45 + (10u + 999) * 990 / 2);
 }
 
+TEST(Decimal, WritesEveryDigit) {
+  char buffer[kMaxDecimalDigits];
+  for (std::uint32_t value : {0u, 7u, 10u, 1203u, 4294967295u}) {
+    EXPECT_EQ(decimal(value, buffer + sizeof buffer), std::to_string(value));
+  }
+}
+
 TEST(TextMap, FindsWhatWasInserted) {
   Arena arena;
   TextMap map(arena);

@@ -136,6 +136,12 @@ class Array {
   std::uint32_t capacity_ = 0;
 };
 
+// The most decimal digits a 32-bit value has.
+inline constexpr std::size_t kMaxDecimalDigits = 10;
+// The decimal digits of `value` (`0`, `17`), written so that they end at
+// `end`, which must have room for kMaxDecimalDigits before it.
+std::string_view decimal(std::uint32_t value, char* end);
+
 // A hash of every byte of `text` (64-bit FNV-1a): keys that share their ends
 // do not collide any more than others.
 std::uint64_t hash_text(std::string_view text);
