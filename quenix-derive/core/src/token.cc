@@ -103,13 +103,16 @@ std::string_view written_ident(const Token& ident, Arena& arena) {
   return arena.concat("r#", ident.text_view());
 }
 
+// Forwards, a whole group's Group comes before its End; backwards, its End
+// before its Group: the other delimiter met first is of a group the range
+// begins or ends inside.
 const Token* first_tree(Range range) {
   for (const Token* p = range.first; p < range.end; ++p) {
     switch (p->kind) {
       case TokenKind::Group:
-        if (p->group_end() < range.end) return p;
-        break;                     // the range ends inside the group: its tokens count
-      case TokenKind::End: break;  // the range began inside the group this ends
+        if (delimits_tree(range, p)) return p;
+        break;
+      case TokenKind::End: break;
       default: return p;
     }
   }
@@ -120,12 +123,10 @@ const Token* last_tree(Range range) {
   for (const Token* p = range.end; p > range.first;) {
     --p;
     switch (p->kind) {
-      case TokenKind::End: {
-        const Token* group = p->group_start();
-        if (group != nullptr && group >= range.first) return group;
-        break;  // the range began inside the group this ends
-      }
-      case TokenKind::Group: break;  // the range ends inside it
+      case TokenKind::End:
+        if (delimits_tree(range, p)) return p->group_start();
+        break;
+      case TokenKind::Group: break;
       default: return p;
     }
   }
@@ -186,20 +187,17 @@ std::size_t write_token_text(Range range, char* out) {
   for (const Token* p = range.first; p < range.end; ++p) {
     switch (p->kind) {
       case TokenKind::Group:
-        // Only a group that ends inside the range is one of its trees.
-        if (p->group_end() < range.end && p->delimiter() != Delimiter::None) {
+        if (delimits_tree(range, p) && p->delimiter() != Delimiter::None) {
           settle(p);
           put(kOpen[p->sub]);
         }
         break;
-      case TokenKind::End: {
-        const Token* group = p->group_start();
-        if (group != nullptr && group >= range.first && p->delimiter() != Delimiter::None) {
+      case TokenKind::End:
+        if (delimits_tree(range, p) && p->delimiter() != Delimiter::None) {
           settle(p);
           put(kClose[p->sub]);
         }
         break;
-      }
       case TokenKind::Ident:
         settle(p);
         put('i');

@@ -379,13 +379,14 @@ void Tokens::range(Range range) {
   for (const Token* p = range.first; p < range.end; ++p) {
     switch (p->kind) {
       case TokenKind::Group: {
+        if (!delimits_tree(range, p)) break;
+        // A whole group, with its End: everything in it is whole too.
         const Token* end = p->group_end();
-        if (end >= range.end) break;  // the range ends inside the group: its tokens count
         for (; p <= end; ++p) token(*p);
         --p;
         break;
       }
-      case TokenKind::End: break;  // the range began inside the group this ends
+      case TokenKind::End: break;  // a whole group's End is written with its Group
       default: token(*p); break;
     }
   }
