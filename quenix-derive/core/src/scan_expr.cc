@@ -13,16 +13,8 @@
 // table. One counter tracks the `if`/`match`/`while`/`for` headers whose body
 // has not been seen yet, so that a brace group after their operand is taken
 // as that body and not as a struct literal. Nothing is built and nothing is
-// undone: the scan only moves the stream forward.
-//
-// Why a scanner beside syntax/expr_skip.cc: the arguments of
-// `#[error("…", args)]` are tokens that rustc has not checked, and which
-// `name = value` pairs they hold depends on where each expression ends. The
-// scanner follows the expression's shape and fails ("unsupported
-// expression") where it cannot, so that fmt falls back to reading the
-// arguments token by token. The skipper only steps over expressions of the
-// derive input, which rustc has checked; syntax/expr.cc holds the entry of a
-// full expression grammar, which the syntax layer does not have.
+// undone: the scan only moves the stream forward. (Why a scanner beside the
+// syntax layer's expression skipper: the core's README.)
 
 namespace quenix::scan_expr {
 namespace {

@@ -1,15 +1,11 @@
-// Stepping over an expression (an enum discriminant, a field's default)
-// without parsing it: the expression ends at the next `,` that is not inside
-// a group or inside generic arguments. Generic arguments outside groups come
-// after `::` (`Foo::<A, B>::X`), in the type of an `as` cast, in a qualified
-// path (`<T as Trait<A, B>>::X`) and in the parameter and return types of a
-// closure; those are parsed, everything else is taken a token tree at a time.
-//
-// Rustc has parsed the item before the derive sees it, so the expression is
-// valid Rust and only its end is wanted: nothing that rustc accepts is
-// rejected. The display arguments, which rustc has not checked, go through
-// the expression scanner instead (scan_expr.cc); syntax/expr.cc holds the
-// entry of a full expression grammar, which this layer does not have.
+// Stepping over an expression of the derive input (an enum discriminant, a
+// field's default) without parsing it: the expression ends at the next `,`
+// that is not inside a group or inside generic arguments. Generic arguments
+// outside groups come after `::` (`Foo::<A, B>::X`), in the type of an `as`
+// cast, in a qualified path (`<T as Trait<A, B>>::X`) and in the parameter
+// and return types of a closure; those are parsed, everything else is taken
+// a token tree at a time. Nothing that rustc accepts is rejected. (Why this
+// beside the expression scanner: the core's README.)
 #include "grammar.h"
 
 namespace quenix::syntax {
