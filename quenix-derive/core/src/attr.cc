@@ -5,15 +5,17 @@
 #include "quenix/syntax/lit.h"
 
 namespace quenix::attr {
+
+const std::string_view kDuplicateSource = "duplicate #[source] attribute";
+const std::string_view kDuplicateBacktrace = "duplicate #[backtrace] attribute";
+const std::string_view kDuplicateFrom = "duplicate #[from] attribute";
+
 namespace {
 
 using syntax::Attribute;
 using syntax::ParseStream;
 using syntax::Peek;
 
-constexpr std::string_view kDuplicateSource = "duplicate #[source] attribute";
-constexpr std::string_view kDuplicateBacktrace = "duplicate #[backtrace] attribute";
-constexpr std::string_view kDuplicateFrom = "duplicate #[from] attribute";
 constexpr std::string_view kDuplicateDisplay = "only one #[error(...)] attribute is allowed";
 constexpr std::string_view kDuplicateTransparent = "duplicate #[error(transparent)] attribute";
 constexpr std::string_view kErrorNeedsList =

@@ -22,9 +22,6 @@ constexpr std::string_view kTransparentStructSource =
     "transparent error struct can't contain #[source]";
 constexpr std::string_view kTransparentVariantSource =
     "transparent variant can't contain #[source]";
-constexpr std::string_view kDuplicateFrom = "duplicate #[from] attribute";
-constexpr std::string_view kDuplicateSource = "duplicate #[source] attribute";
-constexpr std::string_view kDuplicateBacktrace = "duplicate #[backtrace] attribute";
 constexpr std::string_view kTransparentOnField =
     "#[error(transparent)] needs to go outside the enum or struct, not on an individual field";
 constexpr std::string_view kFromNotSource =
@@ -99,15 +96,16 @@ bool record_once(const syntax::Tree& tree, const syntax::Attribute* attribute, c
 // The rules on one field, given the fields before it.
 
 bool check_duplicate_from(const syntax::Tree& tree, const Field& field, FieldRoles& roles) {
-  return record_once(tree, field.attrs.from, field, roles.from, kDuplicateFrom);
+  return record_once(tree, field.attrs.from, field, roles.from, attr::kDuplicateFrom);
 }
 
 bool check_duplicate_source(const syntax::Tree& tree, const Field& field, FieldRoles& roles) {
-  return record_once(tree, field.attrs.source, field, roles.source, kDuplicateSource);
+  return record_once(tree, field.attrs.source, field, roles.source, attr::kDuplicateSource);
 }
 
 bool check_duplicate_backtrace(const syntax::Tree& tree, const Field& field, FieldRoles& roles) {
-  return record_once(tree, field.attrs.backtrace, field, roles.backtrace, kDuplicateBacktrace);
+  return record_once(tree, field.attrs.backtrace, field, roles.backtrace,
+                     attr::kDuplicateBacktrace);
 }
 
 bool check_transparent_on_field(const syntax::Tree& tree, const Field& field) {

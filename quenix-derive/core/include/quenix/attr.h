@@ -78,6 +78,13 @@ struct Attrs {
   bool span(Span* out) const;
 };
 
+// A role attribute written twice: on one field (get()), or on two fields of
+// one struct or variant (valid). Defined in attr.cc, where the header's
+// every reader does not pay for their constant evaluation.
+extern const std::string_view kDuplicateSource;
+extern const std::string_view kDuplicateBacktrace;
+extern const std::string_view kDuplicateFrom;
+
 // Reads the outer attributes of one item, variant or field. Attributes other
 // than the four helpers are ignored.
 [[nodiscard]] bool get(syntax::Tree& tree, syntax::AttributeList attributes, Attrs* out);
