@@ -10,7 +10,6 @@ namespace {
 
 using generics::Bound;
 using generics::InferredBounds;
-using syntax::GenericArgument;
 using syntax::Tree;
 using syntax::Type;
 using wire::Tokens;
@@ -193,29 +192,6 @@ struct Gen {
   Range range(const Type& ty) const { return tree.range(ty.tokens); }
 };
 
-const Type* type_parameter_of_option(const Gen& gen, const Type& ty) {
-  if (ty.kind != syntax::TypeKind::Path) return nullptr;
-  const Tree& tree = gen.tree;
-  const syntax::Segment& last = tree.last_segment(tree.paths[ty.path]);
-  if (!tree.token(last.ident).is_ident("Option")) return nullptr;
-  if (last.arguments != syntax::ArgumentsKind::AngleBracketed || last.argument_count != 1) {
-    return nullptr;
-  }
-  const GenericArgument& only = tree.arguments[last.first_argument];
-  if (only.kind != GenericArgument::Kind::Type) return nullptr;
-  return &tree.types[only.type];
-}
-
-bool type_is_option(const Gen& gen, const Type& ty) {
-  return type_parameter_of_option(gen, ty) != nullptr;
-}
-
-// The `E` of `Option<E>`, else the type itself.
-Range unoptional_type(const Gen& gen, const Type& ty) {
-  const Type* inner = type_parameter_of_option(gen, ty);
-  return gen.range(inner ? *inner : ty);
-}
-
 // `{}`, `{ a, b }` or `(_0, _1)`.
 void write_fields_pat(const Gen& gen, Tokens& out, const ast::Fields& fields) {
   bool named = fields.empty() || ast::is_named(fields[0].member);
@@ -241,7 +217,7 @@ void write_from_initializer(const Gen& gen, Tokens& out, const ast::Field& from_
   init.at("member");
   out.token(from_field.member);
   init.at("source_value");
-  if (type_is_option(gen, *from_field.ty)) {
+  if (ast::type_is_option(gen.tree, *from_field.ty)) {
     Quote some(out, kCallSite, kSome);
     some.at("value");
     quote(out, kCallSite, kSource);
@@ -251,8 +227,9 @@ void write_from_initializer(const Gen& gen, Tokens& out, const ast::Field& from_
   }
   init.at("backtrace_init");
   if (backtrace_field) {
-    const Template& capture =
-        type_is_option(gen, *backtrace_field->ty) ? kCaptureOptionalBacktrace : kCaptureBacktrace;
+    const Template& capture = ast::type_is_option(gen.tree, *backtrace_field->ty)
+                                  ? kCaptureOptionalBacktrace
+                                  : kCaptureBacktrace;
     quote(out, kCallSite, capture, {{"member", backtrace_field->member}});
   }
   init.end();
@@ -339,7 +316,7 @@ void open_trait_impl(const Gen& gen, Quote& impl, Tokens& out, const Header& hea
 void write_from_impl(const Gen& gen, Tokens& out, const Header& header,
                      const ast::Field& from_field, const ast::Field* backtrace_field,
                      wire::Encoded constructor) {
-  Range from_type = unoptional_type(gen, *from_field.ty);
+  Range from_type = gen.range(ast::unoptional(gen.tree, *from_field.ty));
   Quote impl(out, kCallSite, kFromImpl);
   impl.at("impl_generics");
   out.append(header.impl_generics);
@@ -401,7 +378,7 @@ void insert_source_bound(const Gen& gen, InferredBounds& bounds, const ast::Fiel
   if (transparent) {
     bounds.insert(gen.range(*field.ty), Bound::kError);
   } else {
-    bounds.insert(unoptional_type(gen, *field.ty), Bound::kStaticError);
+    bounds.insert(gen.range(ast::unoptional(gen.tree, *field.ty)), Bound::kStaticError);
   }
 }
 
@@ -418,14 +395,15 @@ void insert_source_bounds(const Gen& gen, InferredBounds& bounds, const attr::At
 
 // `.as_ref()?` for an optional source, at the member's span.
 void write_as_ref(const Gen& gen, Tokens& out, const ast::Field& source) {
-  if (type_is_option(gen, *source.ty)) quote(out, ast::member_span(source.member), kAsRef);
+  if (ast::type_is_option(gen.tree, *source.ty))
+    quote(out, ast::member_span(source.member), kAsRef);
 }
 
 // Asks the source field to provide, at the source member's span: by the
 // match arm's binding `source`, or else through `self`.
 void write_source_provide(const Gen& gen, Tokens& out, const ast::Field& field, bool of_binding) {
   Span span = ast::member_span(field.member);
-  bool optional = type_is_option(gen, *field.ty);
+  bool optional = ast::type_is_option(gen.tree, *field.ty);
   Quote provide(out, span, optional ? kSourceProvidesOptional : kSourceProvides);
   provide.at("source");
   if (of_binding) {
@@ -440,8 +418,9 @@ void write_source_provide(const Gen& gen, Tokens& out, const ast::Field& field, 
 }
 
 void write_backtrace_provide_of_binding(const Gen& gen, Tokens& out, const ast::Field& backtrace) {
-  quote(out, kCallSite,
-        type_is_option(gen, *backtrace.ty) ? kProvideOptionalBacktrace : kProvideBacktrace);
+  quote(
+      out, kCallSite,
+      ast::type_is_option(gen.tree, *backtrace.ty) ? kProvideOptionalBacktrace : kProvideBacktrace);
 }
 
 // ---------------------------------------------------------------------------
@@ -478,7 +457,7 @@ void impl_struct(const Gen& gen, const ast::Struct& input, Tokens& out) {
   if (const ast::Field* backtrace = input.backtrace_field()) {
     Quote method(out, kCallSite, kProvideMethod);
     method.at("body");
-    const Template& of_field = type_is_option(gen, *backtrace->ty)
+    const Template& of_field = ast::type_is_option(gen.tree, *backtrace->ty)
                                    ? kProvideOptionalBacktraceOfField
                                    : kProvideBacktraceOfField;
     if (const ast::Field* source = input.source_field()) {

@@ -1,5 +1,6 @@
 // Field roles: which field is the source, which one a From conversion fills,
-// which one supplies the backtrace. Pure queries over the model.
+// which one supplies the backtrace; and the queries on field types they and
+// the generators share. Pure queries over the model.
 #include "quenix/ast.h"
 
 namespace quenix::ast {
@@ -46,6 +47,23 @@ bool type_is_backtrace(const syntax::Tree& tree, const syntax::Type& ty) {
   if (!tree.token(last.ident).is_ident("Backtrace")) return false;
   return last.arguments == syntax::ArgumentsKind::None ||
          (last.arguments == syntax::ArgumentsKind::AngleBracketed && last.argument_count == 0);
+}
+
+const syntax::Type* option_argument(const syntax::Tree& tree, const syntax::Type& ty) {
+  if (ty.kind != syntax::TypeKind::Path) return nullptr;
+  const syntax::Segment& last = tree.last_segment(tree.paths[ty.path]);
+  if (!tree.token(last.ident).is_ident("Option")) return nullptr;
+  if (last.arguments != syntax::ArgumentsKind::AngleBracketed || last.argument_count != 1) {
+    return nullptr;
+  }
+  const syntax::GenericArgument& only = tree.arguments[last.first_argument];
+  if (only.kind != syntax::GenericArgument::Kind::Type) return nullptr;
+  return &tree.types[only.type];
+}
+
+const syntax::Type& unoptional(const syntax::Tree& tree, const syntax::Type& ty) {
+  const syntax::Type* inner = option_argument(tree, ty);
+  return inner ? *inner : ty;
 }
 
 Span Field::source_span(const syntax::Tree& tree) const {

@@ -219,6 +219,36 @@ TEST(FieldRolesTest, FindsSourceFromAndBacktrace) {
   }
 }
 
+// The `E` of `Option<E>` that the generators unwrap (a source's bound, a
+// From impl's type), as its token text, or `-` for a type that is no
+// Option.
+TEST(FieldTypeQueriesTest, OptionArgument) {
+  const Case cases[] = {
+      {__LINE__, "Option<E>", "E"},
+      {__LINE__, "std::option::Option<Box<dyn Error>>", "Box < dyn Error >"},
+      {__LINE__, "Option::<E>", "E"},
+      {__LINE__, "<T as X>::Option<E>", "E"},
+      {__LINE__, "Option<'a>", "-"},
+      {__LINE__, "Option<A, B>", "-"},
+      {__LINE__, "Option<>", "-"},
+      {__LINE__, "Option", "-"},
+      {__LINE__, "Option(E)", "-"},
+      {__LINE__, "&Option<E>", "-"},
+      {__LINE__, "Option<E>::Some", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.source);
+    test::Source source(c.source);
+    syntax::ParseStream input = source.tree.stream();
+    std::uint32_t type;
+    ASSERT_TRUE(syntax::parse_type(input, &type)) << source.error();
+    const syntax::Type& ty = source.tree.types[type];
+    const syntax::Type* argument = ast::option_argument(source.tree, ty);
+    EXPECT_EQ(argument ? source.summary(source.tree.range(argument->tokens)) : "-", c.expected);
+    EXPECT_EQ(&ast::unoptional(source.tree, ty), argument ? argument : &ty);
+  }
+}
+
 // has_display, has_source, has_backtrace of an enum, as three letters
 // (`d`, `s`, `b`, or `-`).
 std::string enum_queries(std::string_view text) {

@@ -139,8 +139,19 @@ struct Input {
   [[nodiscard]] bool validate(syntax::Tree& tree) const;
 };
 
+// Queries on a field's type, which field roles, validation rules and the
+// generators share (prop.cc).
+
 // Whether `ty` is `Backtrace`: a path whose last segment is `Backtrace`
 // with no arguments (or `<>`).
 bool type_is_backtrace(const syntax::Tree& tree, const syntax::Type& ty);
+// The `E` of `Option<E>`: of a path whose last segment is `Option` with one
+// type argument; null for any other type.
+const syntax::Type* option_argument(const syntax::Tree& tree, const syntax::Type& ty);
+inline bool type_is_option(const syntax::Tree& tree, const syntax::Type& ty) {
+  return option_argument(tree, ty) != nullptr;
+}
+// The `E` of `Option<E>`, else `ty` itself.
+const syntax::Type& unoptional(const syntax::Tree& tree, const syntax::Type& ty);
 
 }  // namespace quenix::ast
