@@ -19,7 +19,6 @@
 #endif
 
 #include "quenix/error.h"
-#include "quenix/expand.h"
 #include "quenix/lib.h"
 #include "quenix/wire.h"
 #include "testing/codec.h"

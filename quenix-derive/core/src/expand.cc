@@ -2,6 +2,7 @@
 // structs and enums with the helpers both share.
 #include "quenix/expand.h"
 
+#include "quenix/ast.h"
 #include "quenix/generics.h"
 #include "quenix/quote.h"
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "quenix/error.h"
-#include "quenix/expand.h"
 #include "quenix/wire.h"
 #include "testing/codec.h"
 #include "testing/print.h"

@@ -2,34 +2,9 @@
 // generated implementations, or to compile errors and placeholders.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-#include "quenix/ast.h"
 #include "quenix/error.h"
-#include "quenix/lib.h"
 #include "quenix/syntax/tree.h"
-#include "quenix/token.h"
 #include "quenix/wire.h"
-
-namespace quenix {
-
-// The derive: the item's tokens in, the generated items (or compile errors and
-// placeholder implementations) out, in the wire encoding. Never fails
-// towards the compiler.
-void derive_error(Call& call, TokenBuffer input, wire::Tokens& out);
-
-}  // namespace quenix
-
-namespace quenix::detail {
-
-// quenix_v1_derive_error with the derive as a parameter, so that tests can
-// hand it one that throws.
-using Derive = void (*)(Call& call, TokenBuffer input, wire::Tokens& out);
-int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output,
-                Derive derive) noexcept;
-
-}  // namespace quenix::detail
 
 namespace quenix::expand {
 

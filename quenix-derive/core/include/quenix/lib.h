@@ -1,5 +1,5 @@
 // The C ABI that the Rust bridge calls: all that crosses between the
-// bridge (or a test) and the core.
+// bridge (or a test) and the core; and the derive behind it.
 #pragma once
 
 #include <cstddef>
@@ -32,3 +32,31 @@ QUENIX_EXPORT int quenix_v1_derive_error(const std::uint8_t* input, std::size_t 
 QUENIX_EXPORT void quenix_v1_free(QuenixBuffer buffer) noexcept;
 
 }  // extern "C"
+
+// The C++ behind the entry points, declared with no more than its names so
+// that this header stays as light as a C one (error.h, token.h and wire.h
+// define them).
+namespace quenix {
+
+class Call;
+struct TokenBuffer;
+namespace wire {
+class Tokens;
+}
+
+// The derive: the item's tokens in, the generated items (or compile errors and
+// placeholder implementations) out, in the wire encoding. Never fails
+// towards the compiler.
+void derive_error(Call& call, TokenBuffer input, wire::Tokens& out);
+
+}  // namespace quenix
+
+namespace quenix::detail {
+
+// quenix_v1_derive_error with the derive as a parameter, so that tests can
+// hand it one that throws.
+using Derive = void (*)(Call& call, TokenBuffer input, wire::Tokens& out);
+int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output,
+                Derive derive) noexcept;
+
+}  // namespace quenix::detail
