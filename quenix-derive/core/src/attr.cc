@@ -34,7 +34,6 @@ constexpr std::string_view kTraitNames[] = {
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
 };
-static_assert(sizeof kTraitNames / sizeof kTraitNames[0] == kTraitCount);
 
 // After one of these words, after `,` or `;`, and after a character of a
 // binary operator, an expression begins, so a `.` there is field shorthand

@@ -35,7 +35,6 @@ attr::Trait trait_for_type_char(char last) {
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
   };
-  static_assert(sizeof kTypeChars / sizeof kTypeChars[0] == attr::kTraitCount);
   for (const TypeChar& type_char : kTypeChars) {
     if (type_char.end == last) return type_char.trait;
   }

@@ -26,37 +26,15 @@ using syntax::Step;
 
 constexpr std::string_view kUnsupported = "unsupported expression";
 
-// The tables: INIT, where every operand begins, POSTFIX, which follows every
-// complete operand, then the others in alphabetical order.
+// The tables (scan_rules.def), in the order of their rows.
 enum class Table : std::uint8_t {
-  Init,
-  Postfix,
-  Async,
-  Attribute,
-  Block,
-  BreakLabel,
-  BreakValue,
-  Cast,
-  Closure,
-  ClosureArgs,
-  ClosureRet,
-  ClosureRetType,
-  Const,
-  Continue,
-  Dot,
-  For,
-  IfElse,
-  IfThen,
-  Label,
-  Method,
-  Path,
-  Pattern,
-  Range,
-  Raw,
-  Reference,
-  Return,
+#define QUENIX_SCAN_TABLE(name) name,
+#include "quenix/scan_rules.def"
 };
-constexpr std::size_t kTableCount = 26;
+constexpr std::size_t kTableCount = 0
+#define QUENIX_SCAN_TABLE(name) +1
+#include "quenix/scan_rules.def"
+    ;
 
 struct Condition {
   enum class Kind : std::uint8_t {
@@ -84,8 +62,8 @@ struct Condition {
 struct Transition {
   enum class Kind : std::uint8_t {
     GoTo,            // continue with `target`
-    OpenConstruct,   // counter + 1, continue with INIT
-    CloseConstruct,  // counter - 1, continue with POSTFIX
+    OpenConstruct,   // counter + 1, continue with Init
+    CloseConstruct,  // counter - 1, continue with Postfix
     Accept,          // done when the counter is zero, else unsupported
   };
   Kind kind;
@@ -120,268 +98,53 @@ constexpr Transition kCloseConstruct{Transition::Kind::CloseConstruct};
 constexpr Transition kAccept{Transition::Kind::Accept};
 
 // Rust's binary operators (operators.def), longest first, so the first match
-// is the longest. A lone `=` is not one: POSTFIX has its own rule for it.
+// is the longest. A lone `=` is not one: Postfix has its own rule for it.
 constexpr std::string_view kBinaryOperators[] = {
 #define QUENIX_BINARY_OPERATOR(spelling) spelling,
 #include "quenix/operators.def"
 };
 constexpr std::size_t kBinaryOperatorCount = sizeof kBinaryOperators / sizeof kBinaryOperators[0];
 
-template <class T, std::size_t N>
-constexpr std::size_t count_of(const T (&)[N]) {
-  return N;
+// Every table's rules, one table after the other.
+constexpr Rule kRules[] = {
+#define QUENIX_SCAN_RULE(condition, transition) {condition, transition},
+#include "quenix/scan_rules.def"
+};
+
+// Where each table's rules begin in kRules, by Table, and where the last
+// table's end.
+struct TableStarts {
+  std::uint16_t start[kTableCount + 1];
+};
+constexpr TableStarts make_table_starts() {
+  TableStarts starts{};
+  std::size_t table = 0;
+  std::uint16_t rules = 0;
+#define QUENIX_SCAN_TABLE(name) starts.start[table++] = rules;
+#define QUENIX_SCAN_RULE(condition, transition) ++rules;
+#include "quenix/scan_rules.def"
+  starts.start[table] = rules;
+  return starts;
 }
+constexpr TableStarts kTableStarts = make_table_starts();
 
-// clang-format off
-constexpr Rule kInitRules[] = {
-    {kAnyGroup, go_to(Table::Postfix)},
-    {word("async"), go_to(Table::Async)},
-    {word("break"), go_to(Table::BreakLabel)},
-    {word("const"), go_to(Table::Const)},
-    {word("continue"), go_to(Table::Continue)},
-    {word("for"), go_to(Table::For)},
-    {word("if"), kOpenConstruct},
-    {word("let"), go_to(Table::Pattern)},
-    {word("loop"), go_to(Table::Block)},
-    {word("match"), kOpenConstruct},
-    {word("move"), go_to(Table::Closure)},
-    {word("return"), go_to(Table::Return)},
-    {word("static"), go_to(Table::Closure)},
-    {word("unsafe"), go_to(Table::Block)},
-    {word("while"), kOpenConstruct},
-    {word("yield"), go_to(Table::Return)},
-    {word("_"), go_to(Table::Postfix)},
-    {symbol("!"), go_to(Table::Init)},
-    {symbol("#"), go_to(Table::Attribute)},
-    {symbol("&"), go_to(Table::Reference)},
-    {symbol("*"), go_to(Table::Init)},
-    {symbol("-"), go_to(Table::Init)},
-    {symbol("..="), go_to(Table::Init)},
-    {symbol(".."), go_to(Table::Range)},
-    {symbol("|"), go_to(Table::ClosureArgs)},
-    {kLifetimeToken, go_to(Table::Label)},
-    {kLiteralToken, go_to(Table::Postfix)},
-    {kRequirePath, go_to(Table::Path)},
-};
-
-constexpr Rule kPostfixRules[] = {
-    {word("as"), go_to(Table::Cast)},
-    {symbol("..="), go_to(Table::Init)},
-    {symbol(".."), go_to(Table::Range)},
-    {symbol("."), go_to(Table::Dot)},
-    {symbol("?"), go_to(Table::Postfix)},
-    {kBinaryOperator, go_to(Table::Init)},
-    {symbol("="), go_to(Table::Init)},
-    {kNestedBraceGroup, go_to(Table::IfThen)},
-    {kAnyGroup, go_to(Table::Postfix)},
-    {kEndOfExpr, kAccept},
-};
-
-constexpr Rule kAsyncRules[] = {
-    {word("move"), go_to(Table::Async)},
-    {symbol("|"), go_to(Table::ClosureArgs)},
-    {kBraceGroup, go_to(Table::Postfix)},
-};
-
-// After `#` in INIT.
-constexpr Rule kAttributeRules[] = {
-    {kAnyGroup, go_to(Table::Init)},
-};
-
-constexpr Rule kBlockRules[] = {
-    {kBraceGroup, go_to(Table::Postfix)},
-};
-
-constexpr Rule kBreakLabelRules[] = {
-    {kLifetimeToken, go_to(Table::BreakValue)},
-    {kAlways, go_to(Table::BreakValue)},
-};
-
-constexpr Rule kBreakValueRules[] = {
-    {kNestedBraceGroup, go_to(Table::IfThen)},
-    {kExprStart, go_to(Table::Init)},
-    {kAlways, go_to(Table::Postfix)},
-};
-
-// After `as` in POSTFIX.
-constexpr Rule kCastRules[] = {
-    {kRequireType, go_to(Table::Postfix)},
-};
-
-constexpr Rule kClosureRules[] = {
-    {word("async"), go_to(Table::Closure)},
-    {word("move"), go_to(Table::Closure)},
-    {symbol(","), go_to(Table::Closure)},
-    {symbol(">"), go_to(Table::Closure)},
-    {symbol("|"), go_to(Table::ClosureArgs)},
-    {kLifetimeToken, go_to(Table::Closure)},
-};
-
-constexpr Rule kClosureArgsRules[] = {
-    {symbol("|"), go_to(Table::ClosureRet)},
-    {kAnyTokenTree, go_to(Table::ClosureArgs)},
-};
-
-constexpr Rule kClosureRetRules[] = {
-    {symbol("->"), go_to(Table::ClosureRetType)},
-    {kAlways, go_to(Table::Init)},
-};
-
-// After `->` in CLOSURE_RET.
-constexpr Rule kClosureRetTypeRules[] = {
-    {kRequireType, go_to(Table::Block)},
-};
-
-constexpr Rule kConstRules[] = {
-    {symbol("|"), go_to(Table::ClosureArgs)},
-    {kBraceGroup, go_to(Table::Postfix)},
-};
-
-constexpr Rule kContinueRules[] = {
-    {kLifetimeToken, go_to(Table::Postfix)},
-    {kAlways, go_to(Table::Postfix)},
-};
-
-constexpr Rule kDotRules[] = {
-    {word("await"), go_to(Table::Postfix)},
-    {kPlainIdent, go_to(Table::Method)},
-    {kLiteralToken, go_to(Table::Postfix)},
-};
-
-constexpr Rule kForRules[] = {
-    {symbol("<"), go_to(Table::Closure)},
-    {kAlways, go_to(Table::Pattern)},
-};
-
-constexpr Rule kIfElseRules[] = {
-    {word("if"), go_to(Table::Init)},
-    {kBraceGroup, kCloseConstruct},
-};
-
-constexpr Rule kIfThenRules[] = {
-    {word("else"), go_to(Table::IfElse)},
-    {kAlways, kCloseConstruct},
-};
-
-// After a lifetime in INIT.
-constexpr Rule kLabelRules[] = {
-    {symbol(":"), go_to(Table::Init)},
-};
-
-constexpr Rule kMethodRules[] = {
-    {kOptionalTurbofish, go_to(Table::Postfix)},
-};
-
-constexpr Rule kPathRules[] = {
-    {symbol("!="), go_to(Table::Init)},
-    {symbol("!"), go_to(Table::Init)},
-    {kNestedBraceGroup, go_to(Table::IfThen)},
-    {kAlways, go_to(Table::Postfix)},
-};
-
-constexpr Rule kPatternRules[] = {
-    {kAnyGroup, go_to(Table::Pattern)},
-    {word("box"), go_to(Table::Pattern)},
-    {word("in"), kOpenConstruct},
-    {word("mut"), go_to(Table::Pattern)},
-    {word("ref"), go_to(Table::Pattern)},
-    {word("_"), go_to(Table::Pattern)},
-    {symbol("!"), go_to(Table::Pattern)},
-    {symbol("&"), go_to(Table::Pattern)},
-    {symbol("..="), go_to(Table::Pattern)},
-    {symbol(".."), go_to(Table::Pattern)},
-    {symbol("="), go_to(Table::Init)},
-    {symbol("@"), go_to(Table::Pattern)},
-    {symbol("|"), go_to(Table::Pattern)},
-    {kLiteralToken, go_to(Table::Pattern)},
-    {kRequirePath, go_to(Table::Pattern)},
-};
-
-constexpr Rule kRangeRules[] = {
-    {symbol("..="), go_to(Table::Init)},
-    {symbol(".."), go_to(Table::Range)},
-    {symbol("."), go_to(Table::Dot)},
-    {kNestedBraceGroup, go_to(Table::IfThen)},
-    {kEndOfExpr, kAccept},
-    {kAlways, go_to(Table::Init)},
-};
-
-constexpr Rule kRawRules[] = {
-    {word("const"), go_to(Table::Init)},
-    {word("mut"), go_to(Table::Init)},
-    {kAlways, go_to(Table::Postfix)},
-};
-
-constexpr Rule kReferenceRules[] = {
-    {word("mut"), go_to(Table::Init)},
-    {word("raw"), go_to(Table::Raw)},
-    {kAlways, go_to(Table::Init)},
-};
-
-// After `return` and after `yield`.
-constexpr Rule kReturnRules[] = {
-    {kExprStart, go_to(Table::Init)},
-    {kAlways, go_to(Table::Postfix)},
-};
-
-struct RuleTable {
-  Table id;
-  const Rule* begin;
-  const Rule* end;
-};
-
-template <std::size_t N>
-constexpr RuleTable table(Table id, const Rule (&rules)[N]) {
-  return {id, rules, rules + N};
+QUENIX_INLINE constexpr const Rule* rules_begin(std::size_t table) {
+  return kRules + kTableStarts.start[table];
 }
-
-// Indexed by Table.
-constexpr RuleTable kTables[kTableCount] = {
-    table(Table::Init, kInitRules),
-    table(Table::Postfix, kPostfixRules),
-    table(Table::Async, kAsyncRules),
-    table(Table::Attribute, kAttributeRules),
-    table(Table::Block, kBlockRules),
-    table(Table::BreakLabel, kBreakLabelRules),
-    table(Table::BreakValue, kBreakValueRules),
-    table(Table::Cast, kCastRules),
-    table(Table::Closure, kClosureRules),
-    table(Table::ClosureArgs, kClosureArgsRules),
-    table(Table::ClosureRet, kClosureRetRules),
-    table(Table::ClosureRetType, kClosureRetTypeRules),
-    table(Table::Const, kConstRules),
-    table(Table::Continue, kContinueRules),
-    table(Table::Dot, kDotRules),
-    table(Table::For, kForRules),
-    table(Table::IfElse, kIfElseRules),
-    table(Table::IfThen, kIfThenRules),
-    table(Table::Label, kLabelRules),
-    table(Table::Method, kMethodRules),
-    table(Table::Path, kPathRules),
-    table(Table::Pattern, kPatternRules),
-    table(Table::Range, kRangeRules),
-    table(Table::Raw, kRawRules),
-    table(Table::Reference, kReferenceRules),
-    table(Table::Return, kReturnRules),
-};
-// clang-format on
+QUENIX_INLINE constexpr const Rule* rules_end(std::size_t table) {
+  return kRules + kTableStarts.start[table + 1];
+}
 
 constexpr bool is_proper_prefix(std::string_view prefix, std::string_view text) {
   return prefix.size() < text.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-constexpr bool tables_are_indexed_by_id() {
-  for (std::size_t i = 0; i < kTableCount; ++i) {
-    if (static_cast<std::size_t>(kTables[i].id) != i) return false;
-  }
-  return true;
-}
-
-// No symbol rule is shadowed by an earlier, shorter one (`..` before `..=`).
+// No symbol rule is shadowed by an earlier, shorter one of its table (`..`
+// before `..=`).
 constexpr bool symbols_longest_first() {
-  for (const RuleTable& t : kTables) {
-    for (const Rule* a = t.begin; a != t.end; ++a) {
-      for (const Rule* b = a + 1; b != t.end; ++b) {
+  for (std::size_t t = 0; t < kTableCount; ++t) {
+    for (const Rule* a = rules_begin(t); a != rules_end(t); ++a) {
+      for (const Rule* b = a + 1; b != rules_end(t); ++b) {
         if (a->condition.kind == Condition::Kind::Symbol &&
             b->condition.kind == Condition::Kind::Symbol &&
             is_proper_prefix(a->condition.text, b->condition.text)) {
@@ -402,19 +165,8 @@ constexpr bool binary_operators_longest_first() {
   return true;
 }
 
-constexpr std::size_t kReservedWordCount = 0
-#define QUENIX_RESERVED_WORD(text) +1
-#include "quenix/reserved_words.def"
-#undef QUENIX_RESERVED_WORD
-    ;
-
-static_assert(kTableCount == 26 && tables_are_indexed_by_id());
-static_assert(count_of(kInitRules) == 28);
-static_assert(count_of(kPostfixRules) == 10);
-static_assert(count_of(kPatternRules) == 15);
-static_assert(kBinaryOperatorCount == 28 && binary_operators_longest_first());
+static_assert(binary_operators_longest_first());
 static_assert(symbols_longest_first());
-static_assert(kReservedWordCount == 52, "PlainIdent rejects exactly the 52 reserved words");
 
 bool match_binary_operator(Cursor cursor, Cursor* rest) {
   for (std::string_view op : kBinaryOperators) {
@@ -539,9 +291,10 @@ bool scan_expr(ParseStream& input) {
   Table table = Table::Init;
   std::size_t open_constructs = 0;
   for (;;) {
-    const RuleTable& rules = kTables[static_cast<std::size_t>(table)];
     const Rule* taken = nullptr;
-    for (const Rule* rule = rules.begin; rule != rules.end && !taken; ++rule) {
+    const Rule* end = rules_end(static_cast<std::size_t>(table));
+    for (const Rule* rule = rules_begin(static_cast<std::size_t>(table)); rule != end && !taken;
+         ++rule) {
       bool held;
       if (!holds(rule->condition, input, open_constructs, &held)) return false;
       if (held) taken = rule;
@@ -556,7 +309,7 @@ bool scan_expr(ParseStream& input) {
         table = Table::Init;
         break;
       case Transition::Kind::CloseConstruct:
-        // Reached only through IF_THEN, which NestedBraceGroup enters with
+        // Reached only through IfThen, which NestedBraceGroup enters with
         // the counter above zero.
         --open_constructs;
         table = Table::Postfix;

@@ -13,15 +13,24 @@ constexpr std::string_view kReservedWords[] = {
 #undef QUENIX_RESERVED_WORD
 };
 constexpr std::size_t kReservedWordCount = sizeof kReservedWords / sizeof kReservedWords[0];
-static_assert(kReservedWordCount == 52);
 
+// The table is kept in byte order for the reader; strictly, so that no word
+// is listed twice.
 constexpr bool is_sorted_table() {
   for (std::size_t i = 1; i < kReservedWordCount; ++i) {
     if (!(kReservedWords[i - 1] < kReservedWords[i])) return false;
   }
   return true;
 }
-static_assert(is_sorted_table(), "reserved_words.def must be in byte order");
+static_assert(is_sorted_table(), "reserved_words.def must be in byte order, each word once");
+
+constexpr std::size_t longest_word() {
+  std::size_t longest = 0;
+  for (std::string_view word : kReservedWords)
+    longest = word.size() > longest ? word.size() : longest;
+  return longest;
+}
+constexpr std::size_t kLongestReservedWord = longest_word();
 
 // The reserved words by a hash of their length and first and last byte, in
 // open addressing: one or two comparisons a lookup. Made by the compiler from
@@ -35,6 +44,7 @@ constexpr std::size_t word_hash(std::string_view text) {
 struct WordSlots {
   std::uint8_t word[kWordSlots];  // index + 1 into kReservedWords, 0 when empty
 };
+static_assert(2 * kReservedWordCount <= kWordSlots, "the table stays at most half full");
 constexpr WordSlots make_word_slots() {
   WordSlots slots{};
   for (std::size_t w = 0; w < kReservedWordCount; ++w) {
@@ -289,7 +299,7 @@ TokenBuffer TokenWriter::finish() {
 }
 
 bool is_reserved_word(std::string_view text) {
-  if (text.empty() || text.size() > 8) return false;  // the longest is `continue`
+  if (text.empty() || text.size() > kLongestReservedWord) return false;
   for (std::size_t i = word_hash(text);; i = (i + 1) % kWordSlots) {
     std::uint8_t w = kWordSlotTable.word[i];
     if (w == 0) return false;

@@ -22,7 +22,13 @@ enum class Trait : std::uint8_t {
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
 };
-inline constexpr std::uint32_t kTraitCount = 9;
+inline constexpr std::uint32_t kTraitCount = 0
+#define QUENIX_FORMAT_TRAIT(name, type_char) +1
+#include "quenix/format_traits.def"
+#undef QUENIX_FORMAT_TRAIT
+    ;
+// A display's field_traits hold one bit a trait.
+static_assert(kTraitCount <= 16, "a set of traits is 16 bits");
 
 // `::core::fmt::Debug`, …, all at the call site.
 void trait_path(wire::Tokens& out, Trait trait);

@@ -49,6 +49,7 @@ enum class Bound : std::uint8_t {
   kStaticError,
 };
 inline constexpr std::uint32_t kBoundCount = attr::kTraitCount + 2;
+static_assert(kBoundCount <= 16, "InferredBounds keeps the bounds it has seen in 16 bits");
 inline Bound bound_of(attr::Trait trait) { return static_cast<Bound>(trait); }
 
 // (type, bound) pairs for one impl, deduplicated by token text, kept in the

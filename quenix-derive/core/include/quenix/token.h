@@ -229,7 +229,7 @@ class TokenWriter {
   Array<OpenGroup> open_;
 };
 
-// The words of reserved_words.def (52 of them): keywords of every edition,
+// The words of reserved_words.def: keywords of every edition,
 // `_`, `true` and `false`. Such a word is never a plain identifier.
 bool is_reserved_word(std::string_view text);
 

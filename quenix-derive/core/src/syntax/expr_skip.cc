@@ -21,7 +21,6 @@ constexpr std::string_view kOperators[] = {
 #define QUENIX_OPERATOR(spelling) spelling,
 #include "quenix/operators.def"
 };
-static_assert(sizeof kOperators / sizeof kOperators[0] == 34);
 
 // Whether an operand may begin after `tree`: after an operator or a keyword
 // such as `return` or `if`, but not after an operand.
