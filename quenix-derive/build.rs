@@ -70,7 +70,7 @@ mod plan;
 use plan::{cat, Platform, Setting, Tool};
 
 /// Sources that only tests, fuzzers and tools use.
-const EXCLUDED_SOURCES: &[&str] = &["core/src/lex.cc"];
+const EXCLUDED_SOURCES: &[&str] = &[];
 
 const TOOL_VARS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 
