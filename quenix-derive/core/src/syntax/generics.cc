@@ -11,14 +11,9 @@ bool parse_const_default(ParseStream& input) {
   return parse_type(input);
 }
 
-// The parameters of one list, linked as they are read.
-struct ParamList {
-  Tree* tree;
-  Generics* generics;
-  std::uint32_t last = kNone;
-};
-
-bool parse_generic_param(ParseStream& input, void* context) {
+// One parameter, into `*out`: attributes, then a lifetime, a const or a type
+// parameter with its bounds and default.
+bool parse_generic_param(ParseStream& input, GenericParam* out) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
   GenericParam param;
@@ -62,40 +57,27 @@ bool parse_generic_param(ParseStream& input, void* context) {
   }
   param.tokens = extent_since(input, start);
   if (param.default_start == kNone) param.default_start = param.tokens.end;
-  auto* list = static_cast<ParamList*>(context);
-  link(tree.params, tree.params.push(param), &list->generics->first_param, &list->last);
-  ++list->generics->param_count;
+  *out = param;
   return true;
 }
 
-void record_param_comma(void* context, const Token* comma) {
-  auto* list = static_cast<ParamList*>(context);
-  Tree& tree = *list->tree;
-  tree.params[list->last].comma = tree.index(comma);
-}
-
-// The predicates of a where clause, linked as they are read.
-struct PredicateList {
-  Tree* tree;
-  WhereClause* clause;
-  std::uint32_t last = kNone;
-};
-
-bool parse_predicate_item(ParseStream& input, void* context) {
-  Cursor start = input.cursor();
-  if (!parse_where_predicate(input)) return false;
+// `<…>`: the parameters, linked as they are read, each with the comma after
+// it.
+bool parse_param_list(ParseStream& input, Generics* out) {
   Tree& tree = input.tree();
-  auto* list = static_cast<PredicateList*>(context);
-  WherePredicate predicate;
-  predicate.tokens = extent_since(input, start);
-  link(tree.predicates, tree.predicates.push(predicate), &list->clause->first_predicate,
-       &list->last);
+  out->lt = tree.index(input.take_punct());
+  std::uint32_t last = kNone;
+  CommaList list(input, &kGt);
+  while (list.more()) {
+    GenericParam param;
+    const Token* comma = nullptr;
+    if (!parse_generic_param(input, &param) || !list.comma(&comma)) return false;
+    if (comma) param.comma = tree.index(comma);
+    link(tree.params, tree.params.push(param), &out->first_param, &last);
+    ++out->param_count;
+  }
+  out->gt = tree.index(input.take_punct());
   return true;
-}
-
-void record_predicate_comma(void* context, const Token* comma) {
-  auto* list = static_cast<PredicateList*>(context);
-  list->tree->predicates[list->last].comma = list->tree->index(comma);
 }
 
 // The clause ends where the item's body (or its `;`) begins.
@@ -118,12 +100,7 @@ bool parse_generics(ParseStream& input, Generics* out) {
   // A parameter list is one level of nesting: binders such as
   // `for<T: for<U: …>>` nest without a type between them.
   if (!input.enter()) return false;
-  Tree& tree = input.tree();
-  out->lt = tree.index(input.take_punct());
-  ParamList list{&tree, out};
-  bool ok =
-      parse_terminated(input, ItemParser{parse_generic_param, &list, record_param_comma}, &kGt);
-  if (ok) out->gt = tree.index(input.take_punct());
+  bool ok = parse_param_list(input, out);
   input.leave();
   return ok;
 }
@@ -134,14 +111,18 @@ bool parse_where_clause(ParseStream& input, WhereClause* out) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
   out->where_token = tree.index(input.take_ident());
-  PredicateList list{&tree, out};
-  ListEnd end;
-  if (!parse_separated(input, kComma, predicate_begins,
-                       ItemParser{parse_predicate_item, &list, record_predicate_comma}, &end)) {
-    return false;
+  std::uint32_t last = kNone;
+  while (predicate_begins(input)) {
+    Cursor from = input.cursor();
+    if (!parse_where_predicate(input)) return false;
+    WherePredicate predicate;
+    predicate.tokens = extent_since(input, from);
+    if (input.peek(kComma)) predicate.comma = tree.index(input.take_punct());
+    link(tree.predicates, tree.predicates.push(predicate), &out->first_predicate, &last);
+    ++out->predicate_count;
+    out->trailing_comma = predicate.comma != kNone;
+    if (!out->trailing_comma) break;
   }
-  out->predicate_count = end.count;
-  out->trailing_comma = end.trailing;
   out->tokens = extent_since(input, start);
   return true;
 }

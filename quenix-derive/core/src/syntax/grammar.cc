@@ -58,52 +58,24 @@ bool parse_segment_ident(ParseStream& input, const Token** out) {
 
 bool peek_turbofish(const ParseStream& input) { return input.peek(kColon2) && input.peek3(kLt); }
 
-bool parse_terminated(ParseStream& input, const ItemParser& item, const Peek* close, ListEnd* out) {
-  ListEnd list;
-  auto at_end = [&] { return close ? close->matches(input.cursor()) : input.is_empty(); };
-  while (!at_end()) {
-    if (!item.parse(input, item.context)) return false;
-    ++list.count;
-    list.trailing = false;
-    if (at_end()) break;
-    Lookahead1 lookahead(input);
-    if (!lookahead.peek(kComma)) {
-      if (close) lookahead.peek(*close);
-      return lookahead.error();
-    }
-    const Token* comma = input.take_punct();
-    if (item.separator) item.separator(item.context, comma);
-    list.trailing = true;
+bool CommaList::comma(const Token** taken) {
+  ++count_;
+  trailing_ = false;
+  const Token* token = nullptr;
+  if (more()) {
+    if (!kComma.matches(input_.cursor())) return fail_after_item();
+    token = input_.take_punct();
+    trailing_ = true;
   }
-  if (out) *out = list;
+  if (taken) *taken = token;
   return true;
 }
 
-bool continue_separated(ParseStream& input, const Peek& sep,
-                        bool (*begins)(const ParseStream& input), const ItemParser& item,
-                        ListEnd* out) {
-  while (sep.matches(input.cursor())) {
-    const Token* token = input.take_punct();
-    if (item.separator) item.separator(item.context, token);
-    out->trailing = true;
-    if (!begins(input)) break;
-    if (!item.parse(input, item.context)) return false;
-    ++out->count;
-    out->trailing = false;
-  }
-  return true;
-}
-
-bool parse_separated(ParseStream& input, const Peek& sep, bool (*begins)(const ParseStream& input),
-                     const ItemParser& item, ListEnd* out) {
-  ListEnd list;
-  if (begins(input)) {
-    if (!item.parse(input, item.context)) return false;
-    list.count = 1;
-    if (!continue_separated(input, sep, begins, item, &list)) return false;
-  }
-  if (out) *out = list;
-  return true;
+bool CommaList::fail_after_item() const {
+  Lookahead1 lookahead(input_);
+  lookahead.peek(kComma);
+  if (close_) lookahead.peek(*close_);
+  return lookahead.error();
 }
 
 }  // namespace quenix::syntax

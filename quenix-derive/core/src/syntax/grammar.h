@@ -95,40 +95,48 @@ bool peek_const_argument(const ParseStream& input);
 [[nodiscard]] bool skip_expression(ParseStream& input);
 
 // ---------------------------------------------------------------------------
-// Lists: items and separators, a trailing separator allowed.
+// Lists.
+//
+// A closed list is items separated by `,` up to a `>` (left for the caller)
+// or up to the end of a group's content, a trailing comma allowed; each is
+// read as a loop over a CommaList:
+//
+//   CommaList list(input, &kGt);
+//   while (list.more()) {
+//     if (!parse_item(input) || !list.comma()) return false;
+//   }
+//
+// An open list (bounds after `+`, where predicates) has no closing token:
+// it ends after an item that no separator follows, or after a separator that
+// no item follows; each is a plain loop at its parser.
+class CommaList {
+ public:
+  // `close`: the token that ends the list; without one, the end of input.
+  explicit CommaList(ParseStream& input, const Peek* close = nullptr)
+      : input_(input), close_(close) {}
 
-// Reads one item of a list; `separator`, when set, is told the separator
-// that follows each item (it is called after the item's parse).
-struct ItemParser {
-  bool (*parse)(ParseStream& input, void* context);
-  void* context = nullptr;
-  void (*separator)(void* context, const Token* separator) = nullptr;
+  // Whether an item comes next: the list has not reached its end.
+  QUENIX_INLINE bool more() const {
+    return close_ ? !close_->matches(input_.cursor()) : !input_.is_empty();
+  }
+  // After each item, which it counts: the list's end, or a `,`, which it
+  // takes (`*taken` gets it; null at the end). Anything else fails, naming
+  // both.
+  [[nodiscard]] bool comma(const Token** taken = nullptr);
+
+  std::uint32_t count() const { return count_; }
+  // Whether a comma came last.
+  bool trailing() const { return trailing_; }
+
+ private:
+  // "expected `,`" (or "expected `,` or `>`") at what follows an item.
+  [[nodiscard]] bool fail_after_item() const;
+
+  ParseStream& input_;
+  const Peek* close_;
+  std::uint32_t count_ = 0;
+  bool trailing_ = false;
 };
-
-// What a list held: how many items, and whether a separator came last.
-struct ListEnd {
-  std::uint32_t count = 0;
-  bool trailing = false;
-};
-
-// A closed list: items up to `close` (a `>`, left for the caller) or, with
-// none, up to the end of the input (a group's content). After each item
-// comes a `,` or the end; anything else fails, naming both.
-[[nodiscard]] bool parse_terminated(ParseStream& input, const ItemParser& item,
-                                    const Peek* close = nullptr, ListEnd* out = nullptr);
-
-// An open list (bounds, where predicates) after its first item: while `sep`
-// follows, takes it, and one more item if `begins(input)` says one begins
-// there.
-[[nodiscard]] bool continue_separated(ParseStream& input, const Peek& sep,
-                                      bool (*begins)(const ParseStream& input),
-                                      const ItemParser& item, ListEnd* out);
-
-// An open list from its start: empty unless `begins(input)`; it ends after an
-// item without a `sep`, or a `sep` that no item follows.
-[[nodiscard]] bool parse_separated(ParseStream& input, const Peek& sep,
-                                   bool (*begins)(const ParseStream& input), const ItemParser& item,
-                                   ListEnd* out = nullptr);
 
 // Links node `index` after `*last` in a list whose head is `*first`.
 template <class Node>

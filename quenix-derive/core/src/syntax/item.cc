@@ -17,8 +17,7 @@ bool parse_eq_expression(ParseStream& input) {
 
 // A named field `attrs vis [unsafe] name: Type [= default]`, or a tuple
 // field `attrs vis Type [= default]`.
-bool parse_field(ParseStream& input, void* context) {
-  bool named = *static_cast<bool*>(context);
+bool parse_field(ParseStream& input, bool named) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
   Field field;
@@ -45,15 +44,15 @@ bool parse_fields(ParseStream& input, FieldsKind kind, FieldList* out) {
   if (!input.parse_group(named ? Delimiter::Brace : Delimiter::Parenthesis, &group)) return false;
   out->kind = kind;
   out->first = input.tree().fields.size();
-  ListEnd list;
-  if (!parse_terminated(group.content, ItemParser{parse_field, &named}, nullptr, &list)) {
-    return false;
+  CommaList fields(group.content);
+  while (fields.more()) {
+    if (!parse_field(group.content, named) || !fields.comma()) return false;
   }
-  out->count = list.count;
+  out->count = fields.count();
   return true;
 }
 
-bool parse_variant(ParseStream& input, void*) {
+bool parse_variant(ParseStream& input) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
   Variant variant;
@@ -107,9 +106,11 @@ bool parse_enum_body(ParseStream& input, DeriveInput& item) {
   Delimited group;
   if (!input.parse_group(Delimiter::Brace, &group)) return false;
   item.first_variant = input.tree().variants.size();
-  ListEnd list;
-  if (!parse_terminated(group.content, ItemParser{parse_variant}, nullptr, &list)) return false;
-  item.variant_count = list.count;
+  CommaList variants(group.content);
+  while (variants.more()) {
+    if (!parse_variant(group.content) || !variants.comma()) return false;
+  }
+  item.variant_count = variants.count();
   return true;
 }
 

@@ -35,14 +35,8 @@ bool is_single_segment(const Tree& tree, const Type& ty) {
   return !path.qualified && !path.leading_colon && path.segment_count == 1;
 }
 
-// The arguments of one segment, linked as they are read.
-struct ArgumentList {
-  Segment* segment;
-  std::uint32_t last = kNone;
-};
-
-// `'a`, `T`, `3`, `{ N }`, `Item = T`, `N = 3`, `Item: Bound`.
-bool parse_generic_argument(ParseStream& input, void* context) {
+// `'a`, `T`, `3`, `{ N }`, `Item = T`, `N = 3`, `Item: Bound`, into `*out`.
+bool parse_generic_argument(ParseStream& input, GenericArgument* out) {
   Tree& tree = input.tree();
   GenericArgument arg;
   LifetimeStep lifetime = input.cursor().lifetime();
@@ -75,13 +69,9 @@ bool parse_generic_argument(ParseStream& input, void* context) {
       arg.type = type;
     }
   }
-  auto* list = static_cast<ArgumentList*>(context);
-  link(tree.arguments, tree.arguments.push(arg), &list->segment->first_argument, &list->last);
-  ++list->segment->argument_count;
+  *out = arg;
   return true;
 }
-
-bool parse_any_type(ParseStream& input, void*) { return parse_type(input); }
 
 // `(A, B) -> C` after a path segment (`Fn(A, B) -> C`), or the `(..)` of
 // return type notation (`T::method(..): Send`).
@@ -94,7 +84,10 @@ bool parse_parenthesized(ParseStream& input, Segment* segment) {
   if (match_punct(content.cursor(), "..", &after_dots) && after_dots.eof()) {
     content.advance_to(after_dots);
   }
-  if (!parse_terminated(content, ItemParser{parse_any_type})) return false;
+  CommaList inputs(content);
+  while (inputs.more()) {
+    if (!parse_type(content) || !inputs.comma()) return false;
+  }
   return parse_return_type(input);
 }
 
@@ -152,6 +145,24 @@ bool parse_qself(ParseStream& input, Path* path) {
   return parse_plain_path(input, false, path);
 }
 
+// `<…>`: the arguments of `segment`, linked as they are read.
+bool parse_argument_list(ParseStream& input, Segment* segment) {
+  segment->arguments = ArgumentsKind::AngleBracketed;
+  if (!input.parse_punct("<")) return false;
+  Tree& tree = input.tree();
+  std::uint32_t last = kNone;
+  CommaList list(input, &kGt);
+  while (list.more()) {
+    GenericArgument arg;
+    if (!parse_generic_argument(input, &arg)) return false;
+    link(tree.arguments, tree.arguments.push(arg), &segment->first_argument, &last);
+    ++segment->argument_count;
+    if (!list.comma()) return false;
+  }
+  input.take_punct();
+  return true;
+}
+
 }  // namespace
 
 bool Tree::path_is_ident(const Path& path, std::string_view ident) const {
@@ -181,11 +192,7 @@ bool parse_const_argument(ParseStream& input) {
 
 bool parse_angle_bracketed(ParseStream& input, Segment* segment) {
   if (!input.enter()) return false;
-  segment->arguments = ArgumentsKind::AngleBracketed;
-  ArgumentList list{segment};
-  bool ok = input.parse_punct("<") &&
-            parse_terminated(input, ItemParser{parse_generic_argument, &list}, &kGt);
-  if (ok) input.take_punct();
+  bool ok = parse_argument_list(input, segment);
   input.leave();
   return ok;
 }

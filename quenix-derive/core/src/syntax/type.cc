@@ -19,12 +19,6 @@ inline constexpr std::string_view kExpectedBound = "expected trait or lifetime b
 
 bool parse_type_with(ParseStream& input, bool allow_plus, std::uint32_t* out);
 
-bool bound_begins(const ParseStream& input) { return peek_bound_start(input.cursor()); }
-
-bool parse_bound_item(ParseStream& input, void*) { return parse_type_param_bound(input); }
-
-constexpr ItemParser kBoundItem{parse_bound_item};
-
 // `[const]`, the bracketed spelling of `~const`.
 bool peek_bracket_const(Cursor cursor) {
   GroupStep step = cursor.group(Delimiter::Bracket);
@@ -34,7 +28,7 @@ bool peek_bracket_const(Cursor cursor) {
 }
 
 // One captured parameter of `use<…>`: a lifetime or a segment name.
-bool parse_captured(ParseStream& input, void*) {
+bool parse_captured(ParseStream& input) {
   if (input.peek(kLifetime)) return input.parse_lifetime();
   return parse_segment_ident(input, nullptr);
 }
@@ -43,7 +37,10 @@ bool parse_captured(ParseStream& input, void*) {
 bool parse_precise_capture(ParseStream& input) {
   input.take_ident();
   input.take_punct();
-  if (!parse_terminated(input, ItemParser{parse_captured}, &kGt)) return false;
+  CommaList list(input, &kGt);
+  while (list.more()) {
+    if (!parse_captured(input) || !list.comma()) return false;
+  }
   input.take_punct();
   return true;
 }
@@ -87,36 +84,22 @@ bool deeper(ParseStream& input, Type& ty, bool (*parse)(ParseStream& input, Type
   return ok;
 }
 
-// The elements of a parenthesized type: how many, whether a comma came last,
-// and the only one.
-struct ParenElements {
-  std::uint32_t only = kNone;
-};
-
-bool parse_paren_element(ParseStream& input, void* context) {
-  std::uint32_t index;
-  if (!parse_type(input, &index)) return false;
-  static_cast<ParenElements*>(context)->only = index;
-  return true;
-}
-
 // `()`, `(T)`, `(T,)`, `(A, B)`; with `allow_plus`, `(Trait) + Send` is a
 // trait object.
 bool parse_paren_type(ParseStream& input, bool allow_plus, Type& ty) {
   Delimited group;
   if (!input.parse_group(Delimiter::Parenthesis, &group)) return false;
-  ParenElements elements;
-  ListEnd list;
-  if (!parse_terminated(group.content, ItemParser{parse_paren_element, &elements}, nullptr,
-                        &list)) {
-    return false;
+  CommaList elements(group.content);
+  std::uint32_t element = kNone;
+  while (elements.more()) {
+    if (!parse_type(group.content, &element) || !elements.comma()) return false;
   }
-  if (list.count != 1 || list.trailing) {
+  if (elements.count() != 1 || elements.trailing()) {
     ty.kind = TypeKind::Tuple;
     return true;
   }
   Tree& tree = input.tree();
-  const Type& only = tree.types[elements.only];
+  const Type& only = tree.types[element];
   bool bound_in_parens = only.kind == TypeKind::Path && !tree.paths[only.path].qualified;
   if (allow_plus && bound_in_parens && input.peek(kPlus)) {
     ty.kind = TypeKind::TraitObject;
@@ -193,7 +176,7 @@ void skip_param_name(ParseStream& input) {
 
 // A parameter of a fn pointer: attributes, a name or none, then a type or
 // the `...` of a C variadic.
-bool parse_fn_param(ParseStream& input, void*) {
+bool parse_fn_param(ParseStream& input) {
   AttributeList attrs;
   if (!parse_outer_attributes(input, &attrs)) return false;
   skip_param_name(input);
@@ -214,7 +197,10 @@ bool parse_bare_fn_after_binder(ParseStream& input, Type& ty) {
   if (!input.parse_keyword("fn")) return false;
   Delimited group;
   if (!input.parse_group(Delimiter::Parenthesis, &group)) return false;
-  if (!parse_terminated(group.content, ItemParser{parse_fn_param})) return false;
+  CommaList params(group.content);
+  while (params.more()) {
+    if (!parse_fn_param(group.content) || !params.comma()) return false;
+  }
   if (!parse_return_type(input)) return false;
   ty.kind = TypeKind::BareFn;
   return true;
@@ -365,10 +351,6 @@ bool parse_type_with(ParseStream& input, bool allow_plus, std::uint32_t* out) {
   return true;
 }
 
-bool parse_lifetime_item(ParseStream& input, void*) { return input.parse_lifetime(); }
-
-bool lifetime_begins(const ParseStream& input) { return input.peek(kLifetime); }
-
 }  // namespace
 
 bool parse_for_binder(ParseStream& input) {
@@ -399,7 +381,8 @@ bool parse_type_param_bound(ParseStream& input) {
 }
 
 bool parse_bounds(ParseStream& input) {
-  return parse_separated(input, kPlus, bound_begins, kBoundItem);
+  if (!peek_bound_start(input.cursor())) return true;
+  return parse_type_param_bound(input) && parse_more_bounds(input);
 }
 
 bool parse_return_type(ParseStream& input) {
@@ -413,12 +396,21 @@ bool parse_return_type(ParseStream& input) {
 }
 
 bool parse_more_bounds(ParseStream& input) {
-  ListEnd list{1, false};
-  return continue_separated(input, kPlus, bound_begins, kBoundItem, &list);
+  while (input.peek(kPlus)) {
+    input.take_punct();
+    if (!peek_bound_start(input.cursor())) break;  // a trailing `+`
+    if (!parse_type_param_bound(input)) return false;
+  }
+  return true;
 }
 
 bool parse_lifetime_bounds(ParseStream& input) {
-  return parse_separated(input, kPlus, lifetime_begins, ItemParser{parse_lifetime_item});
+  while (input.peek(kLifetime)) {
+    if (!input.parse_lifetime()) return false;
+    if (!input.peek(kPlus)) break;
+    input.take_punct();
+  }
+  return true;
 }
 
 bool parse_type(ParseStream& input, std::uint32_t* out) {
