@@ -684,8 +684,8 @@ void fallback(const Gen& gen, const syntax::DeriveInput& input, const Error& err
   write_impl_header(error_impl, out, header);
   error_impl.at("where_predicates");
   const syntax::WhereClause& clause = input.generics.where_clause;
-  for (std::uint32_t p = clause.first_predicate; p != kNone; p = tree.predicates[p].next) {
-    out.range(tree.range(tree.predicates[p].tokens));
+  for (std::uint32_t p = 0; p < clause.predicate_count; ++p) {
+    out.range(tree.range(tree.predicates[clause.first_predicate + p].tokens));
     out.punct(',', Spacing::Alone, kCallSite);
   }
   error_impl.at("ident");

@@ -68,8 +68,8 @@ void write_where_clause(wire::Tokens& out, const syntax::Tree& tree,
                         const syntax::WhereClause& clause) {
   if (clause.predicate_count == 0) return;
   out.token(tree.token(clause.where_token));
-  for (std::uint32_t p = clause.first_predicate; p != kNone; p = tree.predicates[p].next) {
-    const syntax::WherePredicate& predicate = tree.predicates[p];
+  for (std::uint32_t p = 0; p < clause.predicate_count; ++p) {
+    const syntax::WherePredicate& predicate = tree.predicates[clause.first_predicate + p];
     out.range(tree.range(predicate.tokens));
     if (predicate.comma != kNone) out.token(tree.token(predicate.comma));
   }

@@ -113,6 +113,12 @@ std::string_view written_ident(const Token& ident, Arena& arena) {
   return arena.concat("r#", ident.text_view());
 }
 
+bool delimits_tree(Range range, const Token* delimiter) {
+  if (delimiter->kind == TokenKind::Group) return delimiter->group_end() < range.end;
+  const Token* group = delimiter->group_start();
+  return group != nullptr && group >= range.first;
+}
+
 // Forwards, a whole group's Group comes before its End; backwards, its End
 // before its Group: the other delimiter met first is of a group the range
 // begins or ends inside.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,9 +22,9 @@ namespace {
 using test::Source;
 
 // ---------------------------------------------------------------------------
-// Summaries: one line that shows the structure a parse found. Nodes hold
-// structure only where the derive asks about it; the rest shows as the
-// canonical text of its tokens.
+// Summaries: one line that shows the structure a parse found, read off the
+// nodes by the indices of their children alone; what is no node shows as
+// the canonical text of its tokens.
 
 class Describe {
  public:
@@ -37,32 +36,12 @@ class Describe {
   std::string text(std::uint32_t first, std::uint32_t end) const {
     return to_text(source_.stream(Range{tree_.buffer.tokens + first, tree_.buffer.tokens + end}));
   }
-
-  // The types that lie inside `outer`, in no other type that does, in order
-  // (the tree holds its types in the order they were finished, each after
-  // the types it is made of); `self`, the type `outer` is of, aside.
-  std::vector<std::uint32_t> types_within(Extent outer, std::uint32_t self = kNone) const {
-    std::vector<std::uint32_t> inside;
-    for (std::uint32_t i = 0; i < tree_.types.size(); ++i) {
-      Extent e = tree_.types[i].tokens;
-      if (i != self && !e.empty() && e.first >= outer.first && e.end <= outer.end) {
-        inside.push_back(i);
-      }
-    }
-    std::vector<std::uint32_t> outermost;
-    for (std::uint32_t i : inside) {
-      Extent e = tree_.types[i].tokens;
-      bool nested = std::any_of(inside.begin(), inside.end(), [&](std::uint32_t j) {
-        Extent o = tree_.types[j].tokens;
-        return j > i && o.first <= e.first && e.end <= o.end;
-      });
-      if (!nested) outermost.push_back(i);
-    }
-    std::sort(outermost.begin(), outermost.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return tree_.types[a].tokens.first < tree_.types[b].tokens.first;
-    });
-    return outermost;
-  }
+  std::string text(Extent extent) const { return text(extent.first, extent.end); }
+  // A list of bounds linked from `first`, ` +` for a trailing `+` when
+  // `trailing_plus`.
+  std::string bounds(std::uint32_t first, bool trailing_plus = false) const;
+  // `for<'a> Type: Bounds`, `'a: Bounds`, `Type = Type`.
+  std::string predicate(const WherePredicate& predicate) const;
 
  private:
   const Token& token(std::uint32_t index) const { return tree_.token(index); }
@@ -74,217 +53,151 @@ class Describe {
     const Token& t = token(index);
     return t.kind == TokenKind::Group ? tree_.index(t.group_end()) + 1 : index + 1;
   }
-  // Whether the `>` at `index` is the end of `->` rather than a bracket.
-  bool is_arrow_end(std::uint32_t index) const {
-    return index > 0 && is_punct(index - 1, '-') && token(index - 1).is_joint();
-  }
-  // The `>` that closes the `<` at `lt`.
-  std::uint32_t closing_gt(std::uint32_t lt, std::uint32_t end) const {
-    int depth = 0;
-    for (std::uint32_t i = lt; i < end; i = after(i)) {
-      if (is_punct(i, '<')) ++depth;
-      if (is_punct(i, '>') && !is_arrow_end(i) && --depth == 0) return i;
-    }
-    return end;
-  }
-  // [first, end) split at the `sep` puncts outside of groups and of angle
-  // brackets.
-  std::vector<Extent> split(std::uint32_t first, std::uint32_t end, char sep) const {
-    std::vector<Extent> pieces;
-    int depth = 0;
-    std::uint32_t start = first;
-    for (std::uint32_t i = first; i < end; i = after(i)) {
-      if (is_punct(i, '<')) ++depth;
-      if (is_punct(i, '>') && !is_arrow_end(i)) --depth;
-      if (depth == 0 && is_punct(i, sep)) {
-        pieces.push_back(Extent{start, i});
-        start = i + 1;
-      }
-    }
-    pieces.push_back(Extent{start, end});
-    return pieces;
-  }
-  // The type that begins at `first`, the longest one.
-  std::uint32_t type_at(std::uint32_t first) const {
-    std::uint32_t found = kNone;
-    for (std::uint32_t i = 0; i < tree_.types.size(); ++i) {
-      Extent e = tree_.types[i].tokens;
-      if (e.first == first && (found == kNone || e.end > tree_.types[found].tokens.end)) found = i;
-    }
-    return found;
-  }
   std::string ident(std::uint32_t index) const {
     const Token& t = token(index);
     return (t.is_raw() ? "r#" : "") + std::string(t.text_view());
   }
   std::string lifetime(Lifetime lt) const { return "'" + ident(lt.ident); }
 
-  std::string list(const std::vector<std::uint32_t>& types) const {
+  // The types linked from `first`.
+  std::string types(std::uint32_t first) const {
     std::string out;
-    for (std::uint32_t t : types) out += (out.empty() ? "" : ", ") + type(t);
+    for (std::uint32_t t = first; t != kNone; t = tree_.types[t].next) {
+      out += (out.empty() ? "" : ", ") + type(t);
+    }
     return out;
   }
-  std::string children(std::uint32_t index) const {
-    return list(types_within(tree_.types[index].tokens, index));
+  // `for<'a, T> ` (or `unsafe<…> `) for the parameters linked from `first`,
+  // or nothing.
+  std::string binder(std::uint32_t first, const char* keyword = "for") const {
+    if (first == kNone) return "";
+    std::string out;
+    for (std::uint32_t p = first; p != kNone; p = tree_.params[p].next) {
+      out += (out.empty() ? "" : ", ") + text(tree_.params[p].tokens);
+    }
+    return keyword + ("<" + out + "> ");
   }
-
-  std::string path(const Path& path, Extent extent) const;
+  std::string path(const Path& path) const;
   std::string segment(const Segment& segment) const;
-  // The bounds of the trait object or impl type `object`, [first, end) of
-  // its tokens.
-  std::string bounds(std::uint32_t first, std::uint32_t end, std::uint32_t object) const;
-  std::string bound(Extent piece, std::uint32_t object) const;
+  std::string bound(const Bound& bound) const;
+  std::string argument(const GenericArgument& arg) const;
 
   const Source& source_;
   const Tree& tree_;
 };
 
+std::string Describe::argument(const GenericArgument& arg) const {
+  switch (arg.kind) {
+    case GenericArgument::Kind::Lifetime: return lifetime(arg.lifetime);
+    case GenericArgument::Kind::Type: return type(arg.type);
+    case GenericArgument::Kind::Const:
+    case GenericArgument::Kind::AssocConst: return "const " + text(arg.tokens);
+    case GenericArgument::Kind::AssocType: return type(arg.name) + " = " + type(arg.type);
+    case GenericArgument::Kind::Constraint: {
+      std::string bounds = this->bounds(arg.bounds, is_punct(arg.tokens.end - 1, '+'));
+      return "bound " + type(arg.name) + ":" + (bounds.empty() ? "" : " " + bounds);
+    }
+  }
+  return "?";
+}
+
 std::string Describe::segment(const Segment& segment) const {
   std::string out = ident(segment.ident);
-  std::uint32_t next = segment.ident + 1;
-  bool colons = is_punct(next, ':');
-  if (colons) next += 2;
   switch (segment.arguments) {
     case ArgumentsKind::None: return out;
     case ArgumentsKind::AngleBracketed: {
-      out += colons ? "::<" : "<";
-      std::uint32_t gt = closing_gt(next, tree_.buffer.size);
-      std::vector<Extent> pieces = split(next + 1, gt, ',');
-      if (pieces.back().empty()) pieces.pop_back();
-      if (pieces.size() != segment.argument_count) return out + "?>";
-      std::uint32_t a = segment.first_argument;
-      for (std::size_t i = 0; i < pieces.size(); ++i, a = tree_.arguments[a].next) {
-        const GenericArgument& arg = tree_.arguments[a];
-        Extent piece = pieces[i];
-        if (i > 0) out += ", ";
-        switch (arg.kind) {
-          case GenericArgument::Kind::Lifetime: out += lifetime(arg.lifetime); break;
-          case GenericArgument::Kind::Type: out += type(arg.type); break;
-          case GenericArgument::Kind::Const:
-          case GenericArgument::Kind::AssocConst:
-            out += "const " + text(piece.first, piece.end);
-            break;
-          case GenericArgument::Kind::AssocType: {
-            std::uint32_t value = tree_.types[arg.type].tokens.first;
-            out += text(piece.first, value - 1) + " = " + type(arg.type);
-            break;
-          }
-          case GenericArgument::Kind::Constraint:
-            out += "bound " + text(piece.first, piece.end);
-            break;
-        }
+      out += is_punct(segment.ident + 1, ':') ? "::<" : "<";
+      std::string arguments;
+      for (std::uint32_t a = segment.first_argument; a != kNone; a = tree_.arguments[a].next) {
+        arguments += (arguments.empty() ? "" : ", ") + argument(tree_.arguments[a]);
       }
-      return out + ">";
+      return out + arguments + ">";
     }
-    case ArgumentsKind::Parenthesized: {
-      const Token& group = token(next);
-      std::uint32_t close = tree_.index(group.group_end());
-      out += "(" + list(types_within(Extent{next + 1, close})) + ")";
-      if (is_punct(close + 1, '-') && is_punct(close + 2, '>')) {
-        out += " -> " + type(type_at(close + 3));
-      }
+    case ArgumentsKind::Parenthesized:
+      out += "(" + types(segment.inputs) + ")";
+      if (segment.output != kNone) out += " -> " + type(segment.output);
       return out;
-    }
   }
   return out;
 }
 
-std::string Describe::path(const Path& path, Extent extent) const {
-  std::string out;
-  std::uint32_t rest_from = 0;  // the first token of the segments after a qualified self
-  if (path.qualified) {
-    std::uint32_t gt = closing_gt(extent.first, extent.end);
-    std::vector<std::uint32_t> qself = types_within(Extent{extent.first + 1, gt});
-    out = "<" + (qself.empty() ? std::string("?") : type(qself.front()));
-    rest_from = gt;
-  }
+// `a::b<C>`, `::a`, `<T as Trait>::Rest`, `<T>::Rest`.
+std::string Describe::path(const Path& path) const {
   std::string trait, rest;
-  for (std::uint32_t s = path.first_segment; s != kNone; s = tree_.segments[s].next) {
-    const Segment& seg = tree_.segments[s];
-    std::string& part = seg.ident < rest_from ? trait : rest;
-    part += (part.empty() ? "" : "::") + segment(seg);
+  std::uint32_t i = 0;
+  for (std::uint32_t s = path.first_segment; s != kNone; s = tree_.segments[s].next, ++i) {
+    std::string& part = path.qualified && i < path.trait_segments ? trait : rest;
+    part += (part.empty() ? "" : "::") + segment(tree_.segments[s]);
   }
   std::string colon = path.leading_colon ? "::" : "";
   if (!path.qualified) return colon + rest;
+  std::string out = "<" + type(path.qself);
   if (!trait.empty()) out += " as " + colon + trait;
   return out + ">::" + rest;
 }
 
-// One bound: a lifetime, a bound in parentheses, or modifiers (`?`, `~const`,
-// `for<'a>`) and the path that the parse found at the bound's top level.
-std::string Describe::bound(Extent piece, std::uint32_t object) const {
-  if (piece.empty()) return "";
-  const Token& first = token(piece.first);
-  if (first.is_punct('\'')) return text(piece.first, piece.end);
-  if (first.kind == TokenKind::Group && first.delimiter() == Delimiter::Parenthesis &&
-      after(piece.first) == piece.end) {
-    Extent content{piece.first + 1, piece.end - 1};
-    std::uint32_t only = type_at(content.first);
-    if (only != kNone && tree_.types[only].tokens.end == content.end) return type(only);
-    return bound(content, object);
+// A lifetime, a precise capture as its text, or a trait bound: its
+// modifiers and binder (`?`, `~const`, `for<'a>`), then its path.
+std::string Describe::bound(const Bound& bound) const {
+  switch (bound.kind) {
+    case Bound::Kind::Lifetime: return lifetime(bound.lifetime);
+    case Bound::Kind::PreciseCapture: return text(bound.tokens);
+    case Bound::Kind::Trait: break;
   }
-  std::vector<std::uint32_t> nested = types_within(tree_.types[object].tokens, object);
-  int depth = 0;
-  for (std::uint32_t i = piece.first; i < piece.end; i = after(i)) {
-    if (is_punct(i, '<')) ++depth;
-    if (is_punct(i, '>')) --depth;
-    if (depth != 0 || token(i).kind != TokenKind::Ident) continue;
-    bool in_type = std::any_of(nested.begin(), nested.end(), [&](std::uint32_t t) {
-      Extent e = tree_.types[t].tokens;
-      return e.first <= i && i < e.end;
-    });
-    if (in_type) continue;
-    for (const Path& p : tree_.paths) {
-      if (tree_.segments[p.first_segment].ident != i) continue;
-      std::uint32_t start = p.leading_colon ? i - 2 : i;
-      std::string modifiers = text(piece.first, start);
-      // `?Sized`, `!Send`, `~const Clone`, `for<'a> Fn()`, `[const] Copy`.
-      if (!modifiers.empty() &&
-          std::string_view("?!").find(modifiers.back()) == std::string::npos) {
-        modifiers += ' ';
-      }
-      return modifiers + path(p, piece);
-    }
+  const Path& trait = tree_.paths[bound.path];
+  std::uint32_t first = tree_.segments[trait.first_segment].ident;
+  std::string modifiers = text(bound.tokens.first, trait.leading_colon ? first - 2 : first);
+  // `?Sized`, `!Send`, `~const Clone`, `for<'a> Fn()`, `[const] Copy`.
+  if (!modifiers.empty() && std::string_view("?!").find(modifiers.back()) == std::string::npos) {
+    modifiers += ' ';
   }
-  return text(piece.first, piece.end);
+  return modifiers + path(trait);
 }
 
-std::string Describe::bounds(std::uint32_t first, std::uint32_t end, std::uint32_t object) const {
+std::string Describe::bounds(std::uint32_t first, bool trailing_plus) const {
   std::string out;
-  std::vector<Extent> pieces = split(first, end, '+');
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0) out += pieces[i].empty() ? " +" : " + ";
-    out += bound(pieces[i], object);
+  for (std::uint32_t b = first; b != kNone; b = tree_.bounds[b].next) {
+    out += (out.empty() ? "" : " + ") + bound(tree_.bounds[b]);
   }
-  return out;
+  return trailing_plus ? out + " +" : out;
+}
+
+std::string Describe::predicate(const WherePredicate& predicate) const {
+  std::string out = binder(predicate.binder);
+  out += predicate.type == kNone ? lifetime(predicate.lifetime) : type(predicate.type);
+  if (predicate.equals != kNone) return out + " = " + type(predicate.equals);
+  std::string bounds = this->bounds(predicate.bounds, is_punct(predicate.tokens.end - 1, '+'));
+  return out + ":" + (bounds.empty() ? "" : " " + bounds);
 }
 
 std::string Describe::type(std::uint32_t index) const {
   if (index == kNone) return "?";
   const Type& ty = tree_.types[index];
+  bool trailing_plus = is_punct(ty.tokens.end - 1, '+');
   switch (ty.kind) {
-    case TypeKind::Array: return "Array(" + children(index) + ")";
-    case TypeKind::BareFn: return "BareFn";
-    case TypeKind::Group: return "Group(" + children(index) + ")";
-    case TypeKind::ImplTrait:
-      return "Impl(" + bounds(ty.tokens.first + 1, ty.tokens.end, index) + ")";
+    case TypeKind::Array: return "Array(" + type(ty.inner) + ")";
+    case TypeKind::BareFn: {
+      std::string output = ty.output != kNone ? " -> " + type(ty.output) : "";
+      return "BareFn(" + binder(ty.binder) + types(ty.inner) + output + ")";
+    }
+    case TypeKind::Group: return "Group(" + type(ty.inner) + ")";
+    case TypeKind::ImplTrait: return "Impl(" + bounds(ty.bounds, trailing_plus) + ")";
     case TypeKind::Infer: return "Infer";
-    case TypeKind::Macro: return "Macro(" + path(tree_.paths[ty.path], ty.tokens) + ")";
+    case TypeKind::Macro: return "Macro(" + path(tree_.paths[ty.path]) + ")";
     case TypeKind::Never: return "Never";
-    case TypeKind::Paren: return "Paren(" + children(index) + ")";
-    case TypeKind::Path: return path(tree_.paths[ty.path], ty.tokens);
-    case TypeKind::Ptr: return "Ptr(" + children(index) + ")";
+    case TypeKind::Paren: return "Paren(" + type(ty.inner) + ")";
+    case TypeKind::Path: return path(tree_.paths[ty.path]);
+    case TypeKind::Ptr: return "Ptr(" + type(ty.inner) + ")";
     case TypeKind::Reference: {
       std::string lt = ty.lifetime.ident != kNone ? lifetime(ty.lifetime) + " " : "";
-      return "Ref(" + lt + children(index) + ")";
+      return "Ref(" + lt + type(ty.inner) + ")";
     }
-    case TypeKind::Slice: return "Slice(" + children(index) + ")";
-    case TypeKind::TraitObject: {
-      bool dyn = token(ty.tokens.first).is_ident("dyn");
-      return "Object(" + bounds(ty.tokens.first + (dyn ? 1 : 0), ty.tokens.end, index) + ")";
-    }
-    case TypeKind::Tuple: return "Tuple(" + children(index) + ")";
-    case TypeKind::Verbatim: return "Verbatim";
+    case TypeKind::Slice: return "Slice(" + type(ty.inner) + ")";
+    case TypeKind::TraitObject: return "Object(" + bounds(ty.bounds, trailing_plus) + ")";
+    case TypeKind::Tuple: return "Tuple(" + types(ty.inner) + ")";
+    case TypeKind::Verbatim:
+      if (ty.inner == kNone) return "Verbatim";
+      return "Verbatim(" + binder(ty.binder, "unsafe") + type(ty.inner) + ")";
   }
   return "?";
 }
@@ -557,11 +470,12 @@ TEST(SyntaxType, Kinds) {
       {__LINE__, "(u8, (u16, u32), )", "Tuple(u8, Tuple(u16, u32))"},
       {__LINE__, "!", "Never"},
       {__LINE__, "_", "Infer"},
-      {__LINE__, "fn(u8, ...) -> !", "BareFn"},
-      {__LINE__, "unsafe extern \"C\" fn(x: u8, args: ...)", "BareFn"},
-      {__LINE__, "for<'a> fn(&'a u8) -> &'a u8", "BareFn"},
-      {__LINE__, "extern fn(_: u8, #[attr] mut y: u8, &z: &u8)", "BareFn"},
-      {__LINE__, "safe fn()", "BareFn"},
+      {__LINE__, "fn(u8, ...) -> !", "BareFn(u8 -> Never)"},
+      {__LINE__, "unsafe extern \"C\" fn(x: u8, args: ...)", "BareFn(u8)"},
+      {__LINE__, "for<'a> fn(&'a u8) -> &'a u8", "BareFn(for<'a> Ref('a u8) -> Ref('a u8))"},
+      {__LINE__, "extern fn(_: u8, #[attr] mut y: u8, &z: &u8)", "BareFn(u8, u8, Ref(u8))"},
+      {__LINE__, "safe fn()", "BareFn()"},
+      {__LINE__, "fn(fn(u8) -> u8) -> fn()", "BareFn(BareFn(u8 -> u8) -> BareFn())"},
       {__LINE__, "dyn Error + Send + Sync + 'static", "Object(Error + Send + Sync + 'static)"},
       {__LINE__, "Box<dyn for<'a> Fn(&'a u8) + Send>",
        "Box<Object(for<'a> Fn(Ref('a u8)) + Send)>"},
@@ -587,11 +501,12 @@ TEST(SyntaxType, Kinds) {
       {__LINE__, "a::b![x, y]", "Macro(a::b)"},
       {__LINE__, "c! { z }", "Macro(c)"},
       {__LINE__, "typeof(1 + 2)", "Verbatim"},
-      {__LINE__, "unsafe<'a> &'a u8", "Verbatim"},
+      {__LINE__, "unsafe<'a> &'a u8", "Verbatim(unsafe<'a> Ref('a u8))"},
       {__LINE__, "<T as Trait<'a>>::Assoc<U>", "<T as Trait<'a>>::Assoc<U>"},
       {__LINE__, "<T>::X", "<T>::X"},
       {__LINE__, "<[u8]>::X", "<Slice(u8)>::X"},
       {__LINE__, "<<A as B>::C as ::D>::E", "<<A as B>::C as ::D>::E"},
+      {__LINE__, "<T as a::b::Tr<U>>::X::Y<V>", "<T as a::b::Tr<U>>::X::Y<V>"},
       {__LINE__, "Option<Box<dyn Error>>", "Option<Box<Object(Error)>>"},
       {__LINE__, "Foo<'static, T, 3, { N }, -1, 'c', true, Item = u8, Assoc<'a>: Bound>",
        "Foo<'static, T, const 3, const { N }, const -1, const 'c', const true, Item = u8, "
@@ -788,8 +703,23 @@ TEST(SyntaxNesting, ModerateDepthParses) {
 // ---------------------------------------------------------------------------
 // Generics and where clauses.
 
+// The children of a parameter: how many attributes, its bounds, a const's
+// type, the default when it is a type.
+std::string param_children(const Tree& tree, const Describe& describe, const GenericParam& param) {
+  std::string out;
+  auto add = [&out](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
+  if (param.attrs.count != 0) {
+    add("attrs " + std::to_string(param.attrs.count));
+    EXPECT_EQ(tree.attributes[param.attrs.first].tokens.first, param.tokens.first);
+  }
+  if (param.bounds != kNone) add("bounds " + describe.bounds(param.bounds));
+  if (param.type != kNone) add("type " + describe.type(param.type));
+  if (param.default_type != kNone) add("default " + describe.type(param.default_type));
+  return "{" + out + "}";
+}
+
 // Each parameter: its kind, its tokens without the default, the default,
-// and whether a comma followed it.
+// whether a comma followed it, and its children.
 TEST(SyntaxGenerics, Params) {
   Source source(
       "struct S<'a: 'b + 'c, #[cfg(x)] T: Clone + 'a = u8, const N: usize = { 3 }, U,>(T);");
@@ -807,22 +737,24 @@ TEST(SyntaxGenerics, Params) {
     got += std::string(kKinds[static_cast<int>(param.kind)]) + " " + name + ": " +
            describe.text(param.tokens.first, param.default_start) + " | " +
            describe.text(param.default_start, param.tokens.end) +
-           (param.comma != kNone ? " ," : "") + "\n";
+           (param.comma != kNone ? " ," : "") + " " + param_children(tree, describe, param) + "\n";
   }
   EXPECT_EQ(got,
-            "lifetime 'a: 'a: 'b + 'c |  ,\n"
-            "type T: #[cfg(x)] T: Clone + 'a | = u8 ,\n"
-            "const N: const N: usize | = { 3 } ,\n"
-            "type U: U |  ,\n");
+            "lifetime 'a: 'a: 'b + 'c |  , {bounds 'b + 'c}\n"
+            "type T: #[cfg(x)] T: Clone + 'a | = u8 , {attrs 1, bounds Clone + 'a, default u8}\n"
+            "const N: const N: usize | = { 3 } , {type usize}\n"
+            "type U: U |  , {}\n");
   EXPECT_EQ(item.generics.param_count, 4u);
   EXPECT_EQ(source.label(tree.token(item.generics.lt).span), "1:9");
   EXPECT_EQ(source.label(tree.token(item.generics.gt).span), "1:79");
   EXPECT_TRUE(item.generics.has_type_params(tree));
 
-  Source lifetimes("struct S<'a, const N: u8>(&'a u8);");
+  Source lifetimes("struct S<'a, const N: u8 = M>(&'a u8);");
   DeriveInput only_lifetimes;
   ASSERT_TRUE(parse_derive_input(lifetimes.tree, &only_lifetimes));
   EXPECT_FALSE(only_lifetimes.generics.has_type_params(lifetimes.tree));
+  const GenericParam& n = lifetimes.tree.params[lifetimes.tree.params[0].next];
+  EXPECT_EQ(param_children(lifetimes.tree, Describe(lifetimes), n), "{type u8, default M}");
   Source none("struct S;");
   DeriveInput no_generics;
   ASSERT_TRUE(parse_derive_input(none.tree, &no_generics));
@@ -851,8 +783,8 @@ TEST(SyntaxGenerics, WhereClauses) {
     Describe describe(source);
     std::string got = describe.text(clause.tokens.first, clause.tokens.end) + " | " +
                       std::to_string(clause.predicate_count) + (clause.trailing_comma ? "," : "");
-    for (std::uint32_t p = clause.first_predicate; p != kNone; p = source.tree.predicates[p].next) {
-      const WherePredicate& predicate = source.tree.predicates[p];
+    for (std::uint32_t p = 0; p < clause.predicate_count; ++p) {
+      const WherePredicate& predicate = source.tree.predicates[clause.first_predicate + p];
       got += " [" + describe.text(predicate.tokens.first, predicate.tokens.end) + "]";
     }
     EXPECT_EQ(got, row.expected);
@@ -860,15 +792,19 @@ TEST(SyntaxGenerics, WhereClauses) {
   }
 }
 
-// Predicates as bound inference writes them, parsed from tokens: what was
-// consumed, or the error.
+// Predicates as bound inference writes them, and the others a where clause
+// holds, parsed from tokens: what their nodes say, or the error.
 TEST(SyntaxGenerics, WherePredicates) {
   const Row rows[] = {
-      {__LINE__, "T: std::error::Error + 'static", "ok"},
-      {__LINE__, "Self: ::core::fmt::Debug + ::core::fmt::Display", "ok"},
-      {__LINE__, "for<'a> &'a T: Clone", "ok"},
-      {__LINE__, "'a: 'b + 'c", "ok"},
-      {__LINE__, "Vec<T>:", "ok"},
+      {__LINE__, "T: std::error::Error + 'static", "T: std::error::Error + 'static"},
+      {__LINE__, "Self: ::core::fmt::Debug + ::core::fmt::Display",
+       "Self: ::core::fmt::Debug + ::core::fmt::Display"},
+      {__LINE__, "for<'a> &'a T: Clone", "for<'a> Ref('a T): Clone"},
+      {__LINE__, "'a: 'b + 'c", "'a: 'b + 'c"},
+      {__LINE__, "Vec<T>:", "Vec<T>:"},
+      {__LINE__, "T: ?Sized +", "T: ?Sized +"},
+      {__LINE__, "T::Item = u8", "T::Item = u8"},
+      {__LINE__, "T::method(..): Send", "T::method(): Send"},
       {__LINE__, "T: Clone,", "unexpected token @ 1:9"},
       {__LINE__, "T", "unexpected end of input, expected `:` @ call_site"},
       {__LINE__, "'a: T", "unexpected token @ 1:5"},
@@ -877,8 +813,9 @@ TEST(SyntaxGenerics, WherePredicates) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.source);
     Source source(row.source);
     ParseStream input = source.tree.stream();
-    bool ok = parse_where_predicate(input) && input.expect_empty();
-    EXPECT_EQ(ok ? "ok" : source.error(), row.expected);
+    WherePredicate predicate;
+    bool ok = parse_where_predicate(input, &predicate) && input.expect_empty();
+    EXPECT_EQ(ok ? Describe(source).predicate(predicate) : source.error(), row.expected);
   }
 }
 

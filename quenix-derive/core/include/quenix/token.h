@@ -165,11 +165,7 @@ struct Range {
 // of its trees: a group that lies whole within the range. Otherwise the
 // range begins or ends inside that group, and its tokens in the range count
 // as if the group were not there. Every walk over a range asks this.
-QUENIX_INLINE bool delimits_tree(Range range, const Token* delimiter) {
-  if (delimiter->kind == TokenKind::Group) return delimiter->group_end() < range.end;
-  const Token* group = delimiter->group_start();
-  return group != nullptr && group >= range.first;
-}
+bool delimits_tree(Range range, const Token* delimiter);
 
 // The first and the last tree of `range` (a group stands for itself), or null
 // when there is none.

@@ -5,28 +5,26 @@ namespace quenix::syntax {
 namespace {
 
 // The default of a const parameter: a literal, a block, or a name
-// (`= 3`, `= { N + 1 }`, `= N`).
-bool parse_const_default(ParseStream& input) {
+// (`= 3`, `= { N + 1 }`, `= N`), the last a type (`*type`).
+bool parse_const_default(ParseStream& input, std::uint32_t* type) {
   if (peek_const_argument(input)) return parse_const_argument(input);
-  return parse_type(input);
+  return parse_type(input, type);
 }
 
-// One parameter, into `*out`: attributes, then a lifetime, a const or a type
-// parameter with its bounds and default.
-bool parse_generic_param(ParseStream& input, GenericParam* out) {
+// One parameter, into `param` (a fresh one): attributes, then a lifetime, a
+// const or a type parameter with its bounds and default.
+bool parse_generic_param(ParseStream& input, GenericParam& param) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
-  GenericParam param;
   param.default_start = kNone;
-  AttributeList attrs;
-  if (!parse_outer_attributes(input, &attrs)) return false;
+  if (!parse_outer_attributes(input, &param.attrs)) return false;
   Lookahead1 lookahead(input);
   if (lookahead.peek(kLifetime)) {
     param.kind = GenericParam::Kind::Lifetime;
     if (!input.parse_lifetime(&param.lifetime)) return false;
     if (peek_lone_colon(input)) {
       input.take_punct();
-      if (!parse_lifetime_bounds(input)) return false;
+      if (!parse_lifetime_bounds(input, &param.bounds)) return false;
     }
   } else if (lookahead.peek(kConst)) {
     param.kind = GenericParam::Kind::Const;
@@ -34,30 +32,29 @@ bool parse_generic_param(ParseStream& input, GenericParam* out) {
     const Token* name;
     if (!parse_name(input, &name)) return false;
     param.ident = tree.index(name);
-    if (!input.parse_punct(":") || !parse_type(input)) return false;
+    if (!input.parse_punct(":") || !parse_type(input, &param.type)) return false;
     if (peek_lone_eq(input)) {
       param.default_start = input.position();
       input.take_punct();
-      if (!parse_const_default(input)) return false;
+      if (!parse_const_default(input, &param.default_type)) return false;
     }
   } else if (peek_name(input) || lookahead.peek(kIdent)) {
     param.kind = GenericParam::Kind::Type;
     param.ident = tree.index(input.take_ident());
     if (peek_lone_colon(input)) {
       input.take_punct();
-      if (!parse_bounds(input)) return false;
+      if (!parse_bounds(input, &param.bounds)) return false;
     }
     if (peek_lone_eq(input)) {
       param.default_start = input.position();
       input.take_punct();
-      if (!parse_type(input)) return false;
+      if (!parse_type(input, &param.default_type)) return false;
     }
   } else {
     return lookahead.error();
   }
   param.tokens = extent_since(input, start);
   if (param.default_start == kNone) param.default_start = param.tokens.end;
-  *out = param;
   return true;
 }
 
@@ -71,7 +68,7 @@ bool parse_param_list(ParseStream& input, Generics* out) {
   while (list.more()) {
     GenericParam param;
     const Token* comma = nullptr;
-    if (!parse_generic_param(input, &param) || !list.comma(&comma)) return false;
+    if (!parse_generic_param(input, param) || !list.comma(&comma)) return false;
     if (comma) param.comma = tree.index(comma);
     link(tree.params, tree.params.push(param), &out->first_param, &last);
     ++out->param_count;
@@ -111,14 +108,12 @@ bool parse_where_clause(ParseStream& input, WhereClause* out) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
   out->where_token = tree.index(input.take_ident());
-  std::uint32_t last = kNone;
+  out->first_predicate = tree.predicates.size();
   while (predicate_begins(input)) {
-    Cursor from = input.cursor();
-    if (!parse_where_predicate(input)) return false;
     WherePredicate predicate;
-    predicate.tokens = extent_since(input, from);
+    if (!parse_where_predicate(input, &predicate)) return false;
     if (input.peek(kComma)) predicate.comma = tree.index(input.take_punct());
-    link(tree.predicates, tree.predicates.push(predicate), &out->first_predicate, &last);
+    tree.predicates.push(predicate);
     ++out->predicate_count;
     out->trailing_comma = predicate.comma != kNone;
     if (!out->trailing_comma) break;
@@ -127,22 +122,28 @@ bool parse_where_clause(ParseStream& input, WhereClause* out) {
   return true;
 }
 
-bool parse_where_predicate(ParseStream& input) {
+bool parse_where_predicate(ParseStream& input, WherePredicate* out) {
+  *out = WherePredicate();
+  Cursor start = input.cursor();
+  bool ok;
   if (input.peek(kLifetime)) {
-    return input.parse_lifetime() && input.parse_punct(":") && parse_lifetime_bounds(input);
+    ok = input.parse_lifetime(&out->lifetime) && input.parse_punct(":") &&
+         parse_lifetime_bounds(input, &out->bounds);
+  } else {
+    if (input.peek(kFor) && input.peek2(kLt) && !parse_for_binder(input, &out->binder)) {
+      return false;
+    }
+    if (!parse_type(input, &out->type)) return false;
+    if (peek_lone_eq(input)) {
+      // `T::Item = U`: the parser takes it, the compiler rejects it later.
+      input.take_punct();
+      ok = parse_type(input, &out->equals);
+    } else {
+      ok = input.parse_punct(":") && parse_bounds(input, &out->bounds);
+    }
   }
-  if (input.peek(kFor) && input.peek2(kLt)) {
-    input.take_ident();
-    Generics binder;
-    if (!parse_generics(input, &binder)) return false;
-  }
-  if (!parse_type(input)) return false;
-  if (peek_lone_eq(input)) {
-    // `T::Item = U`: the parser takes it, the compiler rejects it later.
-    input.take_punct();
-    return parse_type(input);
-  }
-  return input.parse_punct(":") && parse_bounds(input);
+  out->tokens = extent_since(input, start);
+  return ok;
 }
 
 }  // namespace quenix::syntax

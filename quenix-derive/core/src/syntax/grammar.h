@@ -66,29 +66,34 @@ bool peek_turbofish(const ParseStream& input);
 
 // Whether the token at `cursor` can begin a bound (`Trait`, `'a`, `?Sized`).
 bool peek_bound_start(Cursor cursor);
-// Bounds separated by `+`, possibly none, a trailing `+` allowed.
-[[nodiscard]] bool parse_bounds(ParseStream& input);
-// `-> Type` (one level of nesting deeper), or nothing without `->`.
-[[nodiscard]] bool parse_return_type(ParseStream& input);
-// Continues a list of bounds (whose last bound was just parsed) with
-// `+ bound …`.
-[[nodiscard]] bool parse_more_bounds(ParseStream& input);
-// Lifetimes separated by `+`, possibly none, a trailing `+` allowed.
-[[nodiscard]] bool parse_lifetime_bounds(ParseStream& input);
+// parse_type_param_bound where peek_bound_start has said that one begins.
+[[nodiscard]] bool parse_bound_at_start(ParseStream& input, std::uint32_t* out);
+// Bounds separated by `+`, possibly none, a trailing `+` allowed, linked:
+// `*first` gets the first (kNone for none).
+[[nodiscard]] bool parse_bounds(ParseStream& input, std::uint32_t* first);
+// `-> Type` (one level of nesting deeper) into `*out`, or nothing (kNone)
+// without `->`.
+[[nodiscard]] bool parse_return_type(ParseStream& input, std::uint32_t* out);
+// Continues a list of bounds whose last bound is `last` (just parsed) with
+// `+ bound …`, linking each after it.
+[[nodiscard]] bool parse_more_bounds(ParseStream& input, std::uint32_t last);
+// Lifetimes separated by `+`, possibly none, a trailing `+` allowed: Bounds
+// of kind Lifetime, linked from `*first`.
+[[nodiscard]] bool parse_lifetime_bounds(ParseStream& input, std::uint32_t* first);
 
 // A const generic argument that is not a path: a literal, `-` and a
 // literal, a block, `true` or `false`.
 bool peek_const_argument(const ParseStream& input);
 [[nodiscard]] bool parse_const_argument(ParseStream& input);
 
-// `<T as Trait>::rest` or `<T>::rest` into `path`: the trait's segments,
-// then the rest. The rest is written as in a type (`::Assoc<U>`) or, with
-// `expr_style`, as in an expression (`::f::<U>`).
+// `<T as Trait>::rest` or `<T>::rest` into `path`: the `T`, the trait's
+// segments, then the rest. The rest is written as in a type (`::Assoc<U>`)
+// or, with `expr_style`, as in an expression (`::f::<U>`).
 [[nodiscard]] bool parse_qualified_path(ParseStream& input, bool expr_style, Path* path);
 
 // `for<'a, …>`: the binder of a higher-ranked bound, fn pointer or where
-// predicate.
-[[nodiscard]] bool parse_for_binder(ParseStream& input);
+// predicate; `*params` gets its first parameter.
+[[nodiscard]] bool parse_for_binder(ParseStream& input, std::uint32_t* params);
 
 // Consumes one expression: everything up to the next `,` outside of groups
 // and generic arguments, or to the end of the input.
@@ -116,9 +121,7 @@ class CommaList {
       : input_(input), close_(close) {}
 
   // Whether an item comes next: the list has not reached its end.
-  QUENIX_INLINE bool more() const {
-    return close_ ? !close_->matches(input_.cursor()) : !input_.is_empty();
-  }
+  bool more() const { return close_ ? !close_->matches(input_.cursor()) : !input_.is_empty(); }
   // After each item, which it counts: the list's end, or a `,`, which it
   // takes (`*taken` gets it; null at the end). Anything else fails, naming
   // both.
@@ -138,9 +141,17 @@ class CommaList {
   bool trailing_ = false;
 };
 
+// The types of a group's content (`(A, B)`), read with `list` (which counts
+// them), linked from `*first`. With `fn_params` each is a fn pointer's
+// parameter: with attributes, named or not, or the `...` of a C variadic,
+// which has no type.
+[[nodiscard]] bool parse_type_list(ParseStream& content, bool fn_params, CommaList& list,
+                                   std::uint32_t* first);
+
 // Links node `index` after `*last` in a list whose head is `*first`.
 template <class Node>
-void link(Array<Node>& nodes, std::uint32_t index, std::uint32_t* first, std::uint32_t* last) {
+QUENIX_INLINE void link(Array<Node>& nodes, std::uint32_t index, std::uint32_t* first,
+                        std::uint32_t* last) {
   if (*first == kNone) {
     *first = index;
   } else {

@@ -35,10 +35,11 @@ bool is_single_segment(const Tree& tree, const Type& ty) {
   return !path.qualified && !path.leading_colon && path.segment_count == 1;
 }
 
-// `'a`, `T`, `3`, `{ N }`, `Item = T`, `N = 3`, `Item: Bound`, into `*out`.
-bool parse_generic_argument(ParseStream& input, GenericArgument* out) {
+// `'a`, `T`, `3`, `{ N }`, `Item = T`, `N = 3`, `Item: Bound`, into `arg`
+// (a fresh one).
+bool parse_generic_argument(ParseStream& input, GenericArgument& arg) {
   Tree& tree = input.tree();
-  GenericArgument arg;
+  Cursor start = input.cursor();
   LifetimeStep lifetime = input.cursor().lifetime();
   if (lifetime && !kPlus.matches(lifetime.rest)) {
     // `'a + Trait` is a trait object, not a lifetime argument.
@@ -52,6 +53,7 @@ bool parse_generic_argument(ParseStream& input, GenericArgument* out) {
     if (!parse_type(input, &type)) return false;
     bool single = is_single_segment(tree, tree.types[type]);
     if (single && peek_lone_eq(input)) {
+      arg.name = type;
       input.take_punct();
       if (peek_const_argument(input)) {
         arg.kind = GenericArgument::Kind::AssocConst;
@@ -62,14 +64,15 @@ bool parse_generic_argument(ParseStream& input, GenericArgument* out) {
       }
     } else if (single && peek_lone_colon(input)) {
       arg.kind = GenericArgument::Kind::Constraint;
+      arg.name = type;
       input.take_punct();
-      if (!parse_bounds(input)) return false;
+      if (!parse_bounds(input, &arg.bounds)) return false;
     } else {
       arg.kind = GenericArgument::Kind::Type;
       arg.type = type;
     }
   }
-  *out = arg;
+  arg.tokens = extent_since(input, start);
   return true;
 }
 
@@ -85,10 +88,8 @@ bool parse_parenthesized(ParseStream& input, Segment* segment) {
     content.advance_to(after_dots);
   }
   CommaList inputs(content);
-  while (inputs.more()) {
-    if (!parse_type(content) || !inputs.comma()) return false;
-  }
-  return parse_return_type(input);
+  return parse_type_list(content, false, inputs, &segment->inputs) &&
+         parse_return_type(input, &segment->output);
 }
 
 // One segment of a type path: `Vec<T>`, `Vec::<T>`, `Fn(A) -> B`.
@@ -139,7 +140,7 @@ bool parse_plain_path(ParseStream& input, bool expr_style, Path* path) {
 // `T as Trait` between the `<` and `>` of a qualified path: the trait's
 // segments go into `path`.
 bool parse_qself(ParseStream& input, Path* path) {
-  if (!parse_type(input)) return false;
+  if (!parse_type(input, &path->qself)) return false;
   if (!input.peek(kAs)) return true;
   input.take_ident();
   return parse_plain_path(input, false, path);
@@ -154,7 +155,7 @@ bool parse_argument_list(ParseStream& input, Segment* segment) {
   CommaList list(input, &kGt);
   while (list.more()) {
     GenericArgument arg;
-    if (!parse_generic_argument(input, &arg)) return false;
+    if (!parse_generic_argument(input, arg)) return false;
     link(tree.arguments, tree.arguments.push(arg), &segment->first_argument, &last);
     ++segment->argument_count;
     if (!list.comma()) return false;
@@ -202,6 +203,7 @@ bool parse_qualified_path(ParseStream& input, bool expr_style, Path* path) {
   if (!input.parse_punct("<")) return false;
   if (!input.enter()) return false;
   bool ok = parse_qself(input, path);
+  path->trait_segments = path->segment_count;
   input.leave();
   if (!ok || !input.parse_punct(">") || !input.parse_punct("::")) return false;
   return parse_segments(input, expr_style, path);

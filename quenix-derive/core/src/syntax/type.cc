@@ -46,8 +46,8 @@ bool parse_precise_capture(ParseStream& input) {
 }
 
 // A trait bound's modifiers and path, after its `for<…>` binder if any:
-// `?Sized`, `~const Clone`, `async Fn()`, `!Send`.
-bool parse_trait_bound_after_binder(ParseStream& input) {
+// `?Sized`, `~const Clone`, `async Fn()`, `!Send`, into `bound`.
+bool parse_trait_bound_after_binder(ParseStream& input, Bound& bound) {
   if (input.peek(kTilde)) {
     input.take_punct();
     if (!input.parse_keyword("const")) return false;
@@ -59,20 +59,27 @@ bool parse_trait_bound_after_binder(ParseStream& input) {
   }
   if (input.peek(kAsync) && !input.peek2(kColon2)) input.take_ident();
   if (input.peek(kQuestion) || input.peek(kBang)) input.take_punct();
-  return parse_type_path(input);
+  bound.kind = Bound::Kind::Trait;
+  return parse_type_path(input, &bound.path);
 }
 
 // A trait bound with its binder and modifiers: `for<'a> Fn(&'a u8)`.
-bool parse_trait_bound(ParseStream& input) {
-  if (input.peek(kFor) && !parse_for_binder(input)) return false;
-  return parse_trait_bound_after_binder(input);
+bool parse_trait_bound(ParseStream& input, Bound& bound) {
+  if (input.peek(kFor) && !parse_for_binder(input, &bound.binder)) return false;
+  return parse_trait_bound_after_binder(input, bound);
+}
+
+// Pushes `bound`, which was parsed from `start` to where `input` stands.
+std::uint32_t push_bound(ParseStream& input, Cursor start, Bound& bound) {
+  bound.tokens = extent_since(input, start);
+  return input.tree().bounds.push(bound);
 }
 
 // The first bound of `impl …`, `dyn …` or a bare trait object, and with
 // `allow_plus` the ones after it.
-bool parse_object_bounds(ParseStream& input, bool allow_plus) {
-  if (!parse_type_param_bound(input)) return false;
-  return !allow_plus || parse_more_bounds(input);
+bool parse_object_bounds(ParseStream& input, bool allow_plus, Type& ty) {
+  if (!parse_type_param_bound(input, &ty.bounds)) return false;
+  return !allow_plus || parse_more_bounds(input, ty.bounds);
 }
 
 // Runs the parse of a type that holds a type outside of any group one level
@@ -90,20 +97,25 @@ bool parse_paren_type(ParseStream& input, bool allow_plus, Type& ty) {
   Delimited group;
   if (!input.parse_group(Delimiter::Parenthesis, &group)) return false;
   CommaList elements(group.content);
-  std::uint32_t element = kNone;
-  while (elements.more()) {
-    if (!parse_type(group.content, &element) || !elements.comma()) return false;
-  }
+  if (!parse_type_list(group.content, false, elements, &ty.inner)) return false;
   if (elements.count() != 1 || elements.trailing()) {
     ty.kind = TypeKind::Tuple;
     return true;
   }
   Tree& tree = input.tree();
-  const Type& only = tree.types[element];
+  const Type& only = tree.types[ty.inner];
   bool bound_in_parens = only.kind == TypeKind::Path && !tree.paths[only.path].qualified;
   if (allow_plus && bound_in_parens && input.peek(kPlus)) {
+    // The path in parentheses is the object's first bound, and no type: the
+    // last one made, which goes.
+    Bound first;
+    first.path = only.path;
+    first.tokens = only.tokens;
+    tree.types.pop();
     ty.kind = TypeKind::TraitObject;
-    return parse_more_bounds(input);
+    ty.inner = kNone;
+    ty.bounds = tree.bounds.push(first);
+    return parse_more_bounds(input, ty.bounds);
   }
   ty.kind = TypeKind::Paren;
   return true;
@@ -114,7 +126,7 @@ bool parse_bracket_type(ParseStream& input, Type& ty) {
   Delimited group;
   if (!input.parse_group(Delimiter::Bracket, &group)) return false;
   ParseStream& content = group.content;
-  if (!parse_type(content)) return false;
+  if (!parse_type(content, &ty.inner)) return false;
   if (content.is_empty()) {
     ty.kind = TypeKind::Slice;
     return true;
@@ -133,7 +145,7 @@ bool parse_reference(ParseStream& input, Type& ty) {
   input.take_punct();
   if (input.peek(kLifetime) && !input.parse_lifetime(&ty.lifetime)) return false;
   if (input.peek(kMut)) input.take_ident();
-  if (!parse_type_without_plus(input)) return false;
+  if (!parse_type_without_plus(input, &ty.inner)) return false;
   ty.kind = TypeKind::Reference;
   return true;
 }
@@ -144,7 +156,7 @@ bool parse_pointer(ParseStream& input, Type& ty) {
   Lookahead1 lookahead(input);
   if (!lookahead.peek(kConst) && !lookahead.peek(kMut)) return lookahead.error();
   input.take_ident();
-  if (!parse_type_without_plus(input)) return false;
+  if (!parse_type_without_plus(input, &ty.inner)) return false;
   ty.kind = TypeKind::Ptr;
   return true;
 }
@@ -174,17 +186,18 @@ void skip_param_name(ParseStream& input) {
   input.advance_to(ahead.cursor());
 }
 
-// A parameter of a fn pointer: attributes, a name or none, then a type or
-// the `...` of a C variadic.
-bool parse_fn_param(ParseStream& input) {
+// A parameter of a fn pointer: attributes, a name or none, then a type
+// (`*type`) or the `...` of a C variadic (no type).
+bool parse_fn_param(ParseStream& input, std::uint32_t* type) {
   AttributeList attrs;
   if (!parse_outer_attributes(input, &attrs)) return false;
   skip_param_name(input);
+  *type = kNone;
   if (input.peek(kDot3)) {
     for (int i = 0; i < 3; ++i) input.take_punct();
     return true;
   }
-  return parse_type(input);
+  return parse_type(input, type);
 }
 
 // `unsafe extern "C" fn(x: A, ...) -> B`, after its `for<…>` binder if any.
@@ -198,10 +211,8 @@ bool parse_bare_fn_after_binder(ParseStream& input, Type& ty) {
   Delimited group;
   if (!input.parse_group(Delimiter::Parenthesis, &group)) return false;
   CommaList params(group.content);
-  while (params.more()) {
-    if (!parse_fn_param(group.content) || !params.comma()) return false;
-  }
-  if (!parse_return_type(input)) return false;
+  if (!parse_type_list(group.content, true, params, &ty.inner)) return false;
+  if (!parse_return_type(input, &ty.output)) return false;
   ty.kind = TypeKind::BareFn;
   return true;
 }
@@ -209,6 +220,7 @@ bool parse_bare_fn_after_binder(ParseStream& input, Type& ty) {
 // A path, a macro invocation `m!(…)`, or with `allow_plus` a bare trait
 // object `Trait + Send`.
 bool parse_path_type(ParseStream& input, bool allow_plus, Type& ty) {
+  Cursor start = input.cursor();
   std::uint32_t path;
   if (!parse_type_path(input, &path)) return false;
   if (input.peek(kBang) && (input.peek2(kParen) || input.peek2(kBracket) || input.peek2(kBrace))) {
@@ -219,8 +231,12 @@ bool parse_path_type(ParseStream& input, bool allow_plus, Type& ty) {
     return true;
   }
   if (allow_plus && input.peek(kPlus)) {
+    // The path is the first bound of a bare trait object.
     ty.kind = TypeKind::TraitObject;
-    return parse_more_bounds(input);
+    Bound first;
+    first.path = path;
+    ty.bounds = push_bound(input, start, first);
+    return parse_more_bounds(input, ty.bounds);
   }
   ty.kind = TypeKind::Path;
   ty.path = path;
@@ -241,11 +257,19 @@ bool parse_qualified_type(ParseStream& input, Type& ty) {
 // (`for<'a> Fn(&'a u8)`). The binder is parsed once, whichever it is, so
 // nested binders cost what their tokens do.
 bool parse_for_type(ParseStream& input, bool allow_plus, Type& ty) {
-  if (!parse_for_binder(input)) return false;
-  if (peek_bare_fn_after_binder(input)) return parse_bare_fn_after_binder(input, ty);
+  Cursor start = input.cursor();
+  std::uint32_t binder;
+  if (!parse_for_binder(input, &binder)) return false;
+  if (peek_bare_fn_after_binder(input)) {
+    ty.binder = binder;
+    return parse_bare_fn_after_binder(input, ty);
+  }
   ty.kind = TypeKind::TraitObject;
-  if (!parse_trait_bound_after_binder(input)) return false;
-  return !allow_plus || parse_more_bounds(input);
+  Bound first;
+  first.binder = binder;
+  if (!parse_trait_bound_after_binder(input, first)) return false;
+  ty.bounds = push_bound(input, start, first);
+  return !allow_plus || parse_more_bounds(input, ty.bounds);
 }
 
 // Types that begin with a word: paths, and the ones a keyword introduces.
@@ -254,7 +278,7 @@ bool parse_word_type(ParseStream& input, const Token& word, bool allow_plus, Typ
     // A 2015 crate may also name a type `dyn`; `dyn ::a::Trait` is an object.
     input.take_ident();
     ty.kind = TypeKind::TraitObject;
-    return parse_object_bounds(input, allow_plus);
+    return parse_object_bounds(input, allow_plus, ty);
   }
   if (word.is_ident("unsafe") && input.peek2(kLt)) {
     // An unsafe binder: `unsafe<'a> &'a T`.
@@ -262,8 +286,9 @@ bool parse_word_type(ParseStream& input, const Token& word, bool allow_plus, Typ
     Generics binder;
     if (!parse_generics(input, &binder)) return false;
     ty.kind = TypeKind::Verbatim;
+    ty.binder = binder.first_param;
     if (!input.enter()) return false;
-    bool ok = parse_type_with(input, allow_plus, nullptr);
+    bool ok = parse_type_with(input, allow_plus, &ty.inner);
     input.leave();
     return ok;
   }
@@ -280,12 +305,12 @@ bool parse_word_type(ParseStream& input, const Token& word, bool allow_plus, Typ
   if (word.is_ident("impl")) {
     input.take_ident();
     ty.kind = TypeKind::ImplTrait;
-    return parse_object_bounds(input, allow_plus);
+    return parse_object_bounds(input, allow_plus, ty);
   }
   if (word.is_ident("for")) {
     // `for` without `<`: a bound that fails at its binder.
     ty.kind = TypeKind::TraitObject;
-    return parse_object_bounds(input, allow_plus);
+    return parse_object_bounds(input, allow_plus, ty);
   }
   if (word.is_ident("typeof") && input.peek2(kParen)) {
     input.take_ident();
@@ -314,7 +339,7 @@ bool parse_punct_type(ParseStream& input, char first, bool allow_plus, Type& ty)
       if (first == '\'' && !input.peek(kLifetime)) break;
       // A bare trait object: `?Sized`, `'a + Trait`.
       ty.kind = TypeKind::TraitObject;
-      return parse_object_bounds(input, allow_plus);
+      return parse_object_bounds(input, allow_plus, ty);
     default: break;
   }
   return input.error(kExpectedType);
@@ -332,7 +357,7 @@ bool parse_type_body(ParseStream& input, bool allow_plus, Cursor start, Type& ty
 bool parse_group_type(ParseStream& input, Type& ty) {
   Delimited group;
   if (!input.parse_any_group(&group)) return false;
-  if (!parse_type(group.content) || !group.content.expect_empty()) return false;
+  if (!parse_type(group.content, &ty.inner) || !group.content.expect_empty()) return false;
   ty.kind = TypeKind::Group;
   return true;
 }
@@ -353,12 +378,26 @@ bool parse_type_with(ParseStream& input, bool allow_plus, std::uint32_t* out) {
 
 }  // namespace
 
-bool parse_for_binder(ParseStream& input) {
+bool parse_type_list(ParseStream& content, bool fn_params, CommaList& list, std::uint32_t* first) {
+  Tree& tree = content.tree();
+  std::uint32_t last = kNone;
+  while (list.more()) {
+    std::uint32_t type;
+    bool ok = fn_params ? parse_fn_param(content, &type) : parse_type(content, &type);
+    if (!ok || !list.comma()) return false;
+    if (type != kNone) link(tree.types, type, first, &last);
+  }
+  return true;
+}
+
+bool parse_for_binder(ParseStream& input, std::uint32_t* params) {
   if (!input.parse_keyword("for")) return false;
   Lookahead1 lookahead(input);
   if (!lookahead.peek(kLt)) return lookahead.error();
   Generics binder;
-  return parse_generics(input, &binder);
+  if (!parse_generics(input, &binder)) return false;
+  *params = binder.first_param;
+  return true;
 }
 
 bool peek_bound_start(Cursor cursor) {
@@ -368,45 +407,72 @@ bool peek_bound_start(Cursor cursor) {
          kColon2.matches(cursor) || peek_bracket_const(cursor) || peek_segment_ident(cursor);
 }
 
-bool parse_type_param_bound(ParseStream& input) {
+bool parse_type_param_bound(ParseStream& input, std::uint32_t* out) {
   if (!peek_bound_start(input.cursor())) return input.error(kExpectedBound);
+  return parse_bound_at_start(input, out);
+}
+
+bool parse_bound_at_start(ParseStream& input, std::uint32_t* out) {
   if (input.peek(kParen)) {
     Delimited group;
     if (!input.parse_group(Delimiter::Parenthesis, &group)) return false;
-    return parse_type_param_bound(group.content) && group.content.expect_empty();
+    return parse_type_param_bound(group.content, out) && group.content.expect_empty();
   }
-  if (input.peek(kLifetime)) return input.parse_lifetime();
-  if (input.peek(kUse) && input.peek2(kLt)) return parse_precise_capture(input);
-  return parse_trait_bound(input);
+  Cursor start = input.cursor();
+  Bound bound;
+  bool ok;
+  if (input.peek(kLifetime)) {
+    bound.kind = Bound::Kind::Lifetime;
+    ok = input.parse_lifetime(&bound.lifetime);
+  } else if (input.peek(kUse) && input.peek2(kLt)) {
+    bound.kind = Bound::Kind::PreciseCapture;
+    ok = parse_precise_capture(input);
+  } else {
+    ok = parse_trait_bound(input, bound);
+  }
+  if (!ok) return false;
+  *out = push_bound(input, start, bound);
+  return true;
 }
 
-bool parse_bounds(ParseStream& input) {
+bool parse_bounds(ParseStream& input, std::uint32_t* first) {
+  *first = kNone;
   if (!peek_bound_start(input.cursor())) return true;
-  return parse_type_param_bound(input) && parse_more_bounds(input);
+  return parse_bound_at_start(input, first) && parse_more_bounds(input, *first);
 }
 
-bool parse_return_type(ParseStream& input) {
+bool parse_return_type(ParseStream& input, std::uint32_t* out) {
+  *out = kNone;
   if (!input.peek(kArrow)) return true;
   input.take_punct();
   input.take_punct();
   if (!input.enter()) return false;
-  bool ok = parse_type_without_plus(input);
+  bool ok = parse_type_without_plus(input, out);
   input.leave();
   return ok;
 }
 
-bool parse_more_bounds(ParseStream& input) {
+bool parse_more_bounds(ParseStream& input, std::uint32_t last) {
+  Tree& tree = input.tree();
   while (input.peek(kPlus)) {
     input.take_punct();
     if (!peek_bound_start(input.cursor())) break;  // a trailing `+`
-    if (!parse_type_param_bound(input)) return false;
+    std::uint32_t bound;
+    if (!parse_bound_at_start(input, &bound)) return false;
+    tree.bounds[last].next = bound;
+    last = bound;
   }
   return true;
 }
 
-bool parse_lifetime_bounds(ParseStream& input) {
+bool parse_lifetime_bounds(ParseStream& input, std::uint32_t* first) {
+  Tree& tree = input.tree();
+  std::uint32_t last = kNone;
+  *first = kNone;
   while (input.peek(kLifetime)) {
-    if (!input.parse_lifetime()) return false;
+    std::uint32_t bound;
+    if (!parse_bound_at_start(input, &bound)) return false;
+    link(tree.bounds, bound, first, &last);
     if (!input.peek(kPlus)) break;
     input.take_punct();
   }

@@ -4,15 +4,33 @@
 // buffer: every index below is a place in the buffer (a token) or in one of
 // the arrays (a node), kNone for an absent one. A node keeps the range of
 // tokens it was parsed from, so emitting a node gives back exactly what the
-// user wrote, spans and all. Nodes hold structure only where the derive asks
-// about it (paths and their arguments, generic parameters, fields); the rest
-// is parsed for validity and kept as its range.
+// user wrote, spans and all, and it holds the indices of the nodes it is
+// made of, its children: a rule looks inside a node by following them,
+// never by parsing again. What is no node (an expression, a visibility, a
+// fn pointer parameter's name) is parsed for validity and kept as part of
+// its parent's range.
+//
+// A node's list of children is one of two shapes:
+// - A run, `first` and `count` (attributes, fields, variants, where
+//   predicates): items that cannot hold an item of their kind are pushed one
+//   right after the other as their list is read, so they lie side by side.
+// - Linked, `first` and each item's `next` (types, segments, generic
+//   arguments, generic parameters, bounds): an item that holds items of its
+//   kind (a type in a type, a path in a segment's arguments, a parameter in
+//   the binder of a parameter's bound) is pushed once it is finished, after
+//   those, so the items of one list lie among the items of the lists inside
+//   them.
+// Every node can be reached so from the DeriveInput but those the parsers
+// make while stepping over what stays tokens: the types and paths in an
+// expression (a discriminant, a field's default) and the attributes of a fn
+// pointer's parameters.
 //
 // The parsers accept every struct, enum and union that rustc hands to a
 // derive, following the Rust Reference's grammar of items, generics, paths
-// and types. Errors follow a Rust syntax library's conventions ("expected
-// `,`", "expected identifier", "unexpected end of input, expected …",
-// "unexpected token") at the offending token.
+// and types: each parser's first comment line is the production it parses.
+// Errors follow a Rust syntax library's conventions ("expected `,`",
+// "expected identifier", "unexpected end of input, expected …", "unexpected
+// token") at the offending token.
 #pragma once
 
 #include <cstdint>
@@ -52,17 +70,37 @@ enum class TypeKind : std::uint8_t {
 struct Type {
   TypeKind kind = TypeKind::Verbatim;
   Extent tokens;
-  // Path: the path (Paths).
-  std::uint32_t path = kNone;
-  // Reference: the lifetime, when written.
+  // The nodes it is made of, by kind (kNone where there is none):
+  //   Path, Macro: `path`.
+  //   Reference (with its `lifetime`, when written), Ptr, Paren, Group,
+  //     Slice: `inner`, the type inside; Array: `inner`, the element type
+  //     (the length, an expression, stays tokens).
+  //   Tuple: `inner`, the first element, the others linked by `next`.
+  //   BareFn: `inner`, the first parameter's type, the others linked by
+  //     `next` (a C variadic's `...` has none); `output`, the return type;
+  //     `binder`, the parameters of its `for<…>`.
+  //   TraitObject, ImplTrait: `bounds`.
+  //   Verbatim: an unsafe binder `unsafe<'a> T` has `binder` and `inner`.
+  std::uint32_t path = kNone;    // Paths
+  std::uint32_t inner = kNone;   // Types
+  std::uint32_t output = kNone;  // Types
+  std::uint32_t bounds = kNone;  // Bounds, linked by `next`
+  std::uint32_t binder = kNone;  // GenericParams, linked by `next`
   Lifetime lifetime;
+  // The type after this one in its list (a tuple's elements, the inputs of
+  // a fn pointer or of a segment's `(A, B) -> C`).
+  std::uint32_t next = kNone;
 };
 
 // `a::b<C>`, `::a`, and the path of `<T as Trait>::Assoc` (the trait's
 // segments, then the rest).
 struct Path {
   bool leading_colon = false;
-  bool qualified = false;  // written after a qualified self `<T as Trait>` or `<T>`
+  bool qualified = false;       // written after a qualified self `<T as Trait>` or `<T>`
+  std::uint32_t qself = kNone;  // qualified: the `T` (Types)
+  // Qualified: how many of the segments, from the first, are the trait's
+  // (`<T as a::Trait>::X`: 2; `<T>::X`: 0).
+  std::uint32_t trait_segments = 0;
   std::uint32_t segment_count = 0;
   std::uint32_t first_segment = kNone;  // Segments, linked by `next`
   std::uint32_t last_segment = kNone;
@@ -74,17 +112,39 @@ struct Segment {
   std::uint32_t ident = kNone;  // token
   ArgumentsKind arguments = ArgumentsKind::None;
   std::uint32_t argument_count = 0;      // AngleBracketed
-  std::uint32_t first_argument = kNone;  // GenericArguments, linked by `next`
+  std::uint32_t first_argument = kNone;  // AngleBracketed: GenericArguments, linked by `next`
+  // Parenthesized `(A, B) -> C`: the first input (Types, linked by `next`;
+  // none for the `(..)` of return type notation), and the output.
+  std::uint32_t inputs = kNone;
+  std::uint32_t output = kNone;
   std::uint32_t next = kNone;
 };
 
 // One generic argument: `'a`, `T`, `3`, `{ N }`, `Item = T`, `N = 3`,
-// `Item: Bound`, `Item<'a> = T`.
+// `Item: Bound`, `Item<'a> = T`. A const argument is an expression, kept as
+// tokens.
 struct GenericArgument {
   enum class Kind : std::uint8_t { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
   Kind kind = Kind::Type;
-  std::uint32_t type = kNone;  // Type: the type (Types)
-  Lifetime lifetime;           // Lifetime
+  Extent tokens;
+  // AssocType, AssocConst, Constraint: the associated item's name with its
+  // own arguments (`Item`, `Item<'a>`), a one-segment path type (Types).
+  std::uint32_t name = kNone;
+  std::uint32_t type = kNone;    // Type: the type; AssocType: the type after `=` (Types)
+  std::uint32_t bounds = kNone;  // Constraint: Bounds, linked by `next`
+  Lifetime lifetime;             // Lifetime
+  std::uint32_t next = kNone;
+};
+
+// One bound: `Trait`, `?Sized`, `for<'a> Fn(&'a u8)`, `~const Clone`,
+// `'a`, `use<'a, T>`. Parentheses around a bound are not part of it.
+struct Bound {
+  enum class Kind : std::uint8_t { Trait, Lifetime, PreciseCapture };
+  Kind kind = Kind::Trait;
+  Extent tokens;                 // its modifiers and binder included
+  std::uint32_t path = kNone;    // Trait: the trait (Paths)
+  std::uint32_t binder = kNone;  // Trait: the parameters of its `for<…>`
+  Lifetime lifetime;             // Lifetime
   std::uint32_t next = kNone;
 };
 
@@ -113,26 +173,38 @@ struct GenericParam {
   enum class Kind : std::uint8_t { Lifetime, Type, Const };
   Kind kind = Kind::Type;
   Extent tokens;  // attributes, name, bounds and default
+  AttributeList attrs;
   // Where the `=` of the default begins; tokens.end without a default.
   std::uint32_t default_start = 0;
-  Lifetime lifetime;            // Lifetime: the parameter
-  std::uint32_t ident = kNone;  // Type and Const: the name
+  Lifetime lifetime;             // Lifetime: the parameter
+  std::uint32_t ident = kNone;   // Type and Const: the name
+  std::uint32_t bounds = kNone;  // Lifetime and Type: Bounds, linked by `next`
+  std::uint32_t type = kNone;    // Const: its type (Types)
+  // Type: the default; Const: the default when it is a path (`= N`), not a
+  // literal or a block (Types).
+  std::uint32_t default_type = kNone;
   std::uint32_t comma = kNone;  // the `,` written after it, if any
   std::uint32_t next = kNone;
 };
 
+// `T: Bound`, `for<'a> &'a T: Bound`, `'a: 'b + 'c`, or `T::Item = U` (which
+// the parser takes and the compiler rejects later).
 struct WherePredicate {
   Extent tokens;
-  std::uint32_t comma = kNone;  // the `,` written after it, if any
-  std::uint32_t next = kNone;
+  std::uint32_t binder = kNone;  // the parameters of `for<…>` (GenericParams)
+  std::uint32_t type = kNone;    // the bounded type (Types); none for a lifetime
+  Lifetime lifetime;             // the bounded lifetime
+  std::uint32_t bounds = kNone;  // Bounds, linked by `next`
+  std::uint32_t equals = kNone;  // `T::Item = U`: the `U` (Types)
+  std::uint32_t comma = kNone;   // the `,` written after it, if any
 };
 
 struct WhereClause {
   std::uint32_t where_token = kNone;  // kNone: no clause
   // From `where` to the end of the last predicate and its comma.
   Extent tokens;
+  std::uint32_t first_predicate = 0;  // a run in WherePredicates
   std::uint32_t predicate_count = 0;
-  std::uint32_t first_predicate = kNone;  // WherePredicates, linked by `next`
   bool trailing_comma = false;
 };
 
@@ -191,6 +263,7 @@ struct Tree {
         paths(of_call.arena),
         segments(of_call.arena),
         arguments(of_call.arena),
+        bounds(of_call.arena),
         attributes(of_call.arena),
         params(of_call.arena),
         predicates(of_call.arena),
@@ -205,6 +278,7 @@ struct Tree {
   Array<Path> paths;
   Array<Segment> segments;
   Array<GenericArgument> arguments;
+  Array<Bound> bounds;
   Array<Attribute> attributes;
   Array<GenericParam> params;
   Array<WherePredicate> predicates;
@@ -252,8 +326,8 @@ struct Tree {
 
 [[nodiscard]] bool parse_generics(ParseStream& input, Generics* out);  // the `<…>` part, if any
 [[nodiscard]] bool parse_where_clause(ParseStream& input, WhereClause* out);
-[[nodiscard]] bool parse_where_predicate(ParseStream& input);
-[[nodiscard]] bool parse_type_param_bound(ParseStream& input);
+[[nodiscard]] bool parse_where_predicate(ParseStream& input, WherePredicate* out);
+[[nodiscard]] bool parse_type_param_bound(ParseStream& input, std::uint32_t* out);
 
 // Expressions. This syntax layer has no expression grammar: parse_expr never
 // succeeds, and callers that need to step over an expression use the
