@@ -10,9 +10,10 @@ inline constexpr Peek kCrate = Peek::keyword("crate");
 inline constexpr Peek kSelfValue = Peek::keyword("self");
 inline constexpr Peek kSuper = Peek::keyword("super");
 
-// A path of identifiers only, as in attributes and `pub(in …)`: `a::b`,
-// `::a`; keywords count as identifiers (`#[unsafe(…)]`, `#[r#type]`). Gives
-// the identifier when the path is exactly one.
+// SimplePath → ::? SimplePathSegment ( :: SimplePathSegment )*
+// As in attributes and `pub(in …)`, any identifier is a segment, keywords
+// included (`#[unsafe(…)]`, `#[r#type]`). Gives the identifier when the path
+// is exactly one.
 bool parse_mod_path(ParseStream& input, std::uint32_t* single) {
   Tree& tree = input.tree();
   bool leading_colon = false;
@@ -39,8 +40,11 @@ void take_rest(ParseStream& input) {
   while (Step tree = input.cursor().token_tree()) input.advance_to(tree.rest);
 }
 
+// Attr → SimplePath AttrInput? | unsafe ( SimplePath AttrInput? )
+// AttrInput → DelimTokenTree | = Expression
 // The inside of `#[…]`: a path, then nothing, a delimited group, or `=` and
-// a value.
+// a value (kept as tokens). `unsafe(…)` reads as the path `unsafe` and its
+// group.
 bool parse_meta(ParseStream& content, Attribute& attr) {
   Cursor start = content.cursor();
   if (!parse_mod_path(content, &attr.name)) return false;
@@ -76,6 +80,7 @@ bool parse_meta(ParseStream& content, Attribute& attr) {
   return true;
 }
 
+// OuterAttribute → # [ Attr ]
 bool parse_outer_attribute(ParseStream& input) {
   Cursor start = input.cursor();
   Attribute attr;
@@ -103,6 +108,7 @@ bool peek_restriction(const ParseStream& input) {
 
 }  // namespace
 
+// OuterAttribute*
 bool parse_outer_attributes(ParseStream& input, AttributeList* out) {
   out->first = input.tree().attributes.size();
   out->count = 0;
@@ -113,6 +119,9 @@ bool parse_outer_attributes(ParseStream& input, AttributeList* out) {
   return true;
 }
 
+// Visibility →
+//     pub | pub ( crate ) | pub ( self ) | pub ( super ) | pub ( in SimplePath )
+// Or nothing; an empty `$vis` arrives as an empty invisible group.
 bool parse_visibility(ParseStream& input) {
   if (input.peek(kPub)) {
     input.take_ident();

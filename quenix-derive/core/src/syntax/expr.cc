@@ -5,6 +5,7 @@
 
 namespace quenix::syntax {
 
+// Expression: not parsed (tree.h).
 bool parse_expr(ParseStream& input) {
   return input.error(
       "expected an expression the syntax layer can parse; it has no expression grammar");

@@ -35,7 +35,10 @@ bool operand_may_follow(const Token& tree) {
   return false;
 }
 
-// `|a: A, b| -> R` or `|| -> R`, up to the body.
+// ClosureExpression up to its body: async? move? ( || | | ClosureParameters? | )
+// ( -> TypeNoBounds )?, once the caller has taken what comes before the
+// bars: `|a: A, b| -> R`, `|| -> R`. The parameters' types are parsed, the
+// patterns taken a token tree at a time.
 bool skip_closure_head(ParseStream& input) {
   if (input.peek(kOrOr)) {
     input.take_punct();
@@ -110,6 +113,7 @@ bool skip_step(ParseStream& input, bool& operand) {
 
 }  // namespace
 
+// Expression (grammar.h): steps of skip_step up to a `,` or the end.
 bool skip_expression(ParseStream& input) {
   if (input.is_empty() || input.peek(kComma)) return input.error(kExpectedExpression);
   bool operand = true;

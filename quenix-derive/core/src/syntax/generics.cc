@@ -4,15 +4,19 @@
 namespace quenix::syntax {
 namespace {
 
-// The default of a const parameter: a literal, a block, or a name
-// (`= 3`, `= { N + 1 }`, `= N`), the last a type (`*type`).
+// ConstParam's default: BlockExpression | IDENTIFIER | -? LiteralExpression
+// (`= 3`, `= { N + 1 }`, `= N`) after the `=`; a name is read as a type
+// (`*type`), as rustc's parser reads it.
 bool parse_const_default(ParseStream& input, std::uint32_t* type) {
   if (peek_const_argument(input)) return parse_const_argument(input);
   return parse_type(input, type);
 }
 
-// One parameter, into `param` (a fresh one): attributes, then a lifetime, a
-// const or a type parameter with its bounds and default.
+// GenericParam → OuterAttribute* ( LifetimeParam | TypeParam | ConstParam )
+// LifetimeParam → Lifetime ( : LifetimeBounds )?
+// TypeParam → IDENTIFIER ( : TypeParamBounds? )? ( = Type )?
+// ConstParam → const IDENTIFIER : Type ( = … )?
+// Into `param` (a fresh one).
 bool parse_generic_param(ParseStream& input, GenericParam& param) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
@@ -58,8 +62,8 @@ bool parse_generic_param(ParseStream& input, GenericParam& param) {
   return true;
 }
 
-// `<…>`: the parameters, linked as they are read, each with the comma after
-// it.
+// GenericParams → < ( GenericParam ( , GenericParam )* ,? )? >
+// The parameters linked as they are read, each with the comma after it.
 bool parse_param_list(ParseStream& input, Generics* out) {
   Tree& tree = input.tree();
   out->lt = tree.index(input.take_punct());

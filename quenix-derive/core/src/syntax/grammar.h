@@ -46,56 +46,63 @@ bool peek_lone_eq(const ParseStream& input);
 bool peek_none_group(const ParseStream& input);
 bool peek_empty_none_group(const ParseStream& input);
 
-// A name where rustc wants an identifier: a plain or raw identifier, or one
-// of the words that only editions after 2015 reserve (`async`, `await`,
-// `dyn`, `try`), which a 2015 crate may use as names.
+// IDENTIFIER, where rustc wants a name: a plain or raw identifier, or one of
+// the words that only editions after 2015 reserve (`async`, `await`, `dyn`,
+// `try`), which a 2015 crate may use as names.
 bool peek_name(const ParseStream& input);
 [[nodiscard]] bool parse_name(ParseStream& input, const Token** out);  // "expected identifier"
 
-// The identifier of a path segment: a name, or `self`, `Self`, `super`,
-// `crate`, `$crate`.
+// PathIdentSegment → IDENTIFIER | super | self | Self | crate | $crate
+// The identifier of a path segment.
 bool peek_segment_ident(Cursor cursor);
 [[nodiscard]] bool parse_segment_ident(ParseStream& input, const Token** out);
 
 // `::` followed by `<` (generic arguments in expression position).
 bool peek_turbofish(const ParseStream& input);
 
-// Generic arguments in angle brackets, from the `<` (the caller consumed a
-// `::` before it), into `segment`.
+// GenericArgs → < > | < ( GenericArg , )* GenericArg ,? >
+// From the `<` (the caller took a `::` before it), into `segment`.
 [[nodiscard]] bool parse_angle_bracketed(ParseStream& input, Segment* segment);
 
 // Whether the token at `cursor` can begin a bound (`Trait`, `'a`, `?Sized`).
 bool peek_bound_start(Cursor cursor);
-// parse_type_param_bound where peek_bound_start has said that one begins.
+// TypeParamBound, where peek_bound_start has said that one begins.
 [[nodiscard]] bool parse_bound_at_start(ParseStream& input, std::uint32_t* out);
-// Bounds separated by `+`, possibly none, a trailing `+` allowed, linked:
-// `*first` gets the first (kNone for none).
+// TypeParamBounds? (TypeParamBounds → TypeParamBound ( + TypeParamBound )* +?)
+// Linked: `*first` gets the first (kNone for none).
 [[nodiscard]] bool parse_bounds(ParseStream& input, std::uint32_t* first);
-// `-> Type` (one level of nesting deeper) into `*out`, or nothing (kNone)
+// BareFunctionReturnType? (BareFunctionReturnType → -> TypeNoBounds), as
+// also a TypePathFn ends. One level of nesting deeper, into `*out`; kNone
 // without `->`.
 [[nodiscard]] bool parse_return_type(ParseStream& input, std::uint32_t* out);
-// Continues a list of bounds whose last bound is `last` (just parsed) with
-// `+ bound …`, linking each after it.
+// ( + TypeParamBound )* +?, the rest of TypeParamBounds after the bound
+// `last` (just parsed), each linked after the one before it.
 [[nodiscard]] bool parse_more_bounds(ParseStream& input, std::uint32_t last);
-// Lifetimes separated by `+`, possibly none, a trailing `+` allowed: Bounds
-// of kind Lifetime, linked from `*first`.
+// LifetimeBounds → ( Lifetime + )* Lifetime?
+// Bounds of kind Lifetime, linked from `*first`.
 [[nodiscard]] bool parse_lifetime_bounds(ParseStream& input, std::uint32_t* first);
 
-// A const generic argument that is not a path: a literal, `-` and a
-// literal, a block, `true` or `false`.
+// GenericArgsConst → BlockExpression | LiteralExpression | - LiteralExpression
+//     | SimplePathSegment
+// But for the path, which reads as a type: a block, a literal, `-` and a
+// literal, `true` or `false`.
 bool peek_const_argument(const ParseStream& input);
 [[nodiscard]] bool parse_const_argument(ParseStream& input);
 
-// `<T as Trait>::rest` or `<T>::rest` into `path`: the `T`, the trait's
-// segments, then the rest. The rest is written as in a type (`::Assoc<U>`)
-// or, with `expr_style`, as in an expression (`::f::<U>`).
+// QualifiedPathInType → QualifiedPathType ( :: TypePathSegment )+
+// QualifiedPathInExpression → QualifiedPathType ( :: PathExprSegment )+
+// QualifiedPathType → < Type ( as TypePath )? >
+// Into `path`: the `T`, the trait's segments, then the rest, written as in a
+// type (`::Assoc<U>`) or, with `expr_style`, as in an expression
+// (`::f::<U>`).
 [[nodiscard]] bool parse_qualified_path(ParseStream& input, bool expr_style, Path* path);
 
-// `for<'a, …>`: the binder of a higher-ranked bound, fn pointer or where
-// predicate; `*params` gets its first parameter.
+// ForLifetimes → for GenericParams
+// The binder of a higher-ranked bound, fn pointer or where predicate;
+// `*params` gets its first parameter.
 [[nodiscard]] bool parse_for_binder(ParseStream& input, std::uint32_t* params);
 
-// Consumes one expression: everything up to the next `,` outside of groups
+// Expression, stepped over: everything up to the next `,` outside of groups
 // and generic arguments, or to the end of the input.
 [[nodiscard]] bool skip_expression(ParseStream& input);
 
@@ -141,10 +148,10 @@ class CommaList {
   bool trailing_ = false;
 };
 
-// The types of a group's content (`(A, B)`), read with `list` (which counts
-// them), linked from `*first`. With `fn_params` each is a fn pointer's
-// parameter: with attributes, named or not, or the `...` of a C variadic,
-// which has no type.
+// TypePathFnInputs → Type ( , Type )* ,?, and the elements of a TupleType
+// or ParenthesizedType; with `fn_params`, FunctionParametersMaybeNamedVariadic
+// (a C variadic's `...` has no type). A group's content, read with `list`
+// (which counts them), the types linked from `*first`.
 [[nodiscard]] bool parse_type_list(ParseStream& content, bool fn_params, CommaList& list,
                                    std::uint32_t* first);
 

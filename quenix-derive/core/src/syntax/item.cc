@@ -8,15 +8,18 @@ inline constexpr Peek kStruct = Peek::keyword("struct");
 inline constexpr Peek kEnum = Peek::keyword("enum");
 inline constexpr Peek kUnion = Peek::keyword("union");
 
-// `= expr` after a field's type (a default value) or after a variant (its
-// discriminant).
+// EnumVariantDiscriminant → = Expression
+// Also a field's default value, `= Expression` after its type (unstable,
+// and rustc's parser takes it). The expression is stepped over.
 bool parse_eq_expression(ParseStream& input) {
   input.take_punct();
   return skip_expression(input);
 }
 
-// A named field `attrs vis [unsafe] name: Type [= default]`, or a tuple
-// field `attrs vis Type [= default]`.
+// StructField → OuterAttribute* Visibility? IDENTIFIER : Type
+// TupleField → OuterAttribute* Visibility? Type
+// Which one `named` says. Beyond the Reference, as rustc's parser takes
+// them: `unsafe` before a named field's name, `= default` after the type.
 bool parse_field(ParseStream& input, bool named) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
@@ -36,8 +39,10 @@ bool parse_field(ParseStream& input, bool named) {
   return true;
 }
 
-// `{ a: A, b: B }` or `(A, B)`: fields separated by commas, a trailing one
-// allowed.
+// EnumVariantStruct → { StructFields? }
+// EnumVariantTuple → ( TupleFields? )
+// StructFields → StructField ( , StructField )* ,?   (TupleFields alike)
+// The same groups a struct or union holds its fields in.
 bool parse_fields(ParseStream& input, FieldsKind kind, FieldList* out) {
   bool named = kind == FieldsKind::Named;
   Delimited group;
@@ -52,6 +57,9 @@ bool parse_fields(ParseStream& input, FieldsKind kind, FieldList* out) {
   return true;
 }
 
+// EnumVariant →
+//     OuterAttribute* Visibility?
+//     IDENTIFIER ( EnumVariantTuple | EnumVariantStruct )? EnumVariantDiscriminant?
 bool parse_variant(ParseStream& input) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
@@ -74,7 +82,9 @@ bool parse_variant(ParseStream& input) {
   return true;
 }
 
-// After `struct Name<…>`: `{ … }`, `where … { … }`, `(…) where …;`,
+// StructStruct → struct IDENTIFIER GenericParams? WhereClause? ( { StructFields? } | ; )
+// TupleStruct → struct IDENTIFIER GenericParams? ( TupleFields? ) WhereClause? ;
+// What follows the generics: `{ … }`, `where … { … }`, `(…) where …;`,
 // `where …;` or `;`.
 bool parse_struct_body(ParseStream& input, DeriveInput& item) {
   Lookahead1 lookahead(input);
@@ -100,7 +110,9 @@ bool parse_struct_body(ParseStream& input, DeriveInput& item) {
   return lookahead.error();
 }
 
-// After `enum Name<…>`: `where …`, then the variants in braces.
+// Enumeration → enum IDENTIFIER GenericParams? WhereClause? { EnumVariants? }
+// EnumVariants → EnumVariant ( , EnumVariant )* ,?
+// What follows the generics: `where …`, then the variants in braces.
 bool parse_enum_body(ParseStream& input, DeriveInput& item) {
   if (!parse_where_clause(input, &item.generics.where_clause)) return false;
   Delimited group;
@@ -114,12 +126,15 @@ bool parse_enum_body(ParseStream& input, DeriveInput& item) {
   return true;
 }
 
-// After `union Name<…>`: `where …`, then named fields.
+// Union → union IDENTIFIER GenericParams? WhereClause? { StructFields? }
+// What follows the generics.
 bool parse_union_body(ParseStream& input, DeriveInput& item) {
   return parse_where_clause(input, &item.generics.where_clause) &&
          parse_fields(input, FieldsKind::Named, &item.fields);
 }
 
+// Item → OuterAttribute* VisItem, the VisItem a Struct, an Enumeration or a
+// Union: the items a derive is given.
 bool parse_item(ParseStream& input, DeriveInput& item) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();

@@ -35,8 +35,11 @@ bool is_single_segment(const Tree& tree, const Type& ty) {
   return !path.qualified && !path.leading_colon && path.segment_count == 1;
 }
 
-// `'a`, `T`, `3`, `{ N }`, `Item = T`, `N = 3`, `Item: Bound`, into `arg`
-// (a fresh one).
+// GenericArg → Lifetime | Type | GenericArgsConst | GenericArgsBinding | GenericArgsBounds
+// GenericArgsBinding → IDENTIFIER GenericArgs? = Type
+// GenericArgsBounds → IDENTIFIER GenericArgs? : TypeParamBounds
+// `'a`, `T`, `3`, `{ N }`, `Item = T`, `Item: Bound`, and beyond the
+// Reference `N = 3` (an associated const), into `arg` (a fresh one).
 bool parse_generic_argument(ParseStream& input, GenericArgument& arg) {
   Tree& tree = input.tree();
   Cursor start = input.cursor();
@@ -76,8 +79,9 @@ bool parse_generic_argument(ParseStream& input, GenericArgument& arg) {
   return true;
 }
 
+// TypePathFn → ( TypePathFnInputs? ) ( -> TypeNoBounds )?
 // `(A, B) -> C` after a path segment (`Fn(A, B) -> C`), or the `(..)` of
-// return type notation (`T::method(..): Send`).
+// return type notation (`T::method(..): Send`), which is unstable.
 bool parse_parenthesized(ParseStream& input, Segment* segment) {
   segment->arguments = ArgumentsKind::Parenthesized;
   Delimited group;
@@ -92,7 +96,8 @@ bool parse_parenthesized(ParseStream& input, Segment* segment) {
          parse_return_type(input, &segment->output);
 }
 
-// One segment of a type path: `Vec<T>`, `Vec::<T>`, `Fn(A) -> B`.
+// TypePathSegment → PathIdentSegment ( ::? ( GenericArgs | TypePathFn ) )?
+// `Vec<T>`, `Vec::<T>`, `Fn(A) -> B`.
 bool parse_type_segment(ParseStream& input, Segment* segment) {
   const Token* ident;
   if (!parse_segment_ident(input, &ident)) return false;
@@ -103,7 +108,8 @@ bool parse_type_segment(ParseStream& input, Segment* segment) {
   return true;
 }
 
-// One segment of an expression path: `f`, `f::<T>`.
+// PathExprSegment → PathIdentSegment ( :: GenericArgs )?
+// `f`, `f::<T>`.
 bool parse_expr_segment(ParseStream& input, Segment* segment) {
   const Token* ident;
   if (!parse_segment_ident(input, &ident)) return false;
@@ -113,7 +119,8 @@ bool parse_expr_segment(ParseStream& input, Segment* segment) {
   return parse_angle_bracketed(input, segment);
 }
 
-// Segments separated by `::`, appended to `path`.
+// TypePathSegment ( :: TypePathSegment )*, or the same of PathExprSegment
+// with `expr_style`, appended to `path`.
 bool parse_segments(ParseStream& input, bool expr_style, Path* path) {
   Tree& tree = input.tree();
   while (true) {
@@ -128,7 +135,10 @@ bool parse_segments(ParseStream& input, bool expr_style, Path* path) {
   }
 }
 
-// A path without qualified self: `::a::b<C>` or `a::b::<C>`.
+// TypePath → ::? TypePathSegment ( :: TypePathSegment )*
+// PathInExpression → ::? PathExprSegment ( :: PathExprSegment )*
+// A path without qualified self: `::a::b<C>` or, with `expr_style`,
+// `a::b::<C>`.
 bool parse_plain_path(ParseStream& input, bool expr_style, Path* path) {
   if (input.peek(kColon2)) {
     take_colon2(input);
@@ -137,8 +147,8 @@ bool parse_plain_path(ParseStream& input, bool expr_style, Path* path) {
   return parse_segments(input, expr_style, path);
 }
 
-// `T as Trait` between the `<` and `>` of a qualified path: the trait's
-// segments go into `path`.
+// Type ( as TypePath )?, inside a QualifiedPathType's `<…>`: the type is
+// the path's qself, the trait's segments go into `path`.
 bool parse_qself(ParseStream& input, Path* path) {
   if (!parse_type(input, &path->qself)) return false;
   if (!input.peek(kAs)) return true;
@@ -146,7 +156,8 @@ bool parse_qself(ParseStream& input, Path* path) {
   return parse_plain_path(input, false, path);
 }
 
-// `<…>`: the arguments of `segment`, linked as they are read.
+// GenericArgs → < > | < ( GenericArg , )* GenericArg ,? >
+// The arguments of `segment`, linked as they are read.
 bool parse_argument_list(ParseStream& input, Segment* segment) {
   segment->arguments = ArgumentsKind::AngleBracketed;
   if (!input.parse_punct("<")) return false;

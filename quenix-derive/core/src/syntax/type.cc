@@ -27,13 +27,15 @@ bool peek_bracket_const(Cursor cursor) {
   return after && after.rest.eof();
 }
 
-// One captured parameter of `use<…>`: a lifetime or a segment name.
+// UseBoundGenericArg → Lifetime | IDENTIFIER | Self
+// A segment name counts (`self`, `crate`, …) as rustc's parser takes it.
 bool parse_captured(ParseStream& input) {
   if (input.peek(kLifetime)) return input.parse_lifetime();
   return parse_segment_ident(input, nullptr);
 }
 
-// `use<'a, T, Self>`.
+// UseBound → use UseBoundGenericArgs
+// UseBoundGenericArgs → < > | < ( UseBoundGenericArg , )* UseBoundGenericArg ,? >
 bool parse_precise_capture(ParseStream& input) {
   input.take_ident();
   input.take_punct();
@@ -45,8 +47,10 @@ bool parse_precise_capture(ParseStream& input) {
   return true;
 }
 
-// A trait bound's modifiers and path, after its `for<…>` binder if any:
-// `?Sized`, `~const Clone`, `async Fn()`, `!Send`, into `bound`.
+// TraitBound after its ForLifetimes, if any: `?`? TypePath, and beyond the
+// Reference the modifiers rustc's parser takes (`~const`, `const`,
+// `[const]`, `async`, `!`): `?Sized`, `~const Clone`, `async Fn()`, `!Send`,
+// into `bound`.
 bool parse_trait_bound_after_binder(ParseStream& input, Bound& bound) {
   if (input.peek(kTilde)) {
     input.take_punct();
@@ -63,7 +67,9 @@ bool parse_trait_bound_after_binder(ParseStream& input, Bound& bound) {
   return parse_type_path(input, &bound.path);
 }
 
-// A trait bound with its binder and modifiers: `for<'a> Fn(&'a u8)`.
+// TraitBound → ( ? | ForLifetimes )? TypePath | ( ( ? | ForLifetimes )? TypePath )
+// Without its parentheses, which parse_bound_at_start takes:
+// `for<'a> Fn(&'a u8)`, `?Sized`.
 bool parse_trait_bound(ParseStream& input, Bound& bound) {
   if (input.peek(kFor) && !parse_for_binder(input, &bound.binder)) return false;
   return parse_trait_bound_after_binder(input, bound);
@@ -75,8 +81,8 @@ std::uint32_t push_bound(ParseStream& input, Cursor start, Bound& bound) {
   return input.tree().bounds.push(bound);
 }
 
-// The first bound of `impl …`, `dyn …` or a bare trait object, and with
-// `allow_plus` the ones after it.
+// TypeParamBounds of ImplTraitType or TraitObjectType, or with `allow_plus`
+// off the one TraitBound of ImplTraitTypeOneBound or TraitObjectTypeOneBound.
 bool parse_object_bounds(ParseStream& input, bool allow_plus, Type& ty) {
   if (!parse_type_param_bound(input, &ty.bounds)) return false;
   return !allow_plus || parse_more_bounds(input, ty.bounds);
@@ -91,8 +97,10 @@ bool deeper(ParseStream& input, Type& ty, bool (*parse)(ParseStream& input, Type
   return ok;
 }
 
+// ParenthesizedType → ( Type )
+// TupleType → ( ) | ( ( Type , )+ Type? )
 // `()`, `(T)`, `(T,)`, `(A, B)`; with `allow_plus`, `(Trait) + Send` is a
-// trait object.
+// TraitObjectType whose first bound is in parentheses.
 bool parse_paren_type(ParseStream& input, bool allow_plus, Type& ty) {
   Delimited group;
   if (!input.parse_group(Delimiter::Parenthesis, &group)) return false;
@@ -121,7 +129,8 @@ bool parse_paren_type(ParseStream& input, bool allow_plus, Type& ty) {
   return true;
 }
 
-// `[T]` or `[T; N]` (the length is an expression, kept as tokens).
+// SliceType → [ Type ]
+// ArrayType → [ Type ; Expression ] (the length kept as tokens)
 bool parse_bracket_type(ParseStream& input, Type& ty) {
   Delimited group;
   if (!input.parse_group(Delimiter::Bracket, &group)) return false;
@@ -140,7 +149,8 @@ bool parse_bracket_type(ParseStream& input, Type& ty) {
   return true;
 }
 
-// `&'a mut T`; `&&T` is a reference to a reference.
+// ReferenceType → & Lifetime? mut? TypeNoBounds
+// `&&T` is a reference to a reference.
 bool parse_reference(ParseStream& input, Type& ty) {
   input.take_punct();
   if (input.peek(kLifetime) && !input.parse_lifetime(&ty.lifetime)) return false;
@@ -150,7 +160,7 @@ bool parse_reference(ParseStream& input, Type& ty) {
   return true;
 }
 
-// `*const T`, `*mut T`.
+// RawPointerType → * ( mut | const ) TypeNoBounds
 bool parse_pointer(ParseStream& input, Type& ty) {
   input.take_punct();
   Lookahead1 lookahead(input);
@@ -186,8 +196,9 @@ void skip_param_name(ParseStream& input) {
   input.advance_to(ahead.cursor());
 }
 
-// A parameter of a fn pointer: attributes, a name or none, then a type
-// (`*type`) or the `...` of a C variadic (no type).
+// MaybeNamedParam → OuterAttribute* ( ( IDENTIFIER | _ ) : )? Type
+// Or OuterAttribute* ... of a C variadic, which has no type; else the type
+// goes to `*type`. A name may be any pattern rustc's parser takes for one.
 bool parse_fn_param(ParseStream& input, std::uint32_t* type) {
   AttributeList attrs;
   if (!parse_outer_attributes(input, &attrs)) return false;
@@ -200,7 +211,11 @@ bool parse_fn_param(ParseStream& input, std::uint32_t* type) {
   return parse_type(input, type);
 }
 
-// `unsafe extern "C" fn(x: A, ...) -> B`, after its `for<…>` binder if any.
+// BareFunctionType after its ForLifetimes, if any:
+//     FunctionTypeQualifiers fn ( FunctionParametersMaybeNamedVariadic? )
+//     BareFunctionReturnType?
+// FunctionTypeQualifiers → unsafe? ( extern Abi? )?, and `safe` beyond the
+// Reference: `unsafe extern "C" fn(x: A, ...) -> B`.
 bool parse_bare_fn_after_binder(ParseStream& input, Type& ty) {
   if (input.peek(kUnsafe) || input.peek(kSafe)) input.take_ident();
   if (input.peek(kExtern)) {
@@ -217,8 +232,9 @@ bool parse_bare_fn_after_binder(ParseStream& input, Type& ty) {
   return true;
 }
 
-// A path, a macro invocation `m!(…)`, or with `allow_plus` a bare trait
-// object `Trait + Send`.
+// TypePath | MacroInvocation, or with `allow_plus` a TraitObjectType
+// without `dyn` whose first bound is that path: `a::B<C>`, `m!(…)`,
+// `Trait + Send`.
 bool parse_path_type(ParseStream& input, bool allow_plus, Type& ty) {
   Cursor start = input.cursor();
   std::uint32_t path;
@@ -243,6 +259,7 @@ bool parse_path_type(ParseStream& input, bool allow_plus, Type& ty) {
   return true;
 }
 
+// QualifiedPathInType → QualifiedPathType ( :: TypePathSegment )+
 // `<T as Trait>::Assoc`, `<T>::Assoc`.
 bool parse_qualified_type(ParseStream& input, Type& ty) {
   Path path;
@@ -252,10 +269,10 @@ bool parse_qualified_type(ParseStream& input, Type& ty) {
   return true;
 }
 
-// A type that begins with `for<…>`: a fn pointer with a binder
-// (`for<'a> fn(&'a u8)`) or a bare higher-ranked trait object
-// (`for<'a> Fn(&'a u8)`). The binder is parsed once, whichever it is, so
-// nested binders cost what their tokens do.
+// BareFunctionType | TraitObjectType that begins with ForLifetimes: a fn
+// pointer with a binder (`for<'a> fn(&'a u8)`) or a bare higher-ranked trait
+// object (`for<'a> Fn(&'a u8)`). The binder is parsed once, whichever it is,
+// so nested binders cost what their tokens do.
 bool parse_for_type(ParseStream& input, bool allow_plus, Type& ty) {
   Cursor start = input.cursor();
   std::uint32_t binder;
@@ -272,7 +289,9 @@ bool parse_for_type(ParseStream& input, bool allow_plus, Type& ty) {
   return !allow_plus || parse_more_bounds(input, ty.bounds);
 }
 
-// Types that begin with a word: paths, and the ones a keyword introduces.
+// TypeNoBounds | ImplTraitType | TraitObjectType that begin with a word:
+// paths, and the types a keyword introduces (`dyn`, `impl`, `fn`, `_`,
+// `for<…>`; beyond the Reference, `unsafe<…>` binders and `typeof(…)`).
 bool parse_word_type(ParseStream& input, const Token& word, bool allow_plus, Type& ty) {
   if (word.is_ident("dyn") && peek_bound_start(input.cursor().ident().rest)) {
     // A 2015 crate may also name a type `dyn`; `dyn ::a::Trait` is an object.
@@ -321,7 +340,8 @@ bool parse_word_type(ParseStream& input, const Token& word, bool allow_plus, Typ
   return input.error(kExpectedType);
 }
 
-// Types that begin with punctuation.
+// TypeNoBounds | TraitObjectType that begin with punctuation: `&`, `*`,
+// `<`, `!`, `::`, and bare trait objects from `?` or a lifetime.
 bool parse_punct_type(ParseStream& input, char first, bool allow_plus, Type& ty) {
   switch (first) {
     case '&': return deeper(input, ty, parse_reference);
@@ -345,6 +365,8 @@ bool parse_punct_type(ParseStream& input, char first, bool allow_plus, Type& ty)
   return input.error(kExpectedType);
 }
 
+// Type (or TypeNoBounds without `allow_plus`) outside of an invisible group,
+// by its first token.
 bool parse_type_body(ParseStream& input, bool allow_plus, Cursor start, Type& ty) {
   if (Step word = start.ident()) return parse_word_type(input, *word.token, allow_plus, ty);
   if (Step punct = start.punct()) return parse_punct_type(input, punct.token->ch, allow_plus, ty);
@@ -353,7 +375,8 @@ bool parse_type_body(ParseStream& input, bool allow_plus, Cursor start, Type& ty
   return input.error(kExpectedType);
 }
 
-// `$t` of a macro: an invisible group around a whole type.
+// Type in an invisible group: the `$t` of a macro, not in the Reference's
+// grammar (it works on tokens).
 bool parse_group_type(ParseStream& input, Type& ty) {
   Delimited group;
   if (!input.parse_any_group(&group)) return false;
@@ -362,6 +385,8 @@ bool parse_group_type(ParseStream& input, Type& ty) {
   return true;
 }
 
+// Type → TypeNoBounds | ImplTraitType | TraitObjectType, or TypeNoBounds
+// without `allow_plus`; the node goes to `*out`.
 bool parse_type_with(ParseStream& input, bool allow_plus, std::uint32_t* out) {
   Cursor start = input.cursor();
   Type ty;

@@ -117,9 +117,11 @@ class ParseStream {
   // The punctuation tokens of `op` ("," "::" "->" "..="); `last` gets the
   // last of them.
   [[nodiscard]] bool parse_punct(std::string_view op, const Token** last = nullptr);
+  // Lifetime → LIFETIME_OR_LABEL | 'static | '_
   [[nodiscard]] bool parse_lifetime(Lifetime* out = nullptr);
   [[nodiscard]] bool parse_literal(const Token** out = nullptr);
-  // One token tree: "unexpected end of input, expected token tree" when empty.
+  // TokenTree → Token except delimiters | DelimTokenTree
+  // "unexpected end of input, expected token tree" when empty.
   [[nodiscard]] bool parse_token_tree();
   [[nodiscard]] bool parse_group(Delimiter delimiter, Delimited* out);  // not None
   [[nodiscard]] bool parse_any_group(Delimited* out);                   // None included

@@ -305,31 +305,50 @@ struct Tree {
 // Parsers. Each consumes one node from `input` or fails with the first error;
 // `*out` gets the node's index (or the node).
 
-// The whole buffer must be one struct, enum or union.
+// Struct | Enumeration | Union, with the Item's attributes and visibility:
+// the whole buffer must be one.
 [[nodiscard]] bool parse_derive_input(Tree& tree, DeriveInput* out);
 
+// OuterAttribute*
 [[nodiscard]] bool parse_outer_attributes(ParseStream& input, AttributeList* out);
+// Visibility?
 [[nodiscard]] bool parse_visibility(ParseStream& input);
 
-// A type, `+` bounds of bare trait objects included where rustc allows them.
+// Type → TypeNoBounds | ImplTraitType | TraitObjectType
+// The `+` bounds of bare trait objects included where rustc allows them,
+// and beyond the Reference what rustc's parser takes as a type (an unsafe
+// binder `unsafe<'a> T`, `typeof(…)`).
 [[nodiscard]] bool parse_type(ParseStream& input, std::uint32_t* out = nullptr);
-// A type with no `+` at its top level (`x as T`, `&dyn A` …).
+// TypeNoBounds: a type with no `+` at its top level (`x as T`, `&dyn A` …).
 [[nodiscard]] bool parse_type_without_plus(ParseStream& input, std::uint32_t* out = nullptr);
 
+// TypePath → ::? TypePathSegment ( :: TypePathSegment )*
 // A path in type position (`a::b<C>`, `Fn(A) -> B`).
 [[nodiscard]] bool parse_type_path(ParseStream& input, std::uint32_t* out = nullptr);
+// PathInExpression | QualifiedPathInExpression
 // A path in expression position: generic arguments only after `::`
 // (`a::b::<C>::d`), an optional qualified self in front (`<T as Trait>::x`).
 [[nodiscard]] bool parse_expr_path(ParseStream& input);
-// `::<…>`: an angle-bracketed argument list introduced by `::`.
+// :: GenericArgs, the turbofish of PathExprSegment.
 [[nodiscard]] bool parse_turbofish(ParseStream& input);
 
-[[nodiscard]] bool parse_generics(ParseStream& input, Generics* out);  // the `<…>` part, if any
+// GenericParams?
+[[nodiscard]] bool parse_generics(ParseStream& input, Generics* out);
+// WhereClause? (WhereClause → where ( WhereClauseItem , )* WhereClauseItem?)
 [[nodiscard]] bool parse_where_clause(ParseStream& input, WhereClause* out);
+// WhereClauseItem → LifetimeWhereClauseItem | TypeBoundWhereClauseItem
+// LifetimeWhereClauseItem → Lifetime : LifetimeBounds
+// TypeBoundWhereClauseItem → ForLifetimes? Type : TypeParamBounds?
+// And `Type = Type`, which rustc's parser takes and the compiler rejects.
 [[nodiscard]] bool parse_where_predicate(ParseStream& input, WherePredicate* out);
+// TypeParamBound → Lifetime | TraitBound | UseBound
+// TraitBound → ( ? | ForLifetimes )? TypePath | ( ( ? | ForLifetimes )? TypePath )
+// UseBound → use UseBoundGenericArgs
+// Beyond the Reference, the modifiers rustc's parser takes: `~const`,
+// `const`, `[const]`, `async`, `!`.
 [[nodiscard]] bool parse_type_param_bound(ParseStream& input, std::uint32_t* out);
 
-// Expressions. This syntax layer has no expression grammar: parse_expr never
+// Expression. This syntax layer has no expression grammar: parse_expr never
 // succeeds, and callers that need to step over an expression use the
 // expression scanner. The entry exists so that code asking for a full
 // expression parse keeps its shape if one is added, which sets this.
