@@ -62,6 +62,20 @@ std::string_view Peek::display(Arena& arena) const {
   return "token";
 }
 
+Tree::Tree(Call& of_call, TokenBuffer tokens)
+    : call(of_call),
+      buffer(tokens),
+      types(of_call.arena),
+      paths(of_call.arena),
+      segments(of_call.arena),
+      arguments(of_call.arena),
+      bounds(of_call.arena),
+      attributes(of_call.arena),
+      params(of_call.arena),
+      predicates(of_call.arena),
+      fields(of_call.arena),
+      variants(of_call.arena) {}
+
 Call& ParseStream::call() const { return tree_->call; }
 
 std::uint32_t ParseStream::position() const { return tree_->index(cursor_.ptr()); }

@@ -256,19 +256,7 @@ struct DeriveInput {
 
 // The nodes parsed from one buffer, and the call they belong to.
 struct Tree {
-  Tree(Call& of_call, TokenBuffer tokens)
-      : call(of_call),
-        buffer(tokens),
-        types(of_call.arena),
-        paths(of_call.arena),
-        segments(of_call.arena),
-        arguments(of_call.arena),
-        bounds(of_call.arena),
-        attributes(of_call.arena),
-        params(of_call.arena),
-        predicates(of_call.arena),
-        fields(of_call.arena),
-        variants(of_call.arena) {}
+  Tree(Call& of_call, TokenBuffer tokens);
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
 
