@@ -63,8 +63,8 @@ if command -v "$mingw_cxx" >/dev/null 2>&1 && command -v "$mingw_ar" >/dev/null 
   grep -q 'file format pe-x86-64' <<<"$formats" ||
     die "windows-gnu: the archive does not hold PE objects"
   symbols=$(x86_64-w64-mingw32-nm "$out/out/libquenix_core.a")
-  grep -q ' T quenix_v1_derive_error$' <<<"$symbols" ||
-    die "windows-gnu: quenix_v1_derive_error is not in the archive"
+  grep -q ' T quenix_v2_derive_error$' <<<"$symbols" ||
+    die "windows-gnu: quenix_v2_derive_error is not in the archive"
   echo "ok: windows-gnu: the core compiled with $mingw_cxx and archived with $mingw_ar"
 else
   skip "windows-gnu: $mingw_cxx not found (apt-get install g++-mingw-w64-x86-64)"

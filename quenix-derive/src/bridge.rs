@@ -589,10 +589,18 @@ mod ffi {
     const _: () = assert!(std::mem::size_of::<Buffer>() == 2 * std::mem::size_of::<usize>());
 
     extern "C" {
-        fn quenix_v1_derive_error(input: *const u8, input_len: usize, output: *mut Buffer)
-            -> c_int;
-        fn quenix_v1_free(buffer: Buffer);
+        fn quenix_v2_derive_error(
+            input: *const u8,
+            input_len: usize,
+            options: u32,
+            output: *mut Buffer,
+        ) -> c_int;
+        fn quenix_v2_free(buffer: Buffer);
     }
+
+    /// `kQuenixCoreError` with the `core-error` feature: the generated code
+    /// names `::core::error::Error` and `::core::error::Request`.
+    const OPTIONS: u32 = cfg!(feature = "core-error") as u32;
 
     /// The core's output; given back to the core exactly once, on drop.
     pub struct Output(Buffer);
@@ -611,9 +619,9 @@ mod ffi {
 
     impl Drop for Output {
         fn drop(&mut self) {
-            // SAFETY: the buffer came from quenix_v1_derive_error and is freed
+            // SAFETY: the buffer came from quenix_v2_derive_error and is freed
             // only here, once; freeing an empty buffer does nothing.
-            unsafe { quenix_v1_free(self.0) }
+            unsafe { quenix_v2_free(self.0) }
         }
     }
 
@@ -625,7 +633,8 @@ mod ffi {
         // SAFETY: `input` is valid for reads of `input.len()` bytes during the
         // call and the core keeps no pointer into it; `buffer` is a valid
         // place for the result. The function is noexcept and never unwinds.
-        let status = unsafe { quenix_v1_derive_error(input.as_ptr(), input.len(), &mut buffer) };
+        let status =
+            unsafe { quenix_v2_derive_error(input.as_ptr(), input.len(), OPTIONS, &mut buffer) };
         let output = Output(buffer);
         if status != 0 {
             return Err("the derive could not make its output (out of memory)".to_string());

@@ -115,9 +115,9 @@ void BM_DeriveThroughAbi(benchmark::State& state, const std::string& source) {
   const std::vector<std::uint8_t> bytes = test::encode_input(tokens_of(source)).bytes;
   for (auto _ : state) {
     QuenixBuffer output{};
-    quenix_v1_derive_error(bytes.data(), bytes.size(), &output);
+    quenix_v2_derive_error(bytes.data(), bytes.size(), 0, &output);
     benchmark::DoNotOptimize(output.data);
-    quenix_v1_free(output);
+    quenix_v2_free(output);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
@@ -244,9 +244,9 @@ void BM_DeriveScaling(benchmark::State& state, std::string (*source)(int)) {
       test::encode_input(tokens_of(source(static_cast<int>(state.range(0))))).bytes;
   for (auto _ : state) {
     QuenixBuffer output{};
-    quenix_v1_derive_error(bytes.data(), bytes.size(), &output);
+    quenix_v2_derive_error(bytes.data(), bytes.size(), 0, &output);
     benchmark::DoNotOptimize(output.data);
-    quenix_v1_free(output);
+    quenix_v2_free(output);
   }
   state.SetComplexityN(state.range(0));
 }

@@ -36,7 +36,7 @@ namespace {
 
 constexpr std::string_view kInternalError = "internal error in the Error derive: ";
 
-// The buffer for `tokens`, in the malloc memory that quenix_v1_free releases.
+// The buffer for `tokens`, in the malloc memory that quenix_v2_free releases.
 int emit(const wire::Tokens& tokens, QuenixBuffer* output) {
   wire::MallocBytes bytes = wire::finish(tokens);
   *output = QuenixBuffer{bytes.data, bytes.size};
@@ -72,10 +72,14 @@ int emit_internal_error(std::string_view detail, QuenixBuffer* output) noexcept 
 
 // `*item` gets the spans of the input's first and last tree, for an error
 // over the whole item once the call's memory is gone.
-int run(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output, Derive derive,
-        Error* item) {
+int run(const std::uint8_t* input, std::size_t input_len, std::uint32_t options,
+        QuenixBuffer* output, Derive derive, Error* item) {
+  if ((options & ~std::uint32_t{kQuenixCoreError}) != 0) {
+    return emit_internal_error("unknown options", output);
+  }
   Call call;
   wire::Output made(call.arena);
+  made.set_core_error((options & kQuenixCoreError) != 0);
   wire::Tokens out(made);
   TokenBuffer tokens;
   if (!wire::decode_input(call, input, input_len, &tokens)) {
@@ -98,13 +102,13 @@ int run(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output, 
 
 }  // namespace
 
-int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* output,
-                Derive derive) noexcept {
+int run_guarded(const std::uint8_t* input, std::size_t input_len, std::uint32_t options,
+                QuenixBuffer* output, Derive derive) noexcept {
   if (output == nullptr) return 1;
   *output = QuenixBuffer{nullptr, 0};
   Error too_large{kOutputTooLarge, Span::call_site(), Span::call_site()};
   try {
-    return run(input, input_len, output, derive, &too_large);
+    return run(input, input_len, options, output, derive, &too_large);
   } catch (const OutputTooLarge&) {
     return emit_error(too_large, output);
   } catch (const InternalError& e) {
@@ -120,11 +124,11 @@ int run_guarded(const std::uint8_t* input, std::size_t input_len, QuenixBuffer* 
 
 extern "C" {
 
-int quenix_v1_derive_error(const std::uint8_t* input, std::size_t input_len,
+int quenix_v2_derive_error(const std::uint8_t* input, std::size_t input_len, std::uint32_t options,
                            QuenixBuffer* output) noexcept {
-  return quenix::detail::run_guarded(input, input_len, output, quenix::derive_error);
+  return quenix::detail::run_guarded(input, input_len, options, output, quenix::derive_error);
 }
 
-void quenix_v1_free(QuenixBuffer buffer) noexcept { std::free(buffer.data); }
+void quenix_v2_free(QuenixBuffer buffer) noexcept { std::free(buffer.data); }
 
 }  // extern "C"

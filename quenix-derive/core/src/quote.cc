@@ -122,6 +122,19 @@ Template::Template(std::string_view rust) {
       t->hash = wire::ident_hash(t->text, t->kind == TemplateToken::Kind::RawIdent);
     }
   }
+  // `std` `:` `:` `error`: the tokens of a path into std's error module.
+  auto is = [](const TemplateToken& token, TemplateToken::Kind kind, std::string_view text,
+               char ch) {
+    return token.kind == kind && same_text(token.text, text) && token.ch == ch;
+  };
+  for (TemplateToken* t = tokens_; t + 3 < tokens_ + size_; ++t) {
+    if (is(t[0], TemplateToken::Kind::Ident, "std", '\0') &&
+        is(t[1], TemplateToken::Kind::Punct, {}, ':') &&
+        is(t[2], TemplateToken::Kind::Punct, {}, ':') &&
+        is(t[3], TemplateToken::Kind::Ident, "error", '\0')) {
+      t->kind = TemplateToken::Kind::StdOfError;
+    }
+  }
 }
 
 Template::~Template() { delete[] tokens_; }
@@ -152,6 +165,14 @@ const TemplateToken* Quote::write_to_hole() {
   for (; next_ != end_; ++next_) {
     const TemplateToken& t = *next_;
     switch (t.kind) {
+      case TemplateToken::Kind::StdOfError:
+        if (out_.output().core_error()) {
+          out_.punct(':', Spacing::Joint, span_);
+          out_.punct(':', Spacing::Alone, span_);
+          out_.ident("core", false, span_);
+          break;
+        }
+        [[fallthrough]];
       case TemplateToken::Kind::Ident:
       case TemplateToken::Kind::RawIdent:
         out_.ident(t.text, t.kind == TemplateToken::Kind::RawIdent, span_, t.hash);
@@ -184,6 +205,9 @@ void quote(wire::Tokens& out, Span span, const Template& tmpl, std::initializer_
 void quote(TokenWriter& out, Span span, const Template& tmpl, std::initializer_list<Hole> holes) {
   for (const TemplateToken* t = begin_of(tmpl); t != tmpl.end(); ++t) {
     switch (t->kind) {
+      // Tokens that the derive reads again name no paths of the error
+      // module: `std` stays.
+      case TemplateToken::Kind::StdOfError:
       case TemplateToken::Kind::Ident:
       case TemplateToken::Kind::RawIdent:
         out.push(make_ident(t->text, span, t->kind == TemplateToken::Kind::RawIdent));

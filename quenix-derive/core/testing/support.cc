@@ -139,19 +139,20 @@ std::string dump(const TokenStream& tokens) {
   return out;
 }
 
-std::vector<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size) {
+std::vector<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size,
+                                    std::uint32_t options) {
   QuenixBuffer answer{};
-  if (quenix_v1_derive_error(data, size, &answer) != 0) {
+  if (quenix_v2_derive_error(data, size, options, &answer) != 0) {
     throw std::runtime_error("the core could not answer (out of memory)");
   }
   std::vector<std::uint8_t> bytes(answer.data, answer.data + answer.len);
-  quenix_v1_free(answer);
+  quenix_v2_free(answer);
   return bytes;
 }
 
-TokenStream derive(const TokenStream& input) {
+TokenStream derive(const TokenStream& input, std::uint32_t options) {
   EncodedInput encoded = encode_input(input);
-  std::vector<std::uint8_t> answer = call_core(encoded.bytes.data(), encoded.bytes.size());
+  std::vector<std::uint8_t> answer = call_core(encoded.bytes.data(), encoded.bytes.size(), options);
   auto output = decode_output(answer, encoded);
   if (!output) throw std::runtime_error("bad output: " + output.error());
   return std::move(*output);

@@ -54,14 +54,17 @@ bool same_tokens(const TokenStream& a, const TokenStream& b);
 bool equivalent_tokens(const TokenStream& a, const TokenStream& b);
 
 // The core's answer to an input buffer through the C ABI
-// (quenix_v1_derive_error), copied out of the core's memory, which is given
-// back. Throws std::runtime_error when the core could not make one.
-std::vector<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size);
+// (quenix_v2_derive_error, with `options`), copied out of the core's memory,
+// which is given back. Throws std::runtime_error when the core could not make
+// one.
+std::vector<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size,
+                                    std::uint32_t options = 0);
 
-// The derive as the compiler runs it: the bridge's encode_input, the C ABI,
+// The derive as the compiler runs it: the bridge's encode_input, the C ABI
+// (with `options`, kQuenixCoreError for the bridge's `core-error` feature),
 // the bridge's decode_output. The output's spans are those of `input`.
 // Throws std::runtime_error when the output fails the bridge's checks (the
 // bridge would answer an internal error instead).
-TokenStream derive(const TokenStream& input);
+TokenStream derive(const TokenStream& input, std::uint32_t options = 0);
 
 }  // namespace quenix::test

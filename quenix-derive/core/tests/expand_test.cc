@@ -2,11 +2,14 @@
 // item as rustc hands it over, without its `#[derive]`), and
 // `<case>.expanded` the output of the derive, one statement or item header a
 // line, with `@line:col` after every token whose span is not the call site.
-// The derive runs through the C ABI as the bridge calls it (test::derive).
-// QUENIX_BLESS=1 rewrites the expected files; read every blessed diff.
+// The derive runs through the C ABI as the bridge calls it (test::derive);
+// with the `core-error` option when the file's first line begins
+// `// core-error:`. QUENIX_BLESS=1 rewrites the expected files; read every
+// blessed diff.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quenix/lib.h"
 #include "testing/lex.h"
 #include "testing/print.h"
 #include "testing/support.h"
@@ -102,6 +106,9 @@ class Layout {
   std::string out_;
 };
 
+// The first line of a golden case derived with the `core-error` option.
+constexpr std::string_view kCoreErrorHeader = "// core-error:";
+
 std::vector<fs::path> cases() {
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(fs::path(QUENIX_TEST_DATA) / "expand")) {
@@ -117,8 +124,10 @@ TEST(Expand, GoldenFiles) {
   ASSERT_FALSE(all.empty());
   for (const fs::path& input : all) {
     SCOPED_TRACE(input.filename().string());
-    Lexed lexed = test::lex_or_die(read_file(input));
-    TokenStream output = test::derive(lexed.stream);
+    std::string source = read_file(input);
+    std::uint32_t options = source.rfind(kCoreErrorHeader, 0) == 0 ? kQuenixCoreError : 0u;
+    Lexed lexed = test::lex_or_die(source);
+    TokenStream output = test::derive(lexed.stream, options);
 
     // What is printed must lex back to the very same tokens.
     auto relexed = lex(to_text(output));
@@ -177,6 +186,49 @@ TEST(Expand, ReferenceTable) {
     EXPECT_EQ(expected, got) << "items.rs line " << line << ": " << item;
   }
   EXPECT_FALSE(std::getline(expected_lines, expected)) << "items.expanded has more lines";
+}
+
+// `tokens` with every `std::error` path that the derive made (not one of
+// the input's) written as the `core-error` option writes it: `::core::error`,
+// the new tokens at the span of the `std` they replace.
+TokenStream with_core_error_paths(const TokenStream& tokens) {
+  TokenStream out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const TokenTree& tree = tokens[i];
+    const Ident* ident = tree.ident();
+    if (const Group* group = tree.group()) {
+      out.push(Group(group->delimiter(), with_core_error_paths(group->stream()), group->span(),
+                     group->span_open(), group->span_close()));
+    } else if (ident && *ident == "std" && ident->input_index() == Ident::kNotInput &&
+               i + 3 < tokens.size() && tokens[i + 1].is_punct(':') &&
+               tokens[i + 2].is_punct(':') && tokens[i + 3].is_ident("error")) {
+      out.push(Punct(':', Spacing::Joint, ident->span()));
+      out.push(Punct(':', Spacing::Alone, ident->span()));
+      out.push(Ident("core", ident->span()));
+    } else {
+      out.push(tree);
+    }
+  }
+  return out;
+}
+
+// The `core-error` option changes the paths into the error module that the
+// derive writes and nothing else, whatever the item: every item of the
+// reference table gives the default output with those `std::error` paths
+// written `::core::error`, spans and all. `std::backtrace`, the messages and
+// the input's own tokens stay.
+TEST(Expand, CoreErrorNamesOnlyTheErrorModuleAnew) {
+  std::istringstream items(read_file(fs::path(QUENIX_TEST_DATA) / "reference" / "items.rs"));
+  std::size_t changed = 0;
+  for (std::string item; std::getline(items, item);) {
+    SCOPED_TRACE(item);
+    TokenStream input = test::invisible(test::tokens_or_die(item));
+    std::string std_paths = test::dump(test::derive(input));
+    std::string core_paths = test::dump(test::derive(input, kQuenixCoreError));
+    EXPECT_EQ(test::dump(with_core_error_paths(test::derive(input))), core_paths);
+    changed += std_paths != core_paths;
+  }
+  EXPECT_GT(changed, 250u);
 }
 
 // The reader that the golden files' output must pass: "ok", or its error

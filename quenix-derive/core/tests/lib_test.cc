@@ -25,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Gives the output buffer back exactly once, as the bridge's guard does.
 struct Answer {
   QuenixBuffer buffer{nullptr, 0};
-  ~Answer() { quenix_v1_free(buffer); }
+  ~Answer() { quenix_v2_free(buffer); }
   // The tokens as the bridge reads them for `input`.
   TokenStream tokens(const test::EncodedInput& input = test::encode_input({})) const {
     auto tokens = test::decode_output(buffer.data, buffer.len, input);
@@ -58,8 +58,8 @@ TEST(Lib, CarriesTokensThroughTheAbi) {
   TokenStream input = test::invisible(lexed.stream);
   test::EncodedInput encoded = test::encode_input(input);
   Answer answer;
-  ASSERT_EQ(detail::run_guarded(encoded.bytes.data(), encoded.bytes.size(), &answer.buffer, echo),
-            0);
+  ASSERT_EQ(
+      detail::run_guarded(encoded.bytes.data(), encoded.bytes.size(), 0, &answer.buffer, echo), 0);
   TokenStream output = answer.tokens(encoded);
   EXPECT_TRUE(test::same_tokens(output, input)) << to_text(output);
   EXPECT_EQ(test::text_with_positions(output, lexed), test::text_with_positions(input, lexed));
@@ -68,7 +68,8 @@ TEST(Lib, CarriesTokensThroughTheAbi) {
 TEST(Lib, TheDeriveAnswersWithItems) {
   test::EncodedInput encoded = test::encode_input(test::tokens_or_die("struct S;"));
   Answer answer;
-  ASSERT_EQ(quenix_v1_derive_error(encoded.bytes.data(), encoded.bytes.size(), &answer.buffer), 0);
+  ASSERT_EQ(quenix_v2_derive_error(encoded.bytes.data(), encoded.bytes.size(), 0, &answer.buffer),
+            0);
   EXPECT_TRUE(test::read_item_skeletons(answer.tokens(encoded)));
 }
 
@@ -93,7 +94,7 @@ TEST(Lib, MalformedInputIsAnInternalError) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line);
     Answer answer;
-    ASSERT_EQ(quenix_v1_derive_error(row.input.data(), row.input.size(), &answer.buffer), 0);
+    ASSERT_EQ(quenix_v2_derive_error(row.input.data(), row.input.size(), 0, &answer.buffer), 0);
     EXPECT_EQ(to_text(answer.tokens()), internal_error(row.detail));
   }
 }
@@ -103,12 +104,25 @@ TEST(Lib, MalformedInputIsAnInternalError) {
 TEST(Lib, InternalErrorIsACompileErrorAtTheCallSite) {
   Bytes garbage{'?'};
   Answer answer;
-  ASSERT_EQ(quenix_v1_derive_error(garbage.data(), garbage.size(), &answer.buffer), 0);
+  ASSERT_EQ(quenix_v2_derive_error(garbage.data(), garbage.size(), 0, &answer.buffer), 0);
   EXPECT_EQ(test::dump(test::read_output(answer.buffer.data, answer.buffer.len)),
             "punct(:,joint)@0 punct(:)@0 ident(core)@0 punct(:,joint)@0 punct(:)@0 "
             "ident(compile_error)@0 punct(!)@0 "
             "group(brace@0/0/0)[string(\"internal error in the Error derive: bad magic "
             "(not a token buffer)\")@0]");
+}
+
+// An option the core does not know is a fault of the bridge's.
+TEST(Lib, UnknownOptionsAreAnInternalError) {
+  test::EncodedInput encoded = test::encode_input(test::tokens_or_die("struct S;"));
+  for (std::uint32_t options : {2u, 3u, 1u << 31}) {
+    SCOPED_TRACE(options);
+    Answer answer;
+    ASSERT_EQ(
+        quenix_v2_derive_error(encoded.bytes.data(), encoded.bytes.size(), options, &answer.buffer),
+        0);
+    EXPECT_EQ(to_text(answer.tokens(encoded)), internal_error("unknown options"));
+  }
 }
 
 TEST(Lib, ThrownFaultsBecomeAnInternalError) {
@@ -128,7 +142,7 @@ TEST(Lib, ThrownFaultsBecomeAnInternalError) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line);
     Answer answer;
-    ASSERT_EQ(detail::run_guarded(input.data(), input.size(), &answer.buffer, row.derive), 0);
+    ASSERT_EQ(detail::run_guarded(input.data(), input.size(), 0, &answer.buffer, row.derive), 0);
     EXPECT_EQ(to_text(answer.tokens()), internal_error(row.detail));
   }
 }
@@ -142,7 +156,8 @@ TEST(Lib, TooDeepInputIsTheNestingLimitsError) {
   }
   test::EncodedInput encoded = test::encode_input(tokens);
   Answer answer;
-  ASSERT_EQ(quenix_v1_derive_error(encoded.bytes.data(), encoded.bytes.size(), &answer.buffer), 0);
+  ASSERT_EQ(quenix_v2_derive_error(encoded.bytes.data(), encoded.bytes.size(), 0, &answer.buffer),
+            0);
   TokenStream output = answer.tokens(encoded);
   EXPECT_EQ(to_text(output), "::core::compile_error! { \"" + std::string(kTooDeep) + "\" }");
   for (const TokenTree& tree : output) EXPECT_EQ(tree.span(), Span(kMaxNesting + 1));
@@ -215,8 +230,8 @@ TEST(Lib, ErrorsOverGroupsAreTheSameOnEveryHost) {
 
 TEST(Lib, NoPlaceForTheOutputIsRefused) {
   Bytes input = test::encode_input({}).bytes;
-  EXPECT_NE(quenix_v1_derive_error(input.data(), input.size(), nullptr), 0);
-  quenix_v1_free(QuenixBuffer{nullptr, 0});  // giving back an empty buffer is harmless
+  EXPECT_NE(quenix_v2_derive_error(input.data(), input.size(), 0, nullptr), 0);
+  quenix_v2_free(QuenixBuffer{nullptr, 0});  // giving back an empty buffer is harmless
 }
 
 }  // namespace

@@ -17,6 +17,11 @@
 //   out.token(ident);
 //   impl.end();
 //
+// A path that begins `std::error` is written `::core::error` instead when
+// the output asks for the core paths (wire::Output::core_error): the same
+// items, named so that a `#![no_std]` crate reaches them. The templates name
+// them as the default output does.
+//
 // A template is tokenized once, when the program starts (templates are
 // constants with static storage), and only read after that. The tokenizer
 // knows what templates use and nothing more: identifiers (raw ones too),
@@ -37,14 +42,15 @@
 namespace quenix {
 
 struct TemplateToken {
-  enum class Kind : std::uint8_t { Ident, RawIdent, Punct, Open, Close, Hole };
+  // StdOfError: the identifier `std` that begins a `std::error` path.
+  enum class Kind : std::uint8_t { Ident, RawIdent, StdOfError, Punct, Open, Close, Hole };
   Kind kind = Kind::Punct;
   // Punct: the character. Open and Close: the delimiter's character.
   char ch = '\0';
   Spacing spacing = Spacing::Alone;
-  // Ident and RawIdent: the text (without `r#`); Hole: the hole's name.
+  // Identifiers: the text (without `r#`); Hole: the hole's name.
   std::string_view text;
-  // Ident and RawIdent: wire::ident_hash of the text.
+  // Identifiers: wire::ident_hash of the text.
   std::uint64_t hash = 0;
 };
 

@@ -81,8 +81,8 @@ struct Encoded {
 };
 
 // What the output of one derive call shares: the arena its pieces live in,
-// and the table of the identifiers the core made, each (text, rawness) once,
-// in the order first written.
+// the table of the identifiers the core made, each (text, rawness) once, in
+// the order first written, and the paths its templates name.
 class Output {
  public:
   // Room for the identifiers of a small item's impls before the table grows.
@@ -91,6 +91,10 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   Arena& arena() const { return arena_; }
+  // Whether the templates' `std::error` paths are written `::core::error`
+  // (quote.h): the derive's kQuenixCoreError option.
+  bool core_error() const { return core_error_; }
+  void set_core_error(bool on) { core_error_ = on; }
   // The place of the identifier in the table; `hash` is ident_hash(text, raw).
   QUENIX_INLINE std::uint32_t ident_index(std::string_view text, bool raw, std::uint64_t hash) {
     bool fresh = false;
@@ -112,6 +116,7 @@ class Output {
   Arena& arena_;
   TextMap places_;  // the text, by ident_hash -> its place in entries_
   Array<Entry> entries_;
+  bool core_error_ = false;
 };
 
 // The hash an identifier is looked up with: of its text and rawness (a
