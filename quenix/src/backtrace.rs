@@ -3,9 +3,11 @@
 
 #[cfg(quenix_error_provide)]
 use crate::chain::chain;
-use std::backtrace::{Backtrace, BacktraceStatus};
-use std::error::Error;
-use std::fmt::{self, Formatter};
+use crate::error::Error;
+use alloc::string::String;
+use core::fmt::{self, Formatter};
+pub(crate) use std::backtrace::Backtrace;
+use std::backtrace::BacktraceStatus;
 
 /// What a report made from `head` keeps: a backtrace of the current thread
 /// when the environment asks for one and no error of the chain provides

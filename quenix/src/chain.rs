@@ -1,9 +1,9 @@
 //! Walking an error's source chain.
 
-use std::error::Error;
-use std::fmt::{self, Debug, Formatter};
-use std::iter::FusedIterator;
-use std::ptr;
+use crate::error::Error;
+use core::fmt::{self, Debug, Formatter};
+use core::iter::FusedIterator;
+use core::ptr;
 
 /// The error and then each of its sources, outermost first.
 ///
@@ -42,6 +42,7 @@ pub fn chain<'a>(error: &'a (dyn Error + 'static)) -> Chain<'a> {
 }
 
 /// The last error of the chain from `head`.
+#[cfg(feature = "alloc")]
 #[inline]
 pub(crate) fn root_cause<'a>(head: &'a (dyn Error + 'static)) -> &'a (dyn Error + 'static) {
     let mut last = head;

@@ -1,14 +1,16 @@
 //! `.context(…)` and `.with_context(|| …)` on results and options.
 
+use crate::error::Error;
 use crate::payload::Message;
 use crate::report::{Report, Reportable};
-use std::convert::Infallible;
-use std::error::Error;
-use std::fmt::Display;
+use alloc::boxed::Box;
+use core::convert::Infallible;
+use core::fmt::Display;
 
 mod sealed {
     use crate::payload::Message;
     use crate::Report;
+    use alloc::boxed::Box;
 
     pub trait Sealed {}
 

@@ -6,11 +6,11 @@
 //! so that they call few of the standard library's generic helpers, each of
 //! which would be compiled again there.
 
-use crate::backtrace;
+use crate::backtrace::{self, Backtrace};
 use crate::chain::{chain, Chain};
-use std::backtrace::Backtrace;
-use std::error::Error;
-use std::fmt::{self, Formatter};
+use crate::error::Error;
+use alloc::string::String;
+use core::fmt::{self, Formatter};
 
 /// The one-line form, `{:#}`: the lines of the chain joined by `": "`.
 #[inline]
@@ -271,7 +271,7 @@ fn write_number(f: &mut Formatter<'_>, n: usize, width: usize) -> fmt::Result {
         }
     }
     // Only ASCII digits were written.
-    match std::str::from_utf8(&text[at..]) {
+    match core::str::from_utf8(&text[at..]) {
         Ok(digits) => f.write_str(digits),
         Err(_) => Ok(()),
     }
@@ -292,6 +292,8 @@ fn write_spaces(f: &mut Formatter<'_>, mut count: usize) -> fmt::Result {
 
 #[cfg(test)]
 mod tests {
+    use alloc::vec::Vec;
+
     #[test]
     fn wide_spaces_are_the_whitespace_above_ascii() {
         let wide: Vec<char> = (0x80..=char::MAX as u32)

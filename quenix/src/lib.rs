@@ -453,7 +453,21 @@
 //! pub struct Two(std::io::Error, String); // #[error(transparent)] requires exactly one field
 //! ```
 
+#![no_std]
 #![cfg_attr(quenix_error_provide, feature(error_generic_member_access))]
+
+#[cfg(feature = "alloc")]
+extern crate alloc;
+#[cfg(feature = "std")]
+extern crate std;
+
+// The error trait's module by the path this build may name: std's with the
+// `std` feature (on Rust 1.78, before core had one), core's without it (1.81
+// on, where std's is core's re-exported).
+#[cfg(not(feature = "std"))]
+use core::error;
+#[cfg(feature = "std")]
+use std::error;
 
 /// Derives `std::error::Error`, and `Display` and `From` as the attributes
 /// ask, for a struct or an enum.
@@ -519,22 +533,35 @@ pub use quenix_derive::Error;
 // and each module of the standard library it instantiates something of:
 // compiled here, the printing code alone cost three times what the whole
 // crate now does.
+#[cfg(feature = "std")]
+mod backtrace;
+#[cfg(all(feature = "alloc", not(feature = "std")))]
+#[path = "no_backtrace.rs"]
 mod backtrace;
 mod chain;
+#[cfg(feature = "alloc")]
 mod context;
+#[cfg(feature = "alloc")]
 mod format;
+#[cfg(feature = "alloc")]
 mod macros;
+#[cfg(feature = "alloc")]
 mod payload;
+#[cfg(feature = "alloc")]
 mod report;
 
 pub use chain::{chain, Chain};
+#[cfg(feature = "alloc")]
 pub use context::Context;
+#[cfg(feature = "alloc")]
 pub use report::{IntoReport, Report, Reportable};
 
 /// `Result<T, Report>`, the result of a function that reports its errors;
-/// `quenix::Result<T, E>` is `std::result::Result<T, E>`.
-pub type Result<T, E = Report> = std::result::Result<T, E>;
+/// `quenix::Result<T, E>` is `core::result::Result<T, E>`.
+#[cfg(feature = "alloc")]
+pub type Result<T, E = Report> = core::result::Result<T, E>;
 
+#[cfg(feature = "alloc")]
 #[doc(hidden)]
 pub use macros::support as __macros;
 

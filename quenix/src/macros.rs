@@ -133,16 +133,16 @@ macro_rules! ensure {
 /// Support for the macros above; not a public interface.
 #[doc(hidden)]
 pub mod support {
+    use crate::error::Error;
     use crate::{Report, Reportable};
-    use std::error::Error;
-    use std::fmt::Display;
+    use core::fmt::{Arguments, Display};
     /// `report!` with a format string: a message that needs no formatting
     /// stays a `&'static str`, and costs no allocation of its own.
     #[inline]
-    pub fn format_report(arguments: std::fmt::Arguments<'_>) -> Report {
+    pub fn format_report(arguments: Arguments<'_>) -> Report {
         match arguments.as_str() {
             Some(message) => Report::msg(message),
-            None => Report::msg(std::fmt::format(arguments)),
+            None => Report::msg(alloc::fmt::format(arguments)),
         }
     }
 

@@ -7,9 +7,10 @@
 //! message's type and looks inside: at the message, then at the error.
 //! The downcasts are generic, compiled only where they are used.
 
-use std::any::Any;
-use std::error::Error;
-use std::fmt::{self, Debug, Display, Formatter};
+use crate::error::Error;
+use alloc::boxed::Box;
+use core::any::Any;
+use core::fmt::{self, Debug, Display, Formatter};
 
 /// The error of a plain report, as the report stores it.
 ///

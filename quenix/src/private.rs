@@ -5,9 +5,10 @@
 //! fields. Each trait is sealed: only the impls below exist, so method
 //! resolution on a field always lands on one of them.
 
-use std::error::Error;
-use std::fmt::Display;
-use std::panic::UnwindSafe;
+use crate::error::Error;
+use core::fmt::Display;
+use core::panic::UnwindSafe;
+#[cfg(feature = "std")]
 use std::path::{self, Path, PathBuf};
 
 mod sealed {
@@ -98,8 +99,9 @@ impl<'a, T: SourceError + ?Sized + 'a> AsDynError<'a> for T {
 /// `&Field`. A `Display` field is matched by the impl for `&T` (one autoref
 /// away) and comes back as that same reference, so every later placeholder
 /// that reuses the argument (`{field:?}`, `{field:>8}`) formats exactly as the
-/// field itself would. `Path` and `PathBuf`, which have no `Display`, are
-/// matched without autoref and give their `display()` form. The impl is on
+/// field itself would. `Path` and `PathBuf` (with the `std` feature), which
+/// have no `Display`, are matched without autoref and give their `display()`
+/// form. The impl is on
 /// `&T` rather than on `T` so that it does not overlap with the path impls.
 pub trait AsDisplay<'a>: DisplaySeal {
     type Target: Display;
@@ -108,7 +110,9 @@ pub trait AsDisplay<'a>: DisplaySeal {
 }
 
 impl<T: Display + ?Sized> DisplaySeal for &T {}
+#[cfg(feature = "std")]
 impl DisplaySeal for Path {}
+#[cfg(feature = "std")]
 impl DisplaySeal for PathBuf {}
 
 impl<'a, T: Display + ?Sized + 'a> AsDisplay<'a> for &T {
@@ -120,6 +124,7 @@ impl<'a, T: Display + ?Sized + 'a> AsDisplay<'a> for &T {
     }
 }
 
+#[cfg(feature = "std")]
 impl<'a> AsDisplay<'a> for Path {
     type Target = path::Display<'a>;
 
@@ -129,6 +134,7 @@ impl<'a> AsDisplay<'a> for Path {
     }
 }
 
+#[cfg(feature = "std")]
 impl<'a> AsDisplay<'a> for PathBuf {
     type Target = path::Display<'a>;
 
@@ -145,13 +151,13 @@ impl<'a> AsDisplay<'a> for PathBuf {
 /// `Box<dyn Error + Send + Sync>` alike (the latter by auto-deref).
 #[cfg(quenix_error_provide)]
 pub trait QuenixProvide: ErrorSeal {
-    fn quenix_provide<'a>(&'a self, request: &mut std::error::Request<'a>);
+    fn quenix_provide<'a>(&'a self, request: &mut crate::error::Request<'a>);
 }
 
 #[cfg(quenix_error_provide)]
 impl<T: SourceError + ?Sized> QuenixProvide for T {
     #[inline]
-    fn quenix_provide<'a>(&'a self, request: &mut std::error::Request<'a>) {
+    fn quenix_provide<'a>(&'a self, request: &mut crate::error::Request<'a>) {
         Error::provide(self, request);
     }
 }

@@ -4,15 +4,15 @@
 //! hands the chain's head as a trait object to the printing and backtrace
 //! code, which is the same for every error type.
 
-use crate::backtrace;
+use crate::backtrace::{self, Backtrace};
 use crate::chain::{self, Chain};
+use crate::error::Error;
 use crate::format;
 use crate::payload::{self, Boxed, Message, Payload};
-use std::any::Any;
-use std::backtrace::Backtrace;
-use std::error::Error;
-use std::fmt::{self, Debug, Display, Formatter};
-use std::ops::{Deref, DerefMut};
+use alloc::boxed::Box;
+use core::any::Any;
+use core::fmt::{self, Debug, Display, Formatter};
+use core::ops::{Deref, DerefMut};
 
 /// An error with its whole source chain, for the end of a program: what
 /// `main` returns, what a log line prints.
@@ -126,6 +126,9 @@ use std::ops::{Deref, DerefMut};
 /// is asked first, and derived errors ask their source before offering their
 /// own, so this is normally the backtrace taken closest to the fault.
 ///
+/// Backtraces are the standard library's: without the `std` feature a
+/// report captures and prints none, and has no `backtrace` method.
+///
 /// # Conversions
 ///
 /// `?` converts an error `T` into a `Report<E>` whenever `T` converts into
@@ -207,7 +210,7 @@ pub struct Report<E: ?Sized + Reportable = dyn Error + Send + Sync> {
 }
 
 struct Inner<E: ?Sized + Reportable> {
-    // Disabled when none was captured.
+    // Disabled when none was captured; without std, nothing.
     backtrace: Backtrace,
     error: E::Slot,
 }
@@ -566,6 +569,7 @@ impl<E: ?Sized + Reportable> Report<E> {
     /// when there is one: the one an error of the chain provides (nightly),
     /// or else the one captured when the report was made. See
     /// [Backtraces](Report#backtraces).
+    #[cfg(feature = "std")]
     #[inline]
     pub fn backtrace(&self) -> &Backtrace {
         backtrace::of(self.head(), &self.inner.backtrace)
