@@ -11,6 +11,11 @@
 //! `rustc -vV`) without `RUSTC_BOOTSTRAP` rejects every feature, so there the
 //! answer is no without compiling anything.
 //!
+//! The same answer tells a compiler older than Rust 1.81 when the features
+//! need `core::error::Error` (`core-error`, or the crate without `std`): the
+//! `quenix_needs_rust_1_81` cfg, with which the crate stops at a compile error
+//! that names the version.
+//!
 //! Cargo compiles this script unoptimised before the crate, so it is kept to
 //! one way of running a command (`output()`) and plain loops.
 
@@ -56,7 +61,7 @@ fn main() {
     println!("cargo:rerun-if-env-changed=RUSTC");
     println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
     // The single-colon form works with every cargo (`cargo::` needs 1.77).
-    println!("cargo:rustc-check-cfg=cfg(quenix_error_provide)");
+    println!("cargo:rustc-check-cfg=cfg(quenix_error_provide, quenix_needs_rust_1_81)");
 
     let mut version = rustc_command();
     version.arg("-vV");
@@ -64,6 +69,11 @@ fn main() {
     let bootstrap = env::var_os("RUSTC_BOOTSTRAP").is_some();
     if channel::needs_probe(version.as_deref(), bootstrap) && compiler_accepts_provide() {
         println!("cargo:rustc-cfg=quenix_error_provide");
+    }
+    let core_error = env::var_os("CARGO_FEATURE_CORE_ERROR").is_some()
+        || env::var_os("CARGO_FEATURE_STD").is_none();
+    if core_error && channel::before_1_81(version.as_deref()) {
+        println!("cargo:rustc-cfg=quenix_needs_rust_1_81");
     }
 }
 

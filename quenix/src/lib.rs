@@ -456,6 +456,13 @@
 #![no_std]
 #![cfg_attr(quenix_error_provide, feature(error_generic_member_access))]
 
+// The build script's answer for a compiler older than the features need.
+#[cfg(quenix_needs_rust_1_81)]
+compile_error!(
+    "quenix's `core-error` feature, and quenix without its `std` feature, need Rust 1.81 or \
+     later, where `core::error::Error` is stable"
+);
+
 #[cfg(feature = "alloc")]
 extern crate alloc;
 #[cfg(feature = "std")]

@@ -1,4 +1,5 @@
-//! When the build script probes for `Error::provide` (`build/channel.rs`).
+//! What the build script reads from the compiler's version (`build/channel.rs`):
+//! whether it probes for `Error::provide`, and whether it predates Rust 1.81.
 
 #[path = "../build/channel.rs"]
 mod channel;
@@ -34,4 +35,31 @@ fn only_a_compiler_that_may_accept_features_is_probed() {
             "{version:?} with RUSTC_BOOTSTRAP set: {bootstrap}"
         );
     }
+}
+
+#[test]
+fn compilers_before_1_81_are_told_apart() {
+    let cases = [
+        ("1.95.0", false),
+        ("1.81.0", false),
+        ("1.81.0-beta.1", false),
+        ("1.100.2", false),
+        ("2.0.0", false),
+        ("1.80.1", true),
+        ("1.78.0", true),
+        ("1.80.0-nightly", true),
+        ("1.9.0", true),
+        // Nothing to read: the compiler says what it lacks itself.
+        ("", false),
+        ("1.", false),
+        ("one.eighty", false),
+    ];
+    for (release, old) in cases {
+        let version = STABLE.replace("release: 1.95.0", &format!("release: {release}"));
+        assert_eq!(channel::before_1_81(Some(&version)), old, "{release:?}");
+    }
+    assert!(!channel::before_1_81(Some(
+        "rustc 1.80.0 (051478957 2024-07-21)\n"
+    )));
+    assert!(!channel::before_1_81(None));
 }
