@@ -22,9 +22,13 @@
 #      runs as root,
 #   3d. a program with two semver-incompatible quenix versions in its graph
 #      (scripts/two-versions.sh),
-#   3e. `cargo package --workspace` offline, and the unpacked crates' own
+#   3e. quenix without std: clippy over its feature sets, and a #![no_std]
+#      crate deriving its errors with the core-error feature, alone and
+#      beside a std crate in one graph, on stable and nightly
+#      (scripts/no-std-check.sh),
+#   3f. `cargo package --workspace` offline, and the unpacked crates' own
 #      tests (scripts/package-check.sh),
-#   3f. the benchmark's crates (bench/): every flavour generated at a small
+#   3g. the benchmark's crates (bench/): every flavour generated at a small
 #      size and its test run, nothing timed, and the benchmark's unit tests,
 #   4. the quenix tests again on nightly, where the backtrace (`provide`)
 #      tests run too, when a nightly toolchain is installed.
@@ -147,6 +151,9 @@ fi
 
 step "two quenix versions in one graph"
 "${stable_env[@]}" bash "$root/scripts/two-versions.sh"
+
+step "quenix without std: a #![no_std] crate and a std crate in one graph"
+"${stable_env[@]}" bash "$root/scripts/no-std-check.sh"
 
 step "the packaged crates, built and tested from their .crate files"
 "${stable_env[@]}" bash "$root/scripts/package-check.sh"
