@@ -440,6 +440,37 @@
 //! error does not reach the box's contents by downcasting through context
 //! layers (`report.get_ref().downcast_ref()` does, without layers).
 //!
+//! # no_std
+//!
+//! A `#![no_std]` crate derives its errors with the `core-error` feature,
+//! and without the default `std` feature:
+//!
+//! ```toml
+//! [dependencies]
+//! quenix = { version = "0.1", default-features = false, features = ["core-error"] }
+//! ```
+//!
+//! | feature | gives |
+//! |---|---|
+//! | `std` (default) | `alloc`, and what needs the standard library: `Path` and `PathBuf` fields printed with `.display()`, the backtrace a report captures ([`Report::backtrace`]) |
+//! | `alloc` (on with `std`) | [`Report`], [`Context`], [`report!`], [`bail!`], [`ensure!`] and [`Result`], which allocate |
+//! | `core-error` | generated code that names `::core::error::Error` and `::core::error::Request` where it names `std::error::…` by default: the same items, reachable without std |
+//!
+//! Without any of them the derive and [`chain`] are there: all a library
+//! needs to define its errors and walk their sources. Add `"alloc"` to the
+//! features for a `Report`: it prints the same forms, without a backtrace.
+//!
+//! Cargo turns a feature on for every crate of a build that has quenix in
+//! its graph, so a `#![no_std]` library that asks for `core-error` switches
+//! the derive of std crates beside it too. Their code compiles as before
+//! (`std::error::Error` is `core::error::Error`), and nothing else changes
+//! for them: backtrace fields are `std::backtrace::Backtrace` in either
+//! mode, which a `#![no_std]` crate has none of and a std crate keeps.
+//!
+//! `core-error`, and quenix without `std`, need Rust 1.81, where
+//! `core::error::Error` became stable; an older compiler stops at a compile
+//! error that says so. The default features need Rust 1.78.
+//!
 //! # Mistakes
 //!
 //! Every misuse of the attributes is a compile error at the attribute, field
@@ -513,8 +544,9 @@ use std::error;
 ///   derives. A local item named `quenix` (`mod quenix`) in that module
 ///   shadows the crate ("unresolved import `quenix`"): rename it. The same
 ///   goes for a crate that re-exports quenix: bring it in as `quenix`.
-/// - **`std` only.** The generated code implements `std::error::Error`; there
-///   is no `no_std` support.
+/// - **`std::error::Error` by default.** The generated code names the
+///   standard library's paths; a `#![no_std]` crate turns on the
+///   `core-error` feature, with which it names core's ([no_std](crate#no_std)).
 /// - **Backtraces need a nightly compiler**, with
 ///   `#![feature(error_generic_member_access)]` in your crate: a type with a
 ///   backtrace gets an `Error::provide` implementation, an unstable API. Other
