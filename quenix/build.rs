@@ -11,10 +11,10 @@
 //! `rustc -vV`) without `RUSTC_BOOTSTRAP` rejects every feature, so there the
 //! answer is no without compiling anything.
 //!
-//! The same answer tells a compiler older than Rust 1.81 when the features
-//! need `core::error::Error` (`core-error`, or the crate without `std`): the
-//! `quenix_needs_rust_1_81` cfg, with which the crate stops at a compile error
-//! that names the version.
+//! With the features that need `core::error::Error` (`core-error`, or the
+//! crate without `std`), the same `rustc -vV` tells a compiler older than
+//! Rust 1.81: the `quenix_needs_rust_1_81` cfg, with which the crate stops at
+//! a compile error that names the version (`build/version.rs`).
 //!
 //! Cargo compiles this script unoptimised before the crate, so it is kept to
 //! one way of running a command (`output()`) and plain loops.
@@ -25,6 +25,9 @@ use std::process::Command;
 
 #[path = "build/channel.rs"]
 mod channel;
+#[cfg(any(feature = "core-error", not(feature = "std")))]
+#[path = "build/version.rs"]
+mod version;
 
 /// The probe uses what the generated code and the support library use: the
 /// feature gate, an `Error::provide` implementation and `Request::provide_ref`.
@@ -58,6 +61,8 @@ impl Error for Probe {
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-changed=build/channel.rs");
+    #[cfg(any(feature = "core-error", not(feature = "std")))]
+    println!("cargo:rerun-if-changed=build/version.rs");
     println!("cargo:rerun-if-env-changed=RUSTC");
     println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
     // The single-colon form works with every cargo (`cargo::` needs 1.77).
@@ -70,9 +75,10 @@ fn main() {
     if channel::needs_probe(version.as_deref(), bootstrap) && compiler_accepts_provide() {
         println!("cargo:rustc-cfg=quenix_error_provide");
     }
-    let core_error = env::var_os("CARGO_FEATURE_CORE_ERROR").is_some()
-        || env::var_os("CARGO_FEATURE_STD").is_none();
-    if core_error && channel::before_1_81(version.as_deref()) {
+    // Cargo compiles this script with the crate's features: without those
+    // that need Rust 1.81, it has no code for the check.
+    #[cfg(any(feature = "core-error", not(feature = "std")))]
+    if version::before_1_81(version.as_deref()) {
         println!("cargo:rustc-cfg=quenix_needs_rust_1_81");
     }
 }

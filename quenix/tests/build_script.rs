@@ -3,6 +3,8 @@
 
 #[path = "../build/channel.rs"]
 mod channel;
+#[path = "../build/version.rs"]
+mod version;
 
 const STABLE: &str = "rustc 1.95.0 (59807616e 2026-04-14)\nbinary: rustc\n\
                       commit-hash: 59807616e1fa2540724bfbac14d7976d7e4a3860\n\
@@ -56,10 +58,10 @@ fn compilers_before_1_81_are_told_apart() {
     ];
     for (release, old) in cases {
         let version = STABLE.replace("release: 1.95.0", &format!("release: {release}"));
-        assert_eq!(channel::before_1_81(Some(&version)), old, "{release:?}");
+        assert_eq!(version::before_1_81(Some(&version)), old, "{release:?}");
     }
-    assert!(!channel::before_1_81(Some(
+    assert!(!version::before_1_81(Some(
         "rustc 1.80.0 (051478957 2024-07-21)\n"
     )));
-    assert!(!channel::before_1_81(None));
+    assert!(!version::before_1_81(None));
 }
