@@ -3,7 +3,8 @@
 # them:
 #   1. clippy (warnings are errors) over quenix's library in each feature set
 #      that the workspace's own run does not build: no std, alloc alone,
-#      core-error with and without std,
+#      core-error with and without std; and the compile-fail cases with the
+#      core-error feature, whose messages and spans are the default mode's,
 #   2. the workspace quenix/tests/no_std: its #![no_std] library tested alone,
 #      where quenix is built without std; built alone again with a panic
 #      handler of its own, which rustc refuses if std is anywhere in its
@@ -28,6 +29,7 @@ for features in "" alloc core-error,alloc; do
     -- -D warnings
 done
 cargo clippy -p quenix --lib --features core-error --jobs "$jobs" -- -D warnings
+cargo test -p quenix --features core-error --test ui --jobs "$jobs"
 
 cargo fmt "${workspace[@]}" --all --check
 cargo clippy "${workspace[@]}" --workspace --all-targets --jobs "$jobs" -- -D warnings
