@@ -14,22 +14,29 @@
 #   3. the same workspace on nightly, with the std crate's backtrace fields,
 #      when a nightly toolchain is installed,
 #   4. the library built for a target without std, when one is installed.
-# Build output goes to target/ (nightly: target/nightly), shared with the
-# other cargo steps.
+# Build output: target/ for the feature sets without core-error, whose derive
+# the other cargo steps build; target/core-error for those with it (where
+# the compile-fail harness, which takes the newest quenix library of its
+# directory, finds the one it was built with); target/no-std and
+# target/no-std-nightly for the workspace, whose quenix is a path dependency.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=${JOBS:-2}
 workspace=(--manifest-path "$root/quenix/tests/no_std/Cargo.toml")
-export CARGO_TARGET_DIR=$root/target
 
-for features in "" alloc core-error,alloc; do
-  cargo clippy -p quenix --lib --no-default-features --features "$features" --jobs "$jobs" \
-    -- -D warnings
+for features in "" alloc; do
+  CARGO_TARGET_DIR=$root/target cargo clippy -p quenix --lib --no-default-features \
+    --features "$features" --jobs "$jobs" -- -D warnings
 done
+export CARGO_TARGET_DIR=$root/target/core-error
+cargo clippy -p quenix --lib --no-default-features --features core-error,alloc --jobs "$jobs" \
+  -- -D warnings
 cargo clippy -p quenix --lib --features core-error --jobs "$jobs" -- -D warnings
 cargo test -p quenix --features core-error --test ui --jobs "$jobs"
+
+export CARGO_TARGET_DIR=$root/target/no-std
 
 cargo fmt "${workspace[@]}" --all --check
 cargo clippy "${workspace[@]}" --workspace --all-targets --jobs "$jobs" -- -D warnings
@@ -40,7 +47,7 @@ cargo build "${workspace[@]}" -p no-std-errors --features panic-handler --jobs "
 cargo test "${workspace[@]}" --workspace --jobs "$jobs"
 
 if command -v rustup >/dev/null 2>&1 && rustup run nightly rustc -V >/dev/null 2>&1; then
-  CARGO_TARGET_DIR=$root/target/nightly cargo +nightly test "${workspace[@]}" --workspace \
+  CARGO_TARGET_DIR=$root/target/no-std-nightly cargo +nightly test "${workspace[@]}" --workspace \
     --features no-std-app/backtrace --jobs "$jobs"
 else
   echo "note: no nightly toolchain installed; skipped the backtrace fields beside the no_std crate"
