@@ -41,6 +41,10 @@ name = "quenix"
 version = "0.0.0"
 edition = "2021"
 publish = false
+
+[features]
+default = ["std"]
+std = []
 """
 
 

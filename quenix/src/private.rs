@@ -5,9 +5,17 @@
 //! fields. Each trait is sealed: only the impls below exist, so method
 //! resolution on a field always lands on one of them.
 
-use crate::error::Error;
+// The error module by the path this build may name, as in lib.rs: this file
+// stands alone, for the benchmark compiles it by itself as the runtime of
+// its `expanded` flavour.
+#[cfg(not(feature = "std"))]
+use core::error;
+#[cfg(feature = "std")]
+use std::error;
+
 use core::fmt::Display;
 use core::panic::UnwindSafe;
+use error::Error;
 #[cfg(feature = "std")]
 use std::path::{self, Path, PathBuf};
 
@@ -151,13 +159,13 @@ impl<'a> AsDisplay<'a> for PathBuf {
 /// `Box<dyn Error + Send + Sync>` alike (the latter by auto-deref).
 #[cfg(quenix_error_provide)]
 pub trait QuenixProvide: ErrorSeal {
-    fn quenix_provide<'a>(&'a self, request: &mut crate::error::Request<'a>);
+    fn quenix_provide<'a>(&'a self, request: &mut error::Request<'a>);
 }
 
 #[cfg(quenix_error_provide)]
 impl<T: SourceError + ?Sized> QuenixProvide for T {
     #[inline]
-    fn quenix_provide<'a>(&'a self, request: &mut crate::error::Request<'a>) {
+    fn quenix_provide<'a>(&'a self, request: &mut error::Request<'a>) {
         Error::provide(self, request);
     }
 }
