@@ -14,6 +14,7 @@
 #include "quenix/syntax/parse.h"
 #include "quenix/syntax/tree.h"
 #include "testing/print.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace {
@@ -61,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   collect_idents(*tokens, idents);
   std::uint32_t named = 0;
   for (const std::string& ident : idents) {
-    bool in_all = args.named.find(ident) != kNone;
+    bool in_all = args.named.find(test::view(ident)) != kNone;
     named += in_all ? 1 : 0;
     if (precise_ok) {
-      fuzz::require(in_all == (precise_args.named.find(ident) != kNone),
+      fuzz::require(in_all == (precise_args.named.find(test::view(ident)) != kNone),
                     "explicit_named_args answers with the precise walk when it succeeds", ident);
     }
   }

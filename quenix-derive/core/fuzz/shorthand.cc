@@ -18,6 +18,7 @@
 #include "quenix/wire.h"
 #include "testing/print.h"
 #include "testing/support.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace {
@@ -85,9 +86,9 @@ void require_appended_arguments(Call& call, Range user, const TokenStream& added
     take(ident);
     const Ident& written = *added[name].ident();
     fuzz::require(!written.is_raw(), "an argument name is not raw", to_text(added));
-    fuzz::require(
-        names.insert(written.to_string()).second && bound.named.find(written.to_string()) == kNone,
-        "no argument name is bound twice", to_text(added));
+    fuzz::require(names.insert(written.to_string()).second &&
+                      bound.named.find(test::view(written.to_string())) == kNone,
+                  "no argument name is bound twice", to_text(added));
     take([](auto& t) { return t.is_punct('='); });
     take(ident);
     if (i < added.size() && added[i].is_punct('.')) {
@@ -135,7 +136,7 @@ void check(const TokenStream& fixture, const std::string& value, const TokenStre
 
   attr::Display display = model.attrs.display;
   const Span span = display.format_string.span;
-  std::string_view text = call.arena.copy(value);
+  TextView text = call.arena.copy(test::view(value));
   display.format_string = make_string(text, span);
   display.value = text;
   display.arguments = user;
@@ -148,14 +149,14 @@ void check(const TokenStream& fixture, const std::string& value, const TokenStre
   fmt::expand_shorthand(call, display, model.fields);
   std::string format =
       to_text(test::to_stream(Range{&display.format_string, &display.format_string + 1}));
-  std::string_view reread;
+  TextView reread;
   fuzz::require(
       syntax::lit_str(display.format_string, call.arena, &reread) && reread == display.value,
       "the format string's token holds its value", format);
   fuzz::require(display.format_string.span == span, "the format string keeps its span", format);
   TokenStream added = test::to_stream(display.added_arguments);
   if (value.find('{') == std::string::npos) {
-    fuzz::require(display.value == value && added.empty(),
+    fuzz::require(test::std_view(display.value) == value && added.empty(),
                   "a format string without placeholders is left alone", format);
   }
   bool braces = value.find_first_of("{}") != std::string::npos;

@@ -5,7 +5,7 @@
 namespace quenix::ast {
 namespace {
 
-constexpr std::string_view kUnionNotSupported = "union as errors are not supported";
+constexpr TextView kUnionNotSupported = "union as errors are not supported";
 
 // The tuple members' span of an item or variant with these attributes,
 // else `fallback`.
@@ -20,7 +20,7 @@ Token tuple_binding(Arena& arena, std::uint32_t index, Span span) {
   char name[1 + kMaxDecimalDigits];  // `_` and the digits, at its end
   std::size_t size = 1 + decimal(index, name + sizeof name).size();
   name[sizeof name - size] = '_';
-  return make_ident(arena.copy(std::string_view(name + sizeof name - size, size)), span);
+  return make_ident(arena.copy(TextView(name + sizeof name - size, size)), span);
 }
 
 Token member_binding(Arena& arena, const Member& member) {

@@ -6,9 +6,9 @@
 
 namespace quenix::attr {
 
-const std::string_view kDuplicateSource = "duplicate #[source] attribute";
-const std::string_view kDuplicateBacktrace = "duplicate #[backtrace] attribute";
-const std::string_view kDuplicateFrom = "duplicate #[from] attribute";
+const TextView kDuplicateSource = "duplicate #[source] attribute";
+const TextView kDuplicateBacktrace = "duplicate #[backtrace] attribute";
+const TextView kDuplicateFrom = "duplicate #[from] attribute";
 
 namespace {
 
@@ -16,20 +16,19 @@ using syntax::Attribute;
 using syntax::ParseStream;
 using syntax::Peek;
 
-constexpr std::string_view kDuplicateDisplay = "only one #[error(...)] attribute is allowed";
-constexpr std::string_view kDuplicateTransparent = "duplicate #[error(transparent)] attribute";
-constexpr std::string_view kErrorNeedsList =
-    "expected attribute arguments in parentheses: #[error(...)]";
-constexpr std::string_view kErrorNotNameValue = "expected parentheses: #[error(...)]";
-constexpr std::string_view kExpectedUnsuffixed = "expected unsuffixed integer";
-constexpr std::string_view kUnexpectedInAttribute = "unexpected token in attribute";
+constexpr TextView kDuplicateDisplay = "only one #[error(...)] attribute is allowed";
+constexpr TextView kDuplicateTransparent = "duplicate #[error(transparent)] attribute";
+constexpr TextView kErrorNeedsList = "expected attribute arguments in parentheses: #[error(...)]";
+constexpr TextView kErrorNotNameValue = "expected parentheses: #[error(...)]";
+constexpr TextView kExpectedUnsuffixed = "expected unsuffixed integer";
+constexpr TextView kUnexpectedInAttribute = "unexpected token in attribute";
 
 constexpr Peek kTransparent = Peek::keyword("transparent");
 constexpr Peek kComma = Peek::punct(",");
 constexpr Peek kDot = Peek::punct(".");
 
 // Indexed by Trait.
-constexpr std::string_view kTraitNames[] = {
+constexpr TextView kTraitNames[] = {
 #define QUENIX_FORMAT_TRAIT(name, type_char) #name,
 #include "quenix/format_traits.def"
 #undef QUENIX_FORMAT_TRAIT
@@ -39,18 +38,18 @@ constexpr std::string_view kTraitNames[] = {
 // binary operator, an expression begins, so a `.` there is field shorthand
 // rather than a field access or method call. Operators of several characters
 // arrive as single puncts and are tested one by one.
-constexpr std::string_view kExprStartKeywords[] = {
+constexpr TextView kExprStartKeywords[] = {
     "break", "continue", "if", "in", "match", "mut", "return", "while",
 };
 
-constexpr std::string_view kBinaryOperators[] = {
+constexpr TextView kBinaryOperators[] = {
 #define QUENIX_BINARY_OPERATOR(spelling) spelling,
 #include "quenix/operators.def"
 };
 
-constexpr bool is_binary_operator_char(char c) {
-  for (std::string_view op : kBinaryOperators) {
-    if (op.find(c) != std::string_view::npos) return true;
+bool is_binary_operator_char(char c) {
+  for (TextView op : kBinaryOperators) {
+    if (op.find(c) != TextView::npos) return true;
   }
   return false;
 }
@@ -60,7 +59,7 @@ bool is_expr_start(const ParseStream& input) {
   if (!tree) return false;
   const Token& token = *tree.token;
   if (token.kind == TokenKind::Ident) {
-    for (std::string_view keyword : kExprStartKeywords) {
+    for (TextView keyword : kExprStartKeywords) {
       if (token.is_ident(keyword)) return true;
     }
     return false;
@@ -74,9 +73,9 @@ bool is_expr_start(const ParseStream& input) {
 // `.0.1` arrives as `.` and the float literal `0.1`: two field indexes.
 // Writes `_0.1` when both pieces are indexes; false otherwise.
 bool split_float_member(Arena& arena, const Token& literal, TokenWriter& out) {
-  std::string_view text = literal.text_view();
+  TextView text = literal.text_view();
   std::size_t dot = text.find('.');
-  if (dot == std::string_view::npos || text.find('.', dot + 1) != std::string_view::npos) {
+  if (dot == TextView::npos || text.find('.', dot + 1) != TextView::npos) {
     return false;
   }
   std::uint32_t first, second;
@@ -107,7 +106,7 @@ bool require_path_only(const syntax::Tree& tree, const Attribute& attribute) {
 
 // Reads one `#[source]` or `#[backtrace]`: a bare path, at most once.
 bool record_marker(const syntax::Tree& tree, const Attribute*& slot, const Attribute& attribute,
-                   std::string_view duplicate) {
+                   TextView duplicate) {
   if (!require_path_only(tree, attribute)) return false;
   if (slot) return tree.call.fail_over(tree.range(attribute.tokens), duplicate);
   slot = &attribute;
@@ -151,7 +150,7 @@ bool parse_transparent(syntax::Tree& tree, Attrs& attrs, const Attribute& attrib
   return true;
 }
 
-bool path_is(const syntax::Tree& tree, const Attribute& attribute, std::string_view ident) {
+bool path_is(const syntax::Tree& tree, const Attribute& attribute, TextView ident) {
   return attribute.name != kNone && tree.token(attribute.name).is_ident(ident);
 }
 

@@ -37,14 +37,14 @@ void* Arena::allocate_slow(std::size_t size, std::size_t align) {
   return allocate(size, align);
 }
 
-std::string_view Arena::copy(std::string_view text) {
+TextView Arena::copy(TextView text) {
   if (text.empty()) return {};
   char* out = allocate_array<char>(text.size());
   std::memcpy(out, text.data(), text.size());
   return {out, text.size()};
 }
 
-std::string_view Arena::concat(std::string_view a, std::string_view b, std::string_view c) {
+TextView Arena::concat(TextView a, TextView b, TextView c) {
   std::size_t size = a.size() + b.size() + c.size();
   if (size == 0) return {};
   char* out = allocate_array<char>(size);
@@ -65,16 +65,16 @@ void* grow_storage(Arena& arena, void* data, std::uint32_t size, std::uint32_t* 
   return fresh;
 }
 
-std::string_view decimal(std::uint32_t value, char* end) {
+TextView decimal(std::uint32_t value, char* end) {
   char* first = end;
   do {
     *--first = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  return std::string_view(first, static_cast<std::size_t>(end - first));
+  return TextView(first, static_cast<std::size_t>(end - first));
 }
 
-std::uint64_t hash_text(std::string_view text) {
+std::uint64_t hash_text(TextView text) {
   std::uint64_t h = 0xcbf29ce484222325u;
   for (char c : text) {
     h ^= static_cast<unsigned char>(c);
@@ -87,17 +87,16 @@ std::uint64_t hash_text(std::string_view text) {
   return h ^ (h >> 33);
 }
 
-std::uint32_t TextMap::find(std::string_view key, std::uint64_t h) const {
+std::uint32_t TextMap::find(TextView key, std::uint64_t h) const {
   if (size_ == 0) return kNone;
   for (std::uint32_t i = static_cast<std::uint32_t>(h) & mask_;; i = (i + 1) & mask_) {
     const Slot& slot = slots_[i];
     if (slot.key == nullptr) return kNone;
-    if (slot.hash == h && same_text(std::string_view(slot.key, slot.size), key)) return slot.value;
+    if (slot.hash == h && same_text(TextView(slot.key, slot.size), key)) return slot.value;
   }
 }
 
-std::uint32_t TextMap::insert(std::string_view key, std::uint64_t h, std::uint32_t value,
-                              bool* inserted) {
+std::uint32_t TextMap::insert(TextView key, std::uint64_t h, std::uint32_t value, bool* inserted) {
   if (4 * (static_cast<std::uint64_t>(size_) + 1) > 3 * (static_cast<std::uint64_t>(mask_) + 1) ||
       slots_ == nullptr) {
     grow();
@@ -111,7 +110,7 @@ std::uint32_t TextMap::insert(std::string_view key, std::uint64_t h, std::uint32
       if (inserted) *inserted = true;
       return value;
     }
-    if (slot.hash == h && same_text(std::string_view(slot.key, slot.size), key)) {
+    if (slot.hash == h && same_text(TextView(slot.key, slot.size), key)) {
       if (inserted) *inserted = false;
       return slot.value;
     }

@@ -67,7 +67,7 @@ bool is_ident_continue(char32_t c) {
          in_ranges(kXidContinueOnly, kXidContinueOnlyCount, c);
 }
 
-char32_t decode_utf8(std::string_view text, std::size_t* length) {
+char32_t decode_utf8(TextView text, std::size_t* length) {
   *length = 0;
   if (text.empty()) return 0;
   auto lead = static_cast<unsigned char>(text[0]);

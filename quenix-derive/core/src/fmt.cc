@@ -75,7 +75,7 @@ class FieldPositions {
   bool tuple_;
 };
 
-bool is_ascii(std::string_view text) {
+bool is_ascii(TextView text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
@@ -83,7 +83,7 @@ bool is_ascii(std::string_view text) {
 }
 
 // Whether the text begins an identifier: a letter of any script, or `_`.
-bool begins_ident(std::string_view text) {
+bool begins_ident(TextView text) {
   auto byte = static_cast<unsigned char>(text.front());
   if (byte < 0x80) return chars::is_ascii_ident_start(byte);
   std::size_t length;
@@ -124,13 +124,13 @@ class Expansion {
   }
 
   // Handles the placeholder after an unescaped `{`; false to stop.
-  bool placeholder(std::string_view& read);
-  void append(std::string_view text) {
+  bool placeholder(TextView& read);
+  void append(TextView text) {
     text_.reserve(text_.size() + static_cast<std::uint32_t>(text.size()));
     for (char c : text) text_.push(c);
   }
   void write_back(attr::Display& display) {
-    std::string_view text(text_.data(), text_.size());
+    TextView text(text_.data(), text_.size());
     display.format_string = make_string(text, span_);
     display.value = text;
     TokenBuffer added = added_.finish();
@@ -163,10 +163,10 @@ class Expansion {
   std::uint32_t field_count_;
 };
 
-bool Expansion::placeholder(std::string_view& read) {
+bool Expansion::placeholder(TextView& read) {
   if (read.empty()) return false;
   ast::Member member;
-  std::string_view taken = read;  // then what the member was read from
+  TextView taken = read;  // then what the member was read from
   if (chars::is_ascii_digit(static_cast<unsigned char>(read.front()))) {
     std::uint32_t index;
     if (!syntax::parse_u32(take_int(read), &index)) return false;
@@ -198,12 +198,12 @@ bool Expansion::placeholder(std::string_view& read) {
   }
   if (position != kNone) {
     std::size_t close = read.find('}');
-    if (close == std::string_view::npos) return false;
+    if (close == TextView::npos) return false;
     require(position, trait_for_type_char(close == 0 ? '\0' : read[close - 1]));
   }
   Token variable = ast::member_binding(arena_, member);
   Token name = argument_name_for(arena_, variable, span_);
-  std::string_view written = written_ident(name, arena_);
+  TextView written = written_ident(name, arena_);
   append(written);
   bool fresh = false;
   names_.insert(written, 0, &fresh);
@@ -228,15 +228,15 @@ void Expansion::append_argument(const Token& name, const Token& variable, bool d
 
 }  // namespace
 
-std::string_view take_int(std::string_view& read) {
+TextView take_int(TextView& read) {
   std::size_t n = 0;
   while (n < read.size() && chars::is_ascii_digit(static_cast<unsigned char>(read[n]))) ++n;
-  std::string_view digits = read.substr(0, n);
+  TextView digits = read.substr(0, n);
   read.remove_prefix(n);
   return digits;
 }
 
-bool take_format_ident(std::string_view& read, Span span, Token* out) {
+bool take_format_ident(TextView& read, Span span, Token* out) {
   bool raw = read.substr(0, 2) == "r#";
   std::size_t n = raw ? 2 : 0;
   std::size_t start = n;
@@ -251,7 +251,7 @@ bool take_format_ident(std::string_view& read, Span span, Token* out) {
     if (!chars::is_ident_continue(chars::decode_utf8(read.substr(n), &length))) break;
     n += length;
   }
-  std::string_view word = read.substr(start, n - start);
+  TextView word = read.substr(start, n - start);
   read.remove_prefix(n);
   if (!is_valid_ident(word, raw)) return false;
   *out = make_ident(word, span, raw);
@@ -262,7 +262,7 @@ void expand_shorthand(Call& call, attr::Display& display, const ast::Fields& fie
   const Span span = display.format_string.span;
   Expansion expansion(call, fields, span, display);
 
-  std::string_view read = display.value;
+  TextView read = display.value;
   if (!display.needs_formatting) display.needs_formatting = read.find('}') != read.npos;
   for (;;) {
     std::size_t open = read.find('{');

@@ -81,7 +81,7 @@ void InferredBounds::insert(Range ty, Bound bound) {
 
 void InferredBounds::insert_self(Bound bound) { insert_text(kSelfTokenText, Range{}, bound); }
 
-void InferredBounds::insert_text(std::string_view text, Range ty, Bound bound) {
+void InferredBounds::insert_text(TextView text, Range ty, Bound bound) {
   bool fresh = false;
   std::uint32_t index = index_.insert(text, types_.size(), &fresh);
   if (fresh) {

@@ -34,7 +34,7 @@ static_assert(sizeof(QuenixBuffer) == 2 * sizeof(void*) && offsetof(QuenixBuffer
 namespace quenix::detail {
 namespace {
 
-constexpr std::string_view kInternalError = "internal error in the Error derive: ";
+constexpr TextView kInternalError = "internal error in the Error derive: ";
 
 // The buffer for `tokens`, in the malloc memory that quenix_v2_free releases.
 int emit(const wire::Tokens& tokens, QuenixBuffer* output) {
@@ -59,7 +59,7 @@ int emit_error(const Error& error, QuenixBuffer* output) noexcept {
 
 // The compile error "internal error in the Error derive: `detail`" at the
 // call site.
-int emit_internal_error(std::string_view detail, QuenixBuffer* output) noexcept {
+int emit_internal_error(TextView detail, QuenixBuffer* output) noexcept {
   try {
     Arena arena;
     Error error{arena.concat(kInternalError, detail), Span::call_site(), Span::call_site()};

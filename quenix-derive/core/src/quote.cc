@@ -18,7 +18,7 @@ Delimiter delimiter_of(char open) {
 
 // Tokenizes `rust` into `out` (when not null) and returns the number of
 // tokens, or sets `*fault` for what is no template.
-std::uint32_t tokenize(std::string_view rust, TemplateToken* out, const char** fault) {
+std::uint32_t tokenize(TextView rust, TemplateToken* out, const char** fault) {
   std::uint32_t count = 0;
   char open[16] = {};  // the delimiters still open, innermost last
   std::size_t depth = 0;
@@ -43,20 +43,20 @@ std::uint32_t tokenize(std::string_view rust, TemplateToken* out, const char** f
     if (chars::is_whitespace(static_cast<unsigned char>(c))) {
       ++i;
     } else if (c == 'r' && i + 1 < rust.size() && rust[i + 1] == '#' && starts_word(i + 2)) {
-      std::string_view text = word(i + 2);
+      TextView text = word(i + 2);
       emit({TemplateToken::Kind::RawIdent, '\0', Spacing::Alone, text});
       i += 2 + text.size();
     } else if (starts_word(i)) {
-      std::string_view text = word(i);
+      TextView text = word(i);
       emit({TemplateToken::Kind::Ident, '\0', Spacing::Alone, text});
       i += text.size();
     } else if (c == '\'' && starts_word(i + 1)) {
-      std::string_view text = word(i + 1);
+      TextView text = word(i + 1);
       emit({TemplateToken::Kind::Punct, '\'', Spacing::Joint, {}});
       emit({TemplateToken::Kind::Ident, '\0', Spacing::Alone, text});
       i += 1 + text.size();
     } else if (c == '#' && starts_word(i + 1)) {
-      std::string_view name = word(i + 1);
+      TextView name = word(i + 1);
       emit({TemplateToken::Kind::Hole, '\0', Spacing::Alone, name});
       i += 1 + name.size();
     } else if (c == '/' && i + 1 < rust.size() && (rust[i + 1] == '/' || rust[i + 1] == '*')) {
@@ -94,7 +94,7 @@ std::uint32_t tokenize(std::string_view rust, TemplateToken* out, const char** f
   return count;
 }
 
-const Hole& find_hole(std::initializer_list<Hole> holes, std::string_view name) {
+const Hole& find_hole(std::initializer_list<Hole> holes, TextView name) {
   for (const Hole& hole : holes) {
     if (same_text(hole.name(), name)) return hole;
   }
@@ -108,7 +108,7 @@ const TemplateToken* begin_of(const Template& tmpl) {
 
 }  // namespace
 
-Template::Template(std::string_view rust) {
+Template::Template(TextView rust) {
   std::uint32_t count = tokenize(rust, nullptr, &fault_);
   if (fault_ != nullptr || count == 0) return;
   tokens_ = new (std::nothrow) TemplateToken[count];
@@ -123,8 +123,7 @@ Template::Template(std::string_view rust) {
     }
   }
   // `std` `:` `:` `error`: the tokens of a path into std's error module.
-  auto is = [](const TemplateToken& token, TemplateToken::Kind kind, std::string_view text,
-               char ch) {
+  auto is = [](const TemplateToken& token, TemplateToken::Kind kind, TextView text, char ch) {
     return token.kind == kind && same_text(token.text, text) && token.ch == ch;
   };
   for (TemplateToken* t = tokens_; t + 3 < tokens_ + size_; ++t) {
@@ -186,7 +185,7 @@ const TemplateToken* Quote::write_to_hole() {
   return nullptr;
 }
 
-void Quote::at(std::string_view name) {
+void Quote::at(TextView name) {
   const TemplateToken* hole = write_to_hole();
   if (hole == nullptr || !same_text(hole->text, name)) {
     throw InternalError{"a token template is filled out of the order of its holes"};

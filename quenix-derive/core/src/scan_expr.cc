@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "quenix/syntax/lit.h"
 #include "quenix/syntax/tree.h"
@@ -24,7 +23,7 @@ using syntax::match_punct;
 using syntax::ParseStream;
 using syntax::Step;
 
-constexpr std::string_view kUnsupported = "unsupported expression";
+constexpr TextView kUnsupported = "unsupported expression";
 
 // The tables (scan_rules.def), in the order of their rows.
 enum class Table : std::uint8_t {
@@ -56,7 +55,7 @@ struct Condition {
     EndOfExpr,          // the end, or a `,`; consumes nothing
   };
   Kind kind;
-  std::string_view text = {};
+  TextView text = {};
 };
 
 struct Transition {
@@ -75,8 +74,8 @@ struct Rule {
   Transition transition;
 };
 
-constexpr Condition word(std::string_view text) { return {Condition::Kind::Word, text}; }
-constexpr Condition symbol(std::string_view text) { return {Condition::Kind::Symbol, text}; }
+constexpr Condition word(TextView text) { return {Condition::Kind::Word, text}; }
+constexpr Condition symbol(TextView text) { return {Condition::Kind::Symbol, text}; }
 constexpr Condition kAnyTokenTree{Condition::Kind::AnyTokenTree};
 constexpr Condition kBinaryOperator{Condition::Kind::BinaryOperator};
 constexpr Condition kBraceGroup{Condition::Kind::BraceGroup};
@@ -99,7 +98,7 @@ constexpr Transition kAccept{Transition::Kind::Accept};
 
 // Rust's binary operators (operators.def), longest first, so the first match
 // is the longest. A lone `=` is not one: Postfix has its own rule for it.
-constexpr std::string_view kBinaryOperators[] = {
+constexpr TextView kBinaryOperators[] = {
 #define QUENIX_BINARY_OPERATOR(spelling) spelling,
 #include "quenix/operators.def"
 };
@@ -135,8 +134,12 @@ QUENIX_INLINE constexpr const Rule* rules_end(std::size_t table) {
   return kRules + kTableStarts.start[table + 1];
 }
 
-constexpr bool is_proper_prefix(std::string_view prefix, std::string_view text) {
-  return prefix.size() < text.size() && text.substr(0, prefix.size()) == prefix;
+constexpr bool is_proper_prefix(TextView prefix, TextView text) {
+  if (prefix.size() >= text.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (prefix[i] != text[i]) return false;
+  }
+  return true;
 }
 
 // No symbol rule is shadowed by an earlier, shorter one of its table (`..`
@@ -169,7 +172,7 @@ static_assert(binary_operators_longest_first());
 static_assert(symbols_longest_first());
 
 bool match_binary_operator(Cursor cursor, Cursor* rest) {
-  for (std::string_view op : kBinaryOperators) {
+  for (TextView op : kBinaryOperators) {
     if (match_punct(cursor, op, rest)) return true;
   }
   return false;
@@ -201,7 +204,7 @@ bool match_literal(Cursor cursor, Cursor* rest) {
 }
 
 bool starts_expr(Cursor cursor) {
-  auto is = [cursor](std::string_view text) { return match_punct(cursor, text); };
+  auto is = [cursor](TextView text) { return match_punct(cursor, text); };
   if (Step ident = cursor.ident()) return !ident.token->is_ident("as");
   Cursor rest;
   return cursor.group(Delimiter::Parenthesis) || cursor.group(Delimiter::Bracket) ||

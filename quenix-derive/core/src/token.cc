@@ -7,18 +7,26 @@
 namespace quenix {
 namespace {
 
-constexpr std::string_view kReservedWords[] = {
+constexpr TextView kReservedWords[] = {
 #define QUENIX_RESERVED_WORD(text) text,
 #include "quenix/reserved_words.def"
 #undef QUENIX_RESERVED_WORD
 };
 constexpr std::size_t kReservedWordCount = sizeof kReservedWords / sizeof kReservedWords[0];
 
+// Whether `a` comes before `b` in byte order.
+constexpr bool is_before(TextView a, TextView b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+
 // The table is kept in byte order for the reader; strictly, so that no word
 // is listed twice.
 constexpr bool is_sorted_table() {
   for (std::size_t i = 1; i < kReservedWordCount; ++i) {
-    if (!(kReservedWords[i - 1] < kReservedWords[i])) return false;
+    if (!is_before(kReservedWords[i - 1], kReservedWords[i])) return false;
   }
   return true;
 }
@@ -26,8 +34,7 @@ static_assert(is_sorted_table(), "reserved_words.def must be in byte order, each
 
 constexpr std::size_t longest_word() {
   std::size_t longest = 0;
-  for (std::string_view word : kReservedWords)
-    longest = word.size() > longest ? word.size() : longest;
+  for (TextView word : kReservedWords) longest = word.size() > longest ? word.size() : longest;
   return longest;
 }
 constexpr std::size_t kLongestReservedWord = longest_word();
@@ -36,7 +43,7 @@ constexpr std::size_t kLongestReservedWord = longest_word();
 // open addressing: one or two comparisons a lookup. Made by the compiler from
 // the table above.
 constexpr std::size_t kWordSlots = 128;
-constexpr std::size_t word_hash(std::string_view text) {
+constexpr std::size_t word_hash(TextView text) {
   return (text.size() * 31 + static_cast<unsigned char>(text[0]) * 7 +
           static_cast<unsigned char>(text[text.size() - 1])) %
          kWordSlots;
@@ -58,14 +65,14 @@ constexpr WordSlots kWordSlotTable = make_word_slots();
 
 }  // namespace
 
-bool Token::is_ident(std::string_view written) const {
+bool Token::is_ident(TextView written) const {
   if (kind != TokenKind::Ident) return false;
   if (!is_raw()) return written.size() == size && std::memcmp(written.data(), text, size) == 0;
   return written.size() == size + 2 && written[0] == 'r' && written[1] == '#' &&
          std::memcmp(written.data() + 2, text, size) == 0;
 }
 
-Token make_ident(std::string_view text, Span span, bool raw) {
+Token make_ident(TextView text, Span span, bool raw) {
   Token token;
   token.kind = TokenKind::Ident;
   token.text = text.data();
@@ -84,7 +91,7 @@ Token make_punct(char ch, Spacing spacing, Span span) {
   return token;
 }
 
-Token make_string(std::string_view value, Span span) {
+Token make_string(TextView value, Span span) {
   Token token;
   token.kind = TokenKind::Literal;
   token.sub = static_cast<std::uint8_t>(LiteralKind::String);
@@ -108,7 +115,7 @@ bool same_ident(const Token& a, const Token& b) {
          (a.size == 0 || std::memcmp(a.text, b.text, a.size) == 0);
 }
 
-std::string_view written_ident(const Token& ident, Arena& arena) {
+TextView written_ident(const Token& ident, Arena& arena) {
   if (!ident.is_raw()) return ident.text_view();
   return arena.concat("r#", ident.text_view());
 }
@@ -185,7 +192,7 @@ std::size_t write_token_text(Range range, char* out) {
     if (out) out[n] = c;
     ++n;
   };
-  auto put_text = [&](std::string_view text) {
+  auto put_text = [&](TextView text) {
     if (out && !text.empty()) std::memcpy(out + n, text.data(), text.size());
     n += text.size();
   };
@@ -242,7 +249,7 @@ std::size_t write_token_text(Range range, char* out) {
             break;
           case LiteralKind::Integer: {
             char buffer[kMaxDecimalDigits];
-            std::string_view digits = decimal(p->integer_value(), buffer + sizeof buffer);
+            TextView digits = decimal(p->integer_value(), buffer + sizeof buffer);
             put('l');
             put_u32(static_cast<std::uint32_t>(digits.size()));
             put_text(digits);
@@ -257,7 +264,7 @@ std::size_t write_token_text(Range range, char* out) {
 
 }  // namespace
 
-std::string_view token_text(Range range, Arena& arena) {
+TextView token_text(Range range, Arena& arena) {
   std::size_t size = write_token_text(range, nullptr);
   if (size == 0) return {};
   char* out = arena.allocate_array<char>(size);
@@ -304,19 +311,19 @@ TokenBuffer TokenWriter::finish() {
   return TokenBuffer{tokens_.data(), tokens_.size()};
 }
 
-bool is_reserved_word(std::string_view text) {
+bool is_reserved_word(TextView text) {
   if (text.empty() || text.size() > kLongestReservedWord) return false;
   for (std::size_t i = word_hash(text);; i = (i + 1) % kWordSlots) {
     std::uint8_t w = kWordSlotTable.word[i];
     if (w == 0) return false;
-    std::string_view word = kReservedWords[w - 1];
+    TextView word = kReservedWords[w - 1];
     if (word.size() == text.size() && std::memcmp(word.data(), text.data(), text.size()) == 0) {
       return true;
     }
   }
 }
 
-bool is_valid_ident(std::string_view text, bool raw) {
+bool is_valid_ident(TextView text, bool raw) {
   if (text.empty()) return false;
   // Non-ASCII bytes are accepted as identifier characters: identifiers that
   // the compiler gave us may be Unicode, and the ones made here are ASCII.

@@ -8,37 +8,33 @@ namespace {
 
 using ast::Field;
 
-constexpr std::string_view kFromNotOnField =
+constexpr TextView kFromNotOnField =
     "not expected here; the #[from] attribute belongs on a specific field";
-constexpr std::string_view kSourceNotOnField =
+constexpr TextView kSourceNotOnField =
     "not expected here; the #[source] attribute belongs on a specific field";
-constexpr std::string_view kBacktraceNotOnField =
+constexpr TextView kBacktraceNotOnField =
     "not expected here; the #[backtrace] attribute belongs on a specific field";
-constexpr std::string_view kTransparentAndDisplay =
+constexpr TextView kTransparentAndDisplay =
     "cannot have both #[error(transparent)] and a display attribute";
-constexpr std::string_view kTransparentOneField =
-    "#[error(transparent)] requires exactly one field";
-constexpr std::string_view kTransparentStructSource =
-    "transparent error struct can't contain #[source]";
-constexpr std::string_view kTransparentVariantSource =
-    "transparent variant can't contain #[source]";
-constexpr std::string_view kTransparentOnField =
+constexpr TextView kTransparentOneField = "#[error(transparent)] requires exactly one field";
+constexpr TextView kTransparentStructSource = "transparent error struct can't contain #[source]";
+constexpr TextView kTransparentVariantSource = "transparent variant can't contain #[source]";
+constexpr TextView kTransparentOnField =
     "#[error(transparent)] needs to go outside the enum or struct, not on an individual field";
-constexpr std::string_view kFromNotSource =
+constexpr TextView kFromNotSource =
     "#[from] is only supported on the source field, not any other field";
-constexpr std::string_view kFromOtherFields =
+constexpr TextView kFromOtherFields =
     "deriving From requires no fields other than source and backtrace";
-constexpr std::string_view kNonStaticSource =
+constexpr TextView kNonStaticSource =
     "non-static lifetimes are not allowed in the source of an error, because std::error::Error "
     "requires the source is dyn Error + 'static";
-constexpr std::string_view kDisplayOnField =
+constexpr TextView kDisplayOnField =
     "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant";
-constexpr std::string_view kMissingDisplay = "missing #[error(\"...\")] display attribute";
-constexpr std::string_view kSameFromType =
+constexpr TextView kMissingDisplay = "missing #[error(\"...\")] display attribute";
+constexpr TextView kSameFromType =
     "cannot derive From because another variant has the same source type";
 
-bool at_attribute(const syntax::Tree& tree, const syntax::Attribute& attribute,
-                  std::string_view message) {
+bool at_attribute(const syntax::Tree& tree, const syntax::Attribute& attribute, TextView message) {
   return tree.call.fail_over(tree.range(attribute.tokens), message);
 }
 
@@ -86,7 +82,7 @@ struct FieldRoles {
 // Records `field` as the first to carry `attribute` (when it does), or fails
 // with `duplicate` at the attribute when an earlier field carried it.
 bool record_once(const syntax::Tree& tree, const syntax::Attribute* attribute, const Field& field,
-                 const Field*& first, std::string_view duplicate) {
+                 const Field*& first, TextView duplicate) {
   if (!attribute) return true;
   if (first) return at_attribute(tree, *attribute, duplicate);
   first = &field;

@@ -9,9 +9,9 @@ namespace {
 
 constexpr char kMagic[] = {'Q', 'N', 'X'};
 
-constexpr std::string_view kTruncated = "truncated buffer";
-constexpr std::string_view kBadMagic = "bad magic (not a token buffer)";
-constexpr std::string_view kTrailing = "trailing bytes after the token stream";
+constexpr TextView kTruncated = "truncated buffer";
+constexpr TextView kBadMagic = "bad magic (not a token buffer)";
+constexpr TextView kTrailing = "trailing bytes after the token stream";
 
 QUENIX_INLINE std::uint32_t get_u32(const char* p) {
   auto b = [p](int i) { return std::uint32_t{static_cast<unsigned char>(p[i])}; };
@@ -19,7 +19,7 @@ QUENIX_INLINE std::uint32_t get_u32(const char* p) {
 }
 
 // `what` and the number `value` ("bad token tag 4"), in the call's arena.
-std::string_view numbered(Arena& arena, std::string_view what, std::uint32_t value) {
+TextView numbered(Arena& arena, TextView what, std::uint32_t value) {
   char buffer[kMaxDecimalDigits];
   return arena.concat(what, " ", decimal(value, buffer + sizeof buffer));
 }
@@ -27,7 +27,7 @@ std::string_view numbered(Arena& arena, std::string_view what, std::uint32_t val
 // The length of the well-formed UTF-8 sequence that starts at `text[i]`
 // (a non-ASCII byte), or 0: no stray continuation byte, no overlong form,
 // no surrogate, nothing above U+10FFFF.
-std::size_t utf8_sequence(std::string_view text, std::size_t i) {
+std::size_t utf8_sequence(TextView text, std::size_t i) {
   auto byte = static_cast<unsigned char>(text[i]);
   std::size_t length = (byte >> 5) == 0x6    ? 2
                        : (byte >> 4) == 0xe  ? 3
@@ -45,7 +45,7 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i) {
   return length;
 }
 
-bool is_utf8(std::string_view text) {
+bool is_utf8(TextView text) {
   for (std::size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
@@ -77,7 +77,7 @@ constexpr IdentBytes kIdentBytes = make_ident_bytes();
 // one is none of the words raw identifiers may not be. Non-ASCII characters
 // are not looked up in the identifier tables (chars::is_ident_start): the
 // compiler checked them, and its Unicode may be newer than the tables'.
-bool is_input_ident(std::string_view text, bool raw) {
+bool is_input_ident(TextView text, bool raw) {
   if (text.empty()) return false;
   if (!raw && text == "$crate") return true;
   for (std::size_t i = 0; i < text.size();) {
@@ -112,10 +112,10 @@ class Reader {
     p_ += 4;
     return true;
   }
-  QUENIX_INLINE bool text(std::string_view* v) {
+  QUENIX_INLINE bool text(TextView* v) {
     std::uint32_t len;
     if (!u32(&len) || len > remaining()) return false;
-    *v = std::string_view(p_, len);
+    *v = TextView(p_, len);
     p_ += len;
     return true;
   }
@@ -146,8 +146,8 @@ class Decoder {
     Span close;
   };
 
-  bool fail(std::string_view message) { return call_.fail(message, Span::call_site()); }
-  bool fail_number(std::string_view what, std::uint32_t value) {
+  bool fail(TextView message) { return call_.fail(message, Span::call_site()); }
+  bool fail_number(TextView what, std::uint32_t value) {
     return fail(numbered(call_.arena, what, value));
   }
   // The next span id, which must be the next of the sequence.
@@ -210,7 +210,7 @@ QUENIX_INLINE bool Decoder::ident() {
   token.kind = TokenKind::Ident;
   std::uint32_t index;
   std::uint8_t raw;
-  std::string_view text;
+  TextView text;
   if (!span(&token.span)) return false;
   if (!in_.u32(&index) || !in_.u8(&raw) || !in_.text(&text)) return fail(kTruncated);
   if (index != next_ident_++) return fail_number("identifier index out of sequence:", index);
@@ -243,7 +243,7 @@ QUENIX_INLINE bool Decoder::literal() {
   token.kind = TokenKind::Literal;
   token.sub = static_cast<std::uint8_t>(LiteralKind::Source);
   std::uint32_t index;
-  std::string_view text;
+  TextView text;
   if (!span(&token.span)) return false;
   if (!in_.u32(&index) || !in_.text(&text)) return fail(kTruncated);
   if (index != next_literal_++) return fail_number("literal index out of sequence:", index);
@@ -290,7 +290,7 @@ bool Decoder::run(TokenBuffer* out) {
 }
 
 // A record with a text: its head, then the text.
-void write_with_text(Tokens& out, const char* head, std::size_t head_size, std::string_view text) {
+void write_with_text(Tokens& out, const char* head, std::size_t head_size, TextView text) {
   char* p = out.grow(head_size + text.size());
   std::memcpy(p, head, head_size);
   if (!text.empty()) std::memcpy(p + head_size, text.data(), text.size());
@@ -342,7 +342,7 @@ void Tokens::expand(std::size_t more) {
   capacity_ = static_cast<std::uint32_t>(capacity);
 }
 
-void Tokens::string_literal(std::string_view value, Span span) {
+void Tokens::string_literal(TextView value, Span span) {
   char head[kStringLiteralHead];
   head[0] = static_cast<char>(kStringLiteralTag);
   store_u32(head + 1, span.id());
@@ -392,7 +392,7 @@ void Tokens::range(Range range) {
   }
 }
 
-std::uint64_t ident_hash(std::string_view text, bool raw) {
+std::uint64_t ident_hash(TextView text, bool raw) {
   return hash_text(text) ^ (raw ? 0x9e3779b97f4a7c15u : 0);
 }
 
@@ -417,7 +417,7 @@ char* Output::write_table(char* p) const {
 
 MallocBytes finish(const Tokens& trees) {
   const Output& output = trees.output();
-  std::string_view bytes = trees.bytes();
+  TextView bytes = trees.bytes();
   std::size_t total = sizeof kMagic + 1 + output.table_size() + bytes.size() + kEndRecordSize;
   auto* out = static_cast<char*>(std::malloc(total));
   if (out == nullptr) throw std::bad_alloc();

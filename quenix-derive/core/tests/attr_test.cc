@@ -12,6 +12,7 @@
 #include "quenix/syntax/tree.h"
 #include "testing/print.h"
 #include "testing/support.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace quenix {
@@ -43,7 +44,7 @@ std::string attributes(std::string_view text) {
       display += " " + to_text(source.stream(attrs.display.arguments));
     }
     add(display);
-    if (attrs.display.value != "a") add("value " + std::string(attrs.display.value));
+    if (attrs.display.value != "a") add("value " + test::std_string(attrs.display.value));
   }
   if (attrs.transparent) add("transparent@" + source.label(attrs.transparent.span));
   if (attrs.source) add("source");
@@ -122,7 +123,7 @@ std::string rewrite(std::string_view text) {
   TokenWriter out(source.call.arena);
   if (!attr::parse_token_expr(input, false, out)) {
     Span at = source.encoded.spans[source.call.error.start.id()];
-    return "error: " + std::string(source.call.error.message) + " @ " +
+    return "error: " + test::std_string(source.call.error.message) + " @ " +
            std::to_string(source.lexed.positions[at.id()].column);
   }
   EXPECT_TRUE(input.is_empty());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quenix/wire.h"
+#include "testing/view.h"
 
 namespace quenix {
 namespace {
@@ -46,14 +47,14 @@ TEST(Arena, AllocationsAreAlignedAndDisjoint) {
 TEST(Arena, CopiesAndJoinsText) {
   Arena arena;
   std::string source = "reading";
-  std::string_view copy = arena.copy(source);
+  TextView copy = arena.copy(test::view(source));
   source[0] = 'X';
   EXPECT_EQ(copy, "reading");
   EXPECT_EQ(arena.concat("a", "", "bc"), "abc");
   EXPECT_EQ(arena.concat("", ""), "");
   EXPECT_TRUE(arena.copy("").empty());
   std::string big(100000, 'z');
-  EXPECT_EQ(arena.concat(big, "!"), big + "!");
+  EXPECT_EQ(test::std_view(arena.concat(test::view(big), "!")), big + "!");
 }
 
 // What the array holds stays in place, in order, as it grows in the arena.
@@ -81,7 +82,7 @@ TEST(Array, GrowsKeepingItsElements) {
 TEST(Decimal, WritesEveryDigit) {
   char buffer[kMaxDecimalDigits];
   for (std::uint32_t value : {0u, 7u, 10u, 1203u, 4294967295u}) {
-    EXPECT_EQ(decimal(value, buffer + sizeof buffer), std::to_string(value));
+    EXPECT_EQ(test::std_view(decimal(value, buffer + sizeof buffer)), std::to_string(value));
   }
 }
 
@@ -120,10 +121,12 @@ TEST(TextMap, KeepsKeysThatShareTheirEndsApart) {
   for (std::uint32_t i = 0; i < 20000; ++i) {
     keys.push_back(std::string(40, 'a') + std::to_string(i) + std::string(40, 'z'));
   }
-  for (std::uint32_t i = 0; i < keys.size(); ++i) ASSERT_EQ(map.insert(keys[i], i), i);
+  for (std::uint32_t i = 0; i < keys.size(); ++i) ASSERT_EQ(map.insert(test::view(keys[i]), i), i);
   EXPECT_EQ(map.size(), keys.size());
-  for (std::uint32_t i = 0; i < keys.size(); ++i) ASSERT_EQ(map.find(keys[i]), i) << keys[i];
-  EXPECT_EQ(map.find(std::string(40, 'a') + "x" + std::string(40, 'z')), kNone);
+  for (std::uint32_t i = 0; i < keys.size(); ++i)
+    ASSERT_EQ(map.find(test::view(keys[i])), i) << keys[i];
+  const std::string absent = std::string(40, 'a') + "x" + std::string(40, 'z');
+  EXPECT_EQ(map.find(test::view(absent)), kNone);
 }
 
 // The hash sees every byte: a change of one bit anywhere in a key changes
@@ -131,21 +134,21 @@ TEST(TextMap, KeepsKeysThatShareTheirEndsApart) {
 // that a table indexes with.
 TEST(HashText, SeesEveryByte) {
   const std::string base = std::string(32, 'a') + "0123456789" + std::string(32, 'z');
-  const std::uint64_t hash = hash_text(base);
+  const std::uint64_t hash = hash_text(test::view(base));
   for (std::size_t i = 0; i < base.size(); ++i) {
     for (int bit = 0; bit < 8; ++bit) {
       std::string changed = base;
       changed[i] = static_cast<char>(changed[i] ^ (1 << bit));
-      ASSERT_NE(hash_text(changed), hash) << "byte " << i << " bit " << bit;
+      ASSERT_NE(hash_text(test::view(changed)), hash) << "byte " << i << " bit " << bit;
     }
   }
-  EXPECT_NE(hash_text(""), hash_text(std::string(1, '\0')));
+  EXPECT_NE(hash_text(""), hash_text(TextView("", 1)));
   EXPECT_NE(hash_text("ab"), hash_text("ba"));
 
   std::set<std::uint64_t> low_bits;
   for (int i = 0; i < 4096; ++i) {
     std::string key = std::string(64, 'p') + std::to_string(i) + std::string(64, 's');
-    low_bits.insert(hash_text(key) & 4095);
+    low_bits.insert(hash_text(test::view(key)) & 4095);
   }
   // 4096 random values in 4096 slots fill about 63% of them.
   EXPECT_GT(low_bits.size(), 2300u);

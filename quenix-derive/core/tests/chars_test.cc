@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "testing/view.h"
+
 namespace quenix {
 namespace {
 
@@ -84,7 +86,7 @@ TEST(Chars, DecodesUtf8NeverPastTheEnd) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line);
     std::size_t length = 99;
-    EXPECT_EQ(chars::decode_utf8(row.text, &length), row.c);
+    EXPECT_EQ(chars::decode_utf8(test::view(row.text), &length), row.c);
     EXPECT_EQ(length, row.length);
   }
 }

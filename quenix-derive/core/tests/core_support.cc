@@ -8,6 +8,7 @@
 #include "quenix/syntax/parse.h"
 #include "testing/print.h"
 #include "testing/support.h"
+#include "testing/view.h"
 
 namespace quenix::test {
 namespace {
@@ -22,13 +23,13 @@ TokenTree leaf(const Token& token, const std::vector<Span>* table) {
   Span span = mapped(token.span, table);
   switch (token.kind) {
     case TokenKind::Ident:
-      return Ident(Text(token.text_view()), span, token.is_raw(), token.input_index());
+      return Ident(Text(std_view(token.text_view())), span, token.is_raw(), token.input_index());
     case TokenKind::Punct: return Punct(token.ch, token.spacing(), span);
     case TokenKind::Literal:
       switch (token.literal_kind()) {
         case LiteralKind::Source:
-          return Literal(Text(token.text_view()), span, token.input_index());
-        case LiteralKind::String: return Literal::string(Text(token.text_view()), span);
+          return Literal(Text(std_view(token.text_view())), span, token.input_index());
+        case LiteralKind::String: return Literal::string(Text(std_view(token.text_view())), span);
         case LiteralKind::Integer: return Literal::unsuffixed(token.integer_value(), span);
       }
       break;
@@ -232,13 +233,13 @@ std::string Source::label(Span span) const {
 }
 
 std::string Source::error() const {
-  std::string out = std::string(call.error.message) + " @ " + label(call.error.start);
+  std::string out = std_string(call.error.message) + " @ " + label(call.error.start);
   if (call.error.end != call.error.start) out += ".." + label(call.error.end);
   return out;
 }
 
 std::string Source::error_range() const {
-  return std::string(call.error.message) + " @ " + label(call.error.start) + "-" +
+  return std_string(call.error.message) + " @ " + label(call.error.start) + "-" +
          label(call.error.end);
 }
 
@@ -263,7 +264,7 @@ TokenStream Source::output(const wire::Tokens& out) const {
 namespace {
 
 constexpr std::string_view kCompileErrorPath = "::core::compile_error";
-constexpr std::string_view kExpectedItem = "expected `impl` or `::core::compile_error!`";
+constexpr TextView kExpectedItem = "expected `impl` or `::core::compile_error!`";
 constexpr syntax::Peek kImpl = syntax::Peek::keyword("impl");
 
 // `::core::compile_error! { "…" }`.
@@ -276,7 +277,7 @@ bool read_compile_error(const Source& source, syntax::ParseStream& input) {
   }
   syntax::Delimited body;
   const Token* message;
-  std::string_view value;
+  TextView value;
   return input.parse_punct("!") && input.parse_group(Delimiter::Brace, &body) &&
          syntax::parse_lit_str(body.content, &message, &value) && body.content.expect_empty();
 }
@@ -312,7 +313,7 @@ bool read_item_skeletons(const TokenStream& tokens, SkeletonError* error) {
   Source source(tokens);
   if (read_items(source)) return true;
   if (error) {
-    *error = SkeletonError{std::string(source.call.error.message),
+    *error = SkeletonError{std_string(source.call.error.message),
                            source.encoded.spans.at(source.call.error.start.id())};
   }
   return false;

@@ -16,6 +16,7 @@
 #include "quenix/syntax/tree.h"
 #include "testing/print.h"
 #include "testing/support.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace quenix {
@@ -45,7 +46,7 @@ std::string names(const Source& source, const fmt::FmtArguments& found) {
   std::string out;
   std::uint32_t count = 0;
   for (const std::string& ident : idents) {
-    if (found.named.find(ident) == kNone) continue;
+    if (found.named.find(test::view(ident)) == kNone) continue;
     out += " " + ident;
     ++count;
   }
@@ -138,9 +139,9 @@ TEST(TakeTest, TakesDigitsAndIdentifiers) {
   };
   for (const TakeCase& c : ints) {
     SCOPED_TRACE(testing::Message() << "line " << c.line);
-    std::string_view read = c.text;
-    std::string taken(fmt::take_int(read));
-    EXPECT_EQ(taken + "|" + std::string(read), c.expected);
+    TextView read = test::view(c.text);
+    std::string taken = test::std_string(fmt::take_int(read));
+    EXPECT_EQ(taken + "|" + test::std_string(read), c.expected);
   }
   const TakeCase idents[] = {
       {__LINE__, "abc_1:?}", "abc_1|:?}"},
@@ -165,7 +166,7 @@ TEST(TakeTest, TakesDigitsAndIdentifiers) {
   };
   for (const TakeCase& c : idents) {
     SCOPED_TRACE(testing::Message() << "line " << c.line);
-    std::string_view read = c.text;
+    TextView read = test::view(c.text);
     Token ident;
     if (!fmt::take_format_ident(read, Span(7), &ident)) {
       EXPECT_EQ("none", c.expected);
@@ -173,7 +174,8 @@ TEST(TakeTest, TakesDigitsAndIdentifiers) {
     }
     EXPECT_EQ(ident.span, Span(7));
     Arena arena;
-    EXPECT_EQ(std::string(written_ident(ident, arena)) + "|" + std::string(read), c.expected);
+    EXPECT_EQ(test::std_string(written_ident(ident, arena)) + "|" + test::std_string(read),
+              c.expected);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "testing/codec.h"
 #include "testing/print.h"
 #include "testing/support.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace quenix {
@@ -159,7 +160,7 @@ TEST(Lib, TooDeepInputIsTheNestingLimitsError) {
   ASSERT_EQ(quenix_v2_derive_error(encoded.bytes.data(), encoded.bytes.size(), 0, &answer.buffer),
             0);
   TokenStream output = answer.tokens(encoded);
-  EXPECT_EQ(to_text(output), "::core::compile_error! { \"" + std::string(kTooDeep) + "\" }");
+  EXPECT_EQ(to_text(output), "::core::compile_error! { \"" + test::std_string(kTooDeep) + "\" }");
   for (const TokenTree& tree : output) EXPECT_EQ(tree.span(), Span(kMaxNesting + 1));
 }
 
@@ -178,7 +179,7 @@ TEST(Lib, OutputPastTheBoundIsAnErrorOverTheItem) {
   const std::string end = "@2:" + std::to_string(item.size() - item.find('\n') - 1);
   EXPECT_EQ(test::text_with_positions(test::derive(lexed.stream), lexed),
             ":@1:1:@1:1core@1:1:@1:1:@1:1compile_error@1:1!@1:1 { \"" +
-                std::string(kOutputTooLarge) + "\"" + end + " }" + end);
+                test::std_string(kOutputTooLarge) + "\"" + end + " }" + end);
 }
 
 // `tokens` as a host gives them that answers a group's own span with its

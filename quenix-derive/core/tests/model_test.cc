@@ -11,6 +11,7 @@
 #include "quenix/syntax/tree.h"
 #include "quenix/valid.h"
 #include "testing/print.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace quenix {
@@ -135,7 +136,7 @@ TEST(ModelTest, InheritedMessagesPastTheOutputBound) {
   };
   // From the `#` to the closing brace, the last character.
   const std::string too_large = item(129);
-  EXPECT_EQ(validate(too_large), "model error: " + std::string(kOutputTooLarge) +
+  EXPECT_EQ(validate(too_large), "model error: " + test::std_string(kOutputTooLarge) +
                                      " @ 1:1-1:" + std::to_string(too_large.size()));
   EXPECT_EQ(validate(item(100)), "ok");
 }
@@ -167,7 +168,7 @@ TEST(ValidateTest, AcceptsWhatTheGeneratorsCanHonour) {
 }
 
 std::string member_text(const ast::Member& member) {
-  if (ast::is_named(member)) return std::string(member.text_view());
+  if (ast::is_named(member)) return test::std_string(member.text_view());
   return std::to_string(member.integer_value());
 }
 

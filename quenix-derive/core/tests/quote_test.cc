@@ -11,6 +11,7 @@
 #include "quenix/expand.h"
 #include "testing/print.h"
 #include "testing/support.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace quenix {
@@ -236,9 +237,10 @@ TEST(Quote, BadTemplatesAreBugs) {
     EXPECT_EQ(thrown([&] { quote(writer, Span(), tmpl); }), row.fault);
   }
   // Templates nest 16 groups deep, no deeper.
-  EXPECT_EQ(Template(std::string(16, '(') + "x" + std::string(16, ')')).fault(), nullptr);
-  EXPECT_STREQ(Template(std::string(17, '(') + "x" + std::string(17, ')')).fault(),
-               "token template nests too deeply");
+  const std::string deepest = std::string(16, '(') + "x" + std::string(16, ')');
+  const std::string too_deep = std::string(17, '(') + "x" + std::string(17, ')');
+  EXPECT_EQ(Template(test::view(deepest)).fault(), nullptr);
+  EXPECT_STREQ(Template(test::view(too_deep)).fault(), "token template nests too deeply");
   Out out;
   EXPECT_EQ(thrown([&] {
               quote(out.tokens, Span(), Template("impl #missing {}"),

@@ -10,6 +10,7 @@
 #include "quenix/syntax/parse.h"
 #include "quenix/syntax/tree.h"
 #include "testing/print.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace quenix {
@@ -22,7 +23,8 @@ using test::Source;
 std::string scan(Source& source) {
   syntax::ParseStream input = source.tree.stream();
   if (!scan_expr::scan_expr(input)) {
-    return source.label(source.call.error.start) + ": " + std::string(source.call.error.message);
+    return source.label(source.call.error.start) + ": " +
+           test::std_string(source.call.error.message);
   }
   TokenStream rest = source.stream(Range{input.cursor().ptr(), source.whole().end});
   return rest.empty() ? "ok" : "ok, rest: " + to_text(rest);

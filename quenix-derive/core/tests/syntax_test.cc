@@ -14,6 +14,7 @@
 #include "testing/lex.h"
 #include "testing/print.h"
 #include "testing/support.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace quenix::syntax {
@@ -55,7 +56,7 @@ class Describe {
   }
   std::string ident(std::uint32_t index) const {
     const Token& t = token(index);
-    return (t.is_raw() ? "r#" : "") + std::string(t.text_view());
+    return (t.is_raw() ? "r#" : "") + test::std_string(t.text_view());
   }
   std::string lifetime(Lifetime lt) const { return "'" + ident(lt.ident); }
 
@@ -385,7 +386,7 @@ TEST(SyntaxItem, Errors) {
   // 300 references in a row: the parentheses are the first level, so the
   // 256th `&` is the 257th, one too deep.
   const std::string deep = "struct S(" + std::string(300, '&') + "u8);";
-  const std::string too_deep = std::string(kTooDeep) + " @ 1:265";
+  const std::string too_deep = test::std_string(kTooDeep) + " @ 1:265";
   const Row rows[] = {
       {__LINE__, deep, too_deep},
       {__LINE__, "",
@@ -673,7 +674,7 @@ TEST(SyntaxNesting, TheLimitCountsLevels) {
       auto lexed = lex(nested_field(row.open, row.close, levels));
       if (!lexed) {
         EXPECT_EQ(levels, kMaxNesting);
-        EXPECT_EQ(lexed.error().message, kTooDeep);
+        EXPECT_EQ(lexed.error().message, test::std_view(kTooDeep));
         continue;
       }
       TokenStream tokens = lexed->stream;
@@ -732,8 +733,8 @@ TEST(SyntaxGenerics, Params) {
   for (std::uint32_t p = item.generics.first_param; p != kNone; p = tree.params[p].next) {
     const GenericParam& param = tree.params[p];
     std::string name = param.kind == GenericParam::Kind::Lifetime
-                           ? "'" + std::string(tree.token(param.lifetime.ident).text_view())
-                           : std::string(tree.token(param.ident).text_view());
+                           ? "'" + test::std_string(tree.token(param.lifetime.ident).text_view())
+                           : test::std_string(tree.token(param.ident).text_view());
     got += std::string(kKinds[static_cast<int>(param.kind)]) + " " + name + ": " +
            describe.text(param.tokens.first, param.default_start) + " | " +
            describe.text(param.default_start, param.tokens.end) +
@@ -883,7 +884,8 @@ TEST(SyntaxAttr, PathIsIdent) {
     ASSERT_TRUE(parse_type(input, &type)) << source.error();
     const Type& ty = source.tree.types[type];
     ASSERT_EQ(ty.kind, TypeKind::Path);
-    EXPECT_EQ(source.tree.path_is_ident(source.tree.paths[ty.path], row.ident), row.expected);
+    EXPECT_EQ(source.tree.path_is_ident(source.tree.paths[ty.path], test::view(row.ident)),
+              row.expected);
   }
 }
 

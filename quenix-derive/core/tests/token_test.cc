@@ -11,6 +11,7 @@
 #include "quenix/error.h"
 #include "quenix/wire.h"
 #include "testing/support.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace quenix {
@@ -209,7 +210,7 @@ TEST(TokenText, SameTypeBeforeEveryClosingToken) {
   };
   for (std::string_view ty : types) {
     Source alone(ty);
-    const std::string_view expected = token_text(alone.whole(), alone.call.arena);
+    const TextView expected = token_text(alone.whole(), alone.call.arena);
     const std::uint32_t size = alone.buffer.size - 1;
     for (const Context& context : contexts) {
       SCOPED_TRACE(testing::Message() << ty << " in " << context.text);
@@ -269,21 +270,22 @@ TEST(Ident, ReservedWordsAndValidity) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.text);
-    EXPECT_EQ(is_reserved_word(row.text), row.reserved);
-    EXPECT_EQ(is_valid_ident(row.text, false), row.valid);
-    EXPECT_EQ(is_valid_ident(row.text, true), row.valid_raw);
+    const TextView text = test::view(row.text);
+    EXPECT_EQ(is_reserved_word(text), row.reserved);
+    EXPECT_EQ(is_valid_ident(text, false), row.valid);
+    EXPECT_EQ(is_valid_ident(text, true), row.valid_raw);
     if (!row.valid) continue;
-    Token plain = make_ident(row.text, Span());
-    Token raw = make_ident(row.text, Span(), true);
+    Token plain = make_ident(text, Span());
+    Token raw = make_ident(text, Span(), true);
     EXPECT_EQ(plain.is_reserved(), row.reserved);
     EXPECT_FALSE(raw.is_reserved());
-    EXPECT_TRUE(plain.is_ident(row.text));
-    EXPECT_FALSE(raw.is_ident(row.text));
+    EXPECT_TRUE(plain.is_ident(text));
+    EXPECT_FALSE(raw.is_ident(text));
     Arena arena;
-    EXPECT_EQ(written_ident(raw, arena), "r#" + std::string(row.text));
+    EXPECT_EQ(test::std_string(written_ident(raw, arena)), "r#" + std::string(row.text));
     EXPECT_TRUE(raw.is_ident(written_ident(raw, arena)));
     EXPECT_FALSE(same_ident(plain, raw));
-    EXPECT_TRUE(same_ident(plain, make_ident(row.text, Span(5))));
+    EXPECT_TRUE(same_ident(plain, make_ident(text, Span(5))));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "quenix/error.h"
 #include "testing/codec.h"
 #include "testing/support.h"
+#include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace quenix {
@@ -77,7 +78,7 @@ std::string decode(const std::uint8_t* data, std::size_t size) {
   Call call;
   TokenBuffer buffer;
   if (!wire::decode_input(call, data, size, &buffer)) {
-    return "error: " + std::string(call.error.message) + " @" +
+    return "error: " + test::std_string(call.error.message) + " @" +
            spans(call.error.start, call.error.end);
   }
   return test::dump(test::to_stream(buffer));
@@ -91,7 +92,7 @@ std::string rule(const Bytes& bytes) {
   switch (verdict.kind) {
     case Verdict::Accepted: return test::dump(verdict.tokens);
     case Verdict::TooDeep:
-      return "error: " + std::string(kTooDeep) + " @" +
+      return "error: " + test::std_string(kTooDeep) + " @" +
              spans(verdict.too_deep_open, verdict.too_deep_close);
     case Verdict::Refused: break;
   }
@@ -253,7 +254,7 @@ TEST(WireInput, StopsAtTheGroupTooDeep) {
 
   // From the opening delimiter of the group too deep to its closing one
   // (its spans are 769 to 771: whole, open, close).
-  const std::string too_deep = "error: " + std::string(kTooDeep) + " @770..771";
+  const std::string too_deep = "error: " + test::std_string(kTooDeep) + " @770..771";
   const Bytes deep[] = {
       nested(kMaxNesting + 1),
       nested(100000),
@@ -342,8 +343,8 @@ TEST(WireOutput, NamesEachMadeIdentifierOnce) {
     names.push_back(std::string(30, 'a') + std::to_string(i) + std::string(30, 'z'));
   }
   for (int round = 0; round < 2; ++round) {
-    for (const std::string& name : names) tokens.ident(name, round == 1, Span());
-    for (const std::string& name : names) tokens.ident(name, false, Span());
+    for (const std::string& name : names) tokens.ident(test::view(name), round == 1, Span());
+    for (const std::string& name : names) tokens.ident(test::view(name), false, Span());
   }
   Bytes bytes = finished(tokens);
   std::uint32_t table = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24;

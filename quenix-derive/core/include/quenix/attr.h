@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
+#include "quenix/base.h"
 #include "quenix/error.h"
 #include "quenix/syntax/parse.h"
 #include "quenix/syntax/tree.h"
@@ -47,7 +47,7 @@ struct Display {
   // The format string: the input's literal, or (once the shorthand is
   // expanded) a string made with the rewritten text.
   Token format_string;
-  std::string_view value;  // the format string's value, escapes processed
+  TextView value;  // the format string's value, escapes processed
   // The argument tokens after the format string: empty, or beginning with
   // the comma that followed it, the `.field` shorthand rewritten.
   Range arguments;
@@ -87,9 +87,9 @@ struct Attrs {
 // A role attribute written twice: on one field (get()), or on two fields of
 // one struct or variant (valid). Defined in attr.cc, where the header's
 // every reader does not pay for their constant evaluation.
-extern const std::string_view kDuplicateSource;
-extern const std::string_view kDuplicateBacktrace;
-extern const std::string_view kDuplicateFrom;
+extern const TextView kDuplicateSource;
+extern const TextView kDuplicateBacktrace;
+extern const TextView kDuplicateFrom;
 
 // Reads the outer attributes of one item, variant or field. Attributes other
 // than the four helpers are ignored.

@@ -1,6 +1,6 @@
-// The memory of one derive call and the few containers the core is built
-// with: an arena that owns everything a call makes and frees it at once, one
-// growable array over it, and a hash table from text to a number.
+// The memory of one derive call and the few types the core is built with:
+// a view of text, an arena that owns everything a call makes and frees it at
+// once, one growable array over it, and a hash table from text to a number.
 //
 // Everything kept in them is plain data (trivially copyable records, views of
 // text), so growing an array is a copy of bytes and nothing is destroyed.
@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <string_view>
 
 // The core ships at -Og, which keeps its compile cheap but makes every
 // function a call: the few one-line helpers on the per-token path are forced
@@ -38,10 +37,64 @@ namespace quenix {
 // Throws InternalError{what} (QUENIX_CHECK).
 [[noreturn]] void check_failed(const char* what);
 
+// A view of text that lives elsewhere: a pointer and a size, trivially
+// copyable. The core's own rather than std::string_view, whose header costs
+// each unity file more to parse than the rest of its standard headers
+// together: only the members the core uses, each with std::string_view's
+// meaning. The tests' conversions are in testing/view.h.
+class TextView {
+ public:
+  static constexpr std::size_t npos = SIZE_MAX;
+
+  constexpr TextView() = default;
+  constexpr TextView(const char* data, std::size_t size) : data_(data), size_(size) {}
+  // A NUL-terminated string; a literal's size is known at compile time.
+  constexpr TextView(const char* text) : data_(text), size_(__builtin_strlen(text)) {}
+
+  QUENIX_INLINE constexpr const char* data() const { return data_; }
+  QUENIX_INLINE constexpr std::size_t size() const { return size_; }
+  QUENIX_INLINE constexpr bool empty() const { return size_ == 0; }
+  QUENIX_INLINE constexpr const char* begin() const { return data_; }
+  QUENIX_INLINE constexpr const char* end() const { return data_ + size_; }
+  QUENIX_INLINE constexpr char operator[](std::size_t i) const { return data_[i]; }
+  QUENIX_INLINE constexpr char front() const { return data_[0]; }
+  QUENIX_INLINE constexpr char back() const { return data_[size_ - 1]; }
+
+  QUENIX_INLINE constexpr void remove_prefix(std::size_t n) {
+    QUENIX_CHECK(n <= size_, "TextView::remove_prefix past the end");
+    data_ += n;
+    size_ -= n;
+  }
+  QUENIX_INLINE constexpr void remove_suffix(std::size_t n) {
+    QUENIX_CHECK(n <= size_, "TextView::remove_suffix past the end");
+    size_ -= n;
+  }
+  // At most `n` bytes from `pos`; `pos` past the end is a bug of the caller,
+  // and gives the empty view at the end where it is not checked.
+  constexpr TextView substr(std::size_t pos, std::size_t n = npos) const {
+    QUENIX_CHECK(pos <= size_, "TextView::substr past the end");
+    if (pos > size_) pos = size_;
+    std::size_t rest = size_ - pos;
+    return TextView(data_ + pos, n < rest ? n : rest);
+  }
+  // The index of the first `c` from `pos`, or npos.
+  std::size_t find(char c, std::size_t pos = 0) const {
+    if (pos >= size_) return npos;
+    const void* at = std::memchr(data_ + pos, c, size_ - pos);
+    return at == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(at) - data_);
+  }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // Whether two texts are the same bytes.
-QUENIX_INLINE bool same_text(std::string_view a, std::string_view b) {
+QUENIX_INLINE bool same_text(TextView a, TextView b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
+QUENIX_INLINE bool operator==(TextView a, TextView b) { return same_text(a, b); }
+QUENIX_INLINE bool operator!=(TextView a, TextView b) { return !same_text(a, b); }
 
 // "No index": an absent token, node or table entry.
 inline constexpr std::uint32_t kNone = UINT32_MAX;
@@ -70,9 +123,9 @@ class Arena {
     return static_cast<T*>(allocate(n * sizeof(T), alignof(T)));
   }
   // A copy of `text` that lives as long as the arena.
-  std::string_view copy(std::string_view text);
+  TextView copy(TextView text);
   // `a` followed by `b` and `c`, in the arena.
-  std::string_view concat(std::string_view a, std::string_view b, std::string_view c = {});
+  TextView concat(TextView a, TextView b, TextView c = {});
 
  private:
   struct Chunk {
@@ -140,11 +193,11 @@ class Array {
 inline constexpr std::size_t kMaxDecimalDigits = 10;
 // The decimal digits of `value` (`0`, `17`), written so that they end at
 // `end`, which must have room for kMaxDecimalDigits before it.
-std::string_view decimal(std::uint32_t value, char* end);
+TextView decimal(std::uint32_t value, char* end);
 
 // A hash of every byte of `text` (64-bit FNV-1a): keys that share their ends
 // do not collide any more than others.
-std::uint64_t hash_text(std::string_view text);
+std::uint64_t hash_text(TextView text);
 
 // The core's one hash table: from text to a 32-bit value, in an arena, by
 // open addressing over a power-of-two table grown at three quarters full.
@@ -161,14 +214,14 @@ class TextMap {
 
   std::uint32_t size() const { return size_; }
   // The value under `key`, or kNone.
-  std::uint32_t find(std::string_view key) const { return find(key, hash_text(key)); }
-  std::uint32_t find(std::string_view key, std::uint64_t hash) const;
+  std::uint32_t find(TextView key) const { return find(key, hash_text(key)); }
+  std::uint32_t find(TextView key, std::uint64_t hash) const;
   // The value under `key`; when there is none, `value` is stored under it and
   // returned, and `*inserted` (if given) is set.
-  std::uint32_t insert(std::string_view key, std::uint32_t value, bool* inserted = nullptr) {
+  std::uint32_t insert(TextView key, std::uint32_t value, bool* inserted = nullptr) {
     return insert(key, hash_text(key), value, inserted);
   }
-  std::uint32_t insert(std::string_view key, std::uint64_t hash, std::uint32_t value,
+  std::uint32_t insert(TextView key, std::uint64_t hash, std::uint32_t value,
                        bool* inserted = nullptr);
 
  private:

@@ -11,7 +11,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+
+#include "quenix/base.h"
 
 namespace quenix::chars {
 
@@ -57,7 +58,7 @@ bool is_ident_continue(char32_t c);
 // The code point that UTF-8 `text` begins with, and in `*length` its bytes
 // (1 to 4); for an empty text 0 and a length of 0. A malformed sequence
 // reads as U+FFFD, one byte long, and never past the end of the text.
-char32_t decode_utf8(std::string_view text, std::size_t* length);
+char32_t decode_utf8(TextView text, std::size_t* length);
 
 // Rust's whitespace: Pattern_White_Space.
 constexpr bool is_whitespace(char32_t c) {
@@ -67,7 +68,7 @@ constexpr bool is_whitespace(char32_t c) {
 
 // The characters that Rust's punctuation tokens are made of, and the same
 // as a bit set by ASCII code, which a test reads in a few instructions.
-inline constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
+inline constexpr TextView kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
 constexpr std::uint64_t punct_bits(unsigned half) {
   std::uint64_t bits = 0;
   for (char c : kPunctChars) {

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "quenix/base.h"
 #include "quenix/token.h"
@@ -19,7 +18,7 @@ namespace quenix {
 // lists alike: past this it answers kTooDeep instead of going deeper, so no
 // input can exhaust the stack.
 inline constexpr std::uint32_t kMaxNesting = 256;
-inline constexpr std::string_view kTooDeep =
+inline constexpr TextView kTooDeep =
     "too deeply nested: the Error derive reads at most 256 levels of nesting";
 
 // How many bytes of output one derive call may write: far more than any real
@@ -28,7 +27,7 @@ inline constexpr std::string_view kTooDeep =
 // repeated by many From impls, can make. Past it the call ends with
 // kOutputTooLarge over the whole item instead.
 inline constexpr std::size_t kMaxOutput = std::size_t{128} << 20;
-inline constexpr std::string_view kOutputTooLarge =
+inline constexpr TextView kOutputTooLarge =
     "the code derived for this item is too large: the Error derive writes at most 128 MB of "
     "tokens";
 static_assert(kMaxOutput == 128 * 1024 * 1024, "kOutputTooLarge names the limit");
@@ -46,7 +45,7 @@ struct InternalError {
 
 // A message from `start` to `end`: the compiler underlines the range.
 struct Error {
-  std::string_view message;
+  TextView message;
   Span start;
   Span end;
 };
@@ -62,18 +61,18 @@ class Call {
 
   // Records the error; false, for `return call.fail(…);`. The message must
   // live as long as the call (a constant, or text in the arena).
-  [[nodiscard]] bool fail(std::string_view message, Span span) { return fail(message, span, span); }
-  [[nodiscard]] bool fail(std::string_view message, Span start, Span end) {
+  [[nodiscard]] bool fail(TextView message, Span span) { return fail(message, span, span); }
+  [[nodiscard]] bool fail(TextView message, Span start, Span end) {
     error = Error{message, start, end};
     return false;
   }
   // An error over a piece of syntax: from its first tree to its last (the
   // call site when it has none).
-  [[nodiscard]] bool fail_over(Range syntax, std::string_view message) {
+  [[nodiscard]] bool fail_over(Range syntax, TextView message) {
     return fail(message, first_span(syntax), last_span(syntax));
   }
   // An error at one tree, a whole group from delimiter to delimiter.
-  [[nodiscard]] bool fail_at(const Token& tree, std::string_view message) {
+  [[nodiscard]] bool fail_at(const Token& tree, TextView message) {
     return fail(message, start_span(tree), end_span(tree));
   }
 };

@@ -3,8 +3,6 @@
 // user already bound explicitly (`name = value`).
 #pragma once
 
-#include <string_view>
-
 #include "quenix/ast.h"
 #include "quenix/attr.h"
 #include "quenix/base.h"
@@ -22,13 +20,13 @@ namespace quenix::fmt {
 void expand_shorthand(Call& call, attr::Display& display, const ast::Fields& fields);
 
 // Removes the leading run of ASCII digits (possibly empty).
-std::string_view take_int(std::string_view& read);
+TextView take_int(TextView& read);
 // From the text of a format string: removes an optional `r#` and the run of
 // identifier characters after it (chars::is_ident_continue: letters of any
 // script, digits, `_`), and reads it as an identifier (keywords included)
 // carrying `span`; false when that is no valid identifier (`r#`, `r#1`,
 // `r#self`). The identifier's text is a view of `read`'s.
-[[nodiscard]] bool take_format_ident(std::string_view& read, Span span, Token* out);
+[[nodiscard]] bool take_format_ident(TextView& read, Span span, Token* out);
 
 // The identifiers `X` of the top-level `X = …` arguments, by their written
 // text (`r#type` stays `r#type`).

@@ -75,7 +75,7 @@ class InferredBounds {
     std::uint8_t count;
     std::uint16_t seen;  // bit 1 << Bound
   };
-  void insert_text(std::string_view text, Range ty, Bound bound);
+  void insert_text(TextView text, Range ty, Bound bound);
 
   Arena& arena_;
   TextMap index_;  // token text of a type -> its entry

@@ -34,8 +34,8 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>
 
+#include "quenix/base.h"
 #include "quenix/token.h"
 #include "quenix/wire.h"
 
@@ -49,14 +49,14 @@ struct TemplateToken {
   char ch = '\0';
   Spacing spacing = Spacing::Alone;
   // Identifiers: the text (without `r#`); Hole: the hole's name.
-  std::string_view text;
+  TextView text;
   // Identifiers: wire::ident_hash of the text.
   std::uint64_t hash = 0;
 };
 
 class Template {
  public:
-  explicit Template(std::string_view rust);
+  explicit Template(TextView rust);
   Template(const Template&) = delete;
   Template& operator=(const Template&) = delete;
   ~Template();
@@ -77,22 +77,20 @@ class Template {
 // the call (as the temporaries of the call's argument list do).
 class Hole {
  public:
-  Hole(std::string_view name, const wire::Tokens& tokens)
+  Hole(TextView name, const wire::Tokens& tokens)
       : name_(name), kind_(Kind::Encoded), encoded_(tokens.encoded()) {}
-  Hole(std::string_view name, wire::Encoded trees)
-      : name_(name), kind_(Kind::Encoded), encoded_(trees) {}
-  Hole(std::string_view name, const Token& token)
-      : name_(name), kind_(Kind::Token), token_(&token) {}
-  Hole(std::string_view name, Range range) : name_(name), kind_(Kind::Range), range_(range) {}
+  Hole(TextView name, wire::Encoded trees) : name_(name), kind_(Kind::Encoded), encoded_(trees) {}
+  Hole(TextView name, const Token& token) : name_(name), kind_(Kind::Token), token_(&token) {}
+  Hole(TextView name, Range range) : name_(name), kind_(Kind::Range), range_(range) {}
 
-  std::string_view name() const { return name_; }
+  TextView name() const { return name_; }
   void fill(wire::Tokens& out) const;
   // Into a token buffer: a token only.
   void fill(TokenWriter& out) const;
 
  private:
   enum class Kind : std::uint8_t { Encoded, Token, Range };
-  std::string_view name_;
+  TextView name_;
   Kind kind_;
   wire::Encoded encoded_;
   const Token* token_ = nullptr;
@@ -107,7 +105,7 @@ class Quote {
   Quote& operator=(const Quote&) = delete;
 
   // Writes the template up to its next hole, which must be `name`.
-  void at(std::string_view name);
+  void at(TextView name);
   // Writes the rest; no hole may be left.
   void end();
   // Writes tokens up to the next hole or the end; the hole, or null.

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "quenix/base.h"
 
@@ -77,7 +76,7 @@ struct Token {
   // Group, End: the delimiter. Literal: its LiteralKind.
   std::uint8_t sub = 0;
 
-  QUENIX_INLINE std::string_view text_view() const { return {text, size}; }
+  QUENIX_INLINE TextView text_view() const { return {text, size}; }
   QUENIX_INLINE bool is_raw() const { return (flags & kRaw) != 0; }
   // An identifier that is a reserved word (never a raw one).
   QUENIX_INLINE bool is_reserved() const { return (flags & kReserved) != 0; }
@@ -126,24 +125,24 @@ struct Token {
   QUENIX_INLINE const Token* group_end() const { return this + link; }
   QUENIX_INLINE const Token* group_start() const { return link == 0 ? nullptr : this - link; }
   // An identifier as written: `r#type` equals "r#type", not "type".
-  bool is_ident(std::string_view written) const;
+  bool is_ident(TextView written) const;
 };
 // The input costs a buffer of these: a token stays at 32 bytes.
 static_assert(sizeof(Token) == 32, "a token is 32 bytes");
 
 // Made tokens, at `span`. An identifier's text must live as long as the
 // token.
-Token make_ident(std::string_view text, Span span, bool raw = false);
+Token make_ident(TextView text, Span span, bool raw = false);
 Token make_punct(char ch, Spacing spacing, Span span);
 // A string literal whose value is `value` (which must live as long as the token).
-Token make_string(std::string_view value, Span span);
+Token make_string(TextView value, Span span);
 // An unsuffixed integer literal: `0`, `17`.
 Token make_integer(std::uint32_t value, Span span);
 
 // Same identifier text and rawness; spans play no part.
 bool same_ident(const Token& a, const Token& b);
 // The identifier as written: `name` or `r#name`, in `arena` when raw.
-std::string_view written_ident(const Token& ident, Arena& arena);
+TextView written_ident(const Token& ident, Arena& arena);
 
 // The tokens of one buffer: `tokens[size - 1]` is its End.
 struct TokenBuffer {
@@ -192,11 +191,11 @@ Span last_span(Range range);
 // leave only their content. Two ranges print the same exactly when their
 // texts are equal (a made string is never equal to an input literal: types
 // and bounds, which are compared, hold none). In `arena`.
-std::string_view token_text(Range range, Arena& arena);
+TextView token_text(Range range, Arena& arena);
 // The token text of the identifier `Self` alone (`i`, the text and a NUL, as
 // token_text writes an identifier). Bound inference files the bounds it puts
 // on `Self` under it: the key a type written `Self` has, and no other type.
-inline constexpr std::string_view kSelfTokenText{"iSelf\0", 6};
+inline constexpr TextView kSelfTokenText{"iSelf\0", 6};
 
 // Appends the End of the group at `tokens[group]`, with the closing
 // delimiter's span, and links the two.
@@ -227,10 +226,10 @@ class TokenWriter {
 
 // The words of reserved_words.def: keywords of every edition,
 // `_`, `true` and `false`. Such a word is never a plain identifier.
-bool is_reserved_word(std::string_view text);
+bool is_reserved_word(TextView text);
 
 // Whether `text` is an identifier that proc_macro accepts: plain, or raw when
 // `raw` is set (raw forbids `_`, `self`, `super`, `crate`, `Self`).
-bool is_valid_ident(std::string_view text, bool raw);
+bool is_valid_ident(TextView text, bool raw);
 
 }  // namespace quenix

@@ -34,7 +34,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "quenix/base.h"
 #include "quenix/error.h"
@@ -77,7 +76,7 @@ inline constexpr std::size_t kInputIdentHead = 14;     // tag span index raw len
 // Trees already encoded (what Tokens::encoded() gave), as a plain view that
 // records can hold.
 struct Encoded {
-  std::string_view bytes;
+  TextView bytes;
 };
 
 // What the output of one derive call shares: the arena its pieces live in,
@@ -96,7 +95,7 @@ class Output {
   bool core_error() const { return core_error_; }
   void set_core_error(bool on) { core_error_ = on; }
   // The place of the identifier in the table; `hash` is ident_hash(text, raw).
-  QUENIX_INLINE std::uint32_t ident_index(std::string_view text, bool raw, std::uint64_t hash) {
+  QUENIX_INLINE std::uint32_t ident_index(TextView text, bool raw, std::uint64_t hash) {
     bool fresh = false;
     std::uint32_t place = places_.insert(text, hash, entries_.size(), &fresh);
     if (fresh) entries_.push(Entry{text.data(), static_cast<std::uint32_t>(text.size()), raw});
@@ -121,7 +120,7 @@ class Output {
 
 // The hash an identifier is looked up with: of its text and rawness (a
 // TextMap key that tells `r#a` from `a`).
-std::uint64_t ident_hash(std::string_view text, bool raw);
+std::uint64_t ident_hash(TextView text, bool raw);
 
 // Token trees in the wire encoding, written as they are made: the core's
 // output is built as such pieces, and putting pieces together is appending
@@ -151,7 +150,7 @@ class Tokens {
 
   Output& output() const { return *output_; }
   bool empty() const { return size_ == 0; }
-  std::string_view bytes() const { return {data_, size_}; }
+  TextView bytes() const { return {data_, size_}; }
   Encoded encoded() const { return Encoded{bytes()}; }
 
   // Room for `bytes` in all, so that writing up to that makes no copy.
@@ -167,15 +166,13 @@ class Tokens {
   void range(Range range);
 
   // An identifier the core made; `hash` is ident_hash(text, raw).
-  QUENIX_INLINE void ident(std::string_view text, bool raw, Span span, std::uint64_t hash) {
+  QUENIX_INLINE void ident(TextView text, bool raw, Span span, std::uint64_t hash) {
     char* p = grow(kIdentRecordSize);
     p[0] = static_cast<char>(kIdentTag);
     store_u32(p + 1, span.id());
     store_u32(p + 5, output_->ident_index(text, raw, hash));
   }
-  void ident(std::string_view text, bool raw, Span span) {
-    ident(text, raw, span, ident_hash(text, raw));
-  }
+  void ident(TextView text, bool raw, Span span) { ident(text, raw, span, ident_hash(text, raw)); }
   QUENIX_INLINE void punct(char ch, Spacing spacing, Span span) {
     char* p = grow(kPunctRecordSize);
     p[0] = static_cast<char>(kPunctTag);
@@ -194,7 +191,7 @@ class Tokens {
     store_u32(p + 10, close.id());
   }
   QUENIX_INLINE void close() { *grow(kEndRecordSize) = static_cast<char>(kEndTag); }
-  void string_literal(std::string_view value, Span span);
+  void string_literal(TextView value, Span span);
   void integer_literal(std::uint32_t value, Span span);
 
   // Room for `n` more bytes at the end, to be written by the caller.

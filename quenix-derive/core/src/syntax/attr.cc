@@ -1,4 +1,6 @@
 // Outer attributes and visibility.
+#include <initializer_list>
+
 #include "grammar.h"
 
 namespace quenix::syntax {

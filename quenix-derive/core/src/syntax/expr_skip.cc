@@ -17,7 +17,7 @@ inline constexpr Peek kOrOr = Peek::punct("||");
 // Rust's operators (operators.def), longest first. One of several characters
 // arrives as joined puncts and is stepped over as one; a single character is
 // stepped over as the token tree it is.
-constexpr std::string_view kOperators[] = {
+constexpr TextView kOperators[] = {
 #define QUENIX_OPERATOR(spelling) spelling,
 #include "quenix/operators.def"
 };
@@ -28,7 +28,7 @@ bool operand_may_follow(const Token& tree) {
   if (tree.kind == TokenKind::Punct) return tree.ch != '?';
   if (tree.kind == TokenKind::Ident) {
     if (!tree.is_reserved()) return false;
-    std::string_view word = tree.text_view();
+    TextView word = tree.text_view();
     return word != "self" && word != "Self" && word != "super" && word != "crate" &&
            word != "true" && word != "false" && word != "_";
   }
@@ -91,7 +91,7 @@ bool skip_step(ParseStream& input, bool& operand) {
     return parse_expr_path(input);
   }
   if (operand && input.peek(kOr)) return skip_closure_head(input);
-  for (std::string_view op : kOperators) {
+  for (TextView op : kOperators) {
     if (op.size() == 1) continue;
     Cursor rest;
     if (match_punct(input.cursor(), op, &rest)) {

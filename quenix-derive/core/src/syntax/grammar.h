@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
+#include "quenix/base.h"
 #include "quenix/error.h"
 #include "quenix/syntax/parse.h"
 #include "quenix/syntax/tree.h"
@@ -29,8 +29,8 @@ inline constexpr Peek kFor = Peek::keyword("for");
 inline constexpr Peek kUnsafe = Peek::keyword("unsafe");
 inline constexpr Peek kWhere = Peek::keyword("where");
 
-inline constexpr std::string_view kExpectedType = "expected type";
-inline constexpr std::string_view kExpectedExpression = "expected expression";
+inline constexpr TextView kExpectedType = "expected type";
+inline constexpr TextView kExpectedExpression = "expected expression";
 
 // The tokens from `start` to where `input` stands, as an extent.
 inline Extent extent_since(const ParseStream& input, Cursor start) {

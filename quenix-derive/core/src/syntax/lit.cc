@@ -9,9 +9,9 @@ using chars::hex_value;
 using chars::is_ascii_digit;
 using chars::is_ident_continue_byte;
 
-bool is_float_suffix(std::string_view suffix) { return suffix == "f32" || suffix == "f64"; }
+bool is_float_suffix(TextView suffix) { return suffix == "f32" || suffix == "f64"; }
 
-bool is_suffix(std::string_view suffix) {
+bool is_suffix(TextView suffix) {
   for (char ch : suffix) {
     if (!is_ident_continue_byte(ch)) return false;
   }
@@ -41,7 +41,7 @@ char* put_utf8(char* out, std::uint32_t cp) {
 // Processes the escapes of a (non-raw) string body into `out`, which has
 // room for the body (an escape never grows: `\u{…}` takes at least as many
 // bytes as its UTF-8); false when malformed.
-bool unescape(std::string_view body, char* out, std::size_t* size) {
+bool unescape(TextView body, char* out, std::size_t* size) {
   char* w = out;
   for (std::size_t i = 0; i < body.size();) {
     char c = body[i];
@@ -101,7 +101,7 @@ bool unescape(std::string_view body, char* out, std::size_t* size) {
 
 }  // namespace
 
-LitKind literal_kind(std::string_view repr) {
+LitKind literal_kind(TextView repr) {
   if (repr.empty()) return LitKind::Other;
   if (repr == "true" || repr == "false") return LitKind::Bool;
   char c = repr[0];
@@ -137,12 +137,12 @@ LitKind literal_kind(const Token& literal) {
   return literal_kind(literal.text_view());
 }
 
-bool lit_str(const Token& literal, Arena& arena, std::string_view* value) {
+bool lit_str(const Token& literal, Arena& arena, TextView* value) {
   if (literal.literal_kind() == LiteralKind::String) {
     *value = literal.text_view();
     return true;
   }
-  std::string_view repr = literal.text_view();
+  TextView repr = literal.text_view();
   if (literal_kind(literal) != LitKind::Str) return false;
   std::size_t end;
   if (repr[0] == 'r') {
@@ -157,7 +157,7 @@ bool lit_str(const Token& literal, Arena& arena, std::string_view* value) {
     std::size_t close = begin;
     for (;; ++close) {
       close = repr.find('"', close);
-      if (close == std::string_view::npos) return false;
+      if (close == TextView::npos) return false;
       std::size_t n = 0;
       while (n < hashes && close + 1 + n < repr.size() && repr[close + 1 + n] == '#') ++n;
       if (n == hashes) break;
@@ -169,21 +169,21 @@ bool lit_str(const Token& literal, Arena& arena, std::string_view* value) {
     std::size_t i = 1;
     while (i < repr.size() && repr[i] != '"') i += repr[i] == '\\' ? 2 : 1;
     if (i >= repr.size()) return false;
-    std::string_view body = repr.substr(1, i - 1);
-    if (body.find('\\') == std::string_view::npos) {
+    TextView body = repr.substr(1, i - 1);
+    if (body.find('\\') == TextView::npos) {
       *value = body;
     } else {
       char* out = arena.allocate_array<char>(body.size());
       std::size_t size = 0;
       if (!unescape(body, out, &size)) return false;
-      *value = std::string_view(out, size);
+      *value = TextView(out, size);
     }
     end = i + 1;
   }
   return is_suffix(repr.substr(end));
 }
 
-bool parse_lit_str(ParseStream& input, const Token** literal, std::string_view* value) {
+bool parse_lit_str(ParseStream& input, const Token** literal, TextView* value) {
   Step step = input.cursor().literal();
   if (step && lit_str(*step.token, input.call().arena, value)) {
     input.advance_to(step.rest);
@@ -199,7 +199,7 @@ LitInt lit_int(const Token& literal) {
   if (literal.literal_kind() == LiteralKind::Integer) {
     return LitInt{true, false, true, literal.integer_value()};
   }
-  std::string_view repr = literal.text_view();
+  TextView repr = literal.text_view();
   unsigned base = 10;
   std::size_t i = 0;
   if (repr.size() > 1 && repr[0] == '0') {
@@ -237,7 +237,7 @@ LitInt lit_int(const Token& literal) {
   return LitInt{true, i < repr.size(), fits, fits ? static_cast<std::uint32_t>(value) : 0};
 }
 
-bool parse_u32(std::string_view digits, std::uint32_t* value) {
+bool parse_u32(TextView digits, std::uint32_t* value) {
   if (digits.empty()) return false;
   std::uint64_t v = 0;
   for (char c : digits) {

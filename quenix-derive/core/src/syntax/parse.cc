@@ -5,7 +5,7 @@
 
 namespace quenix::syntax {
 
-bool match_punct(Cursor cursor, std::string_view op, Cursor* rest) {
+bool match_punct(Cursor cursor, TextView op, Cursor* rest) {
   for (std::size_t i = 0; i < op.size(); ++i) {
     Step step = cursor.punct();
     if (!step || step.token->ch != op[i]) return false;
@@ -45,7 +45,7 @@ bool Peek::matches(Cursor cursor) const {
   return false;
 }
 
-std::string_view Peek::display(Arena& arena) const {
+TextView Peek::display(Arena& arena) const {
   switch (test_) {
     case Test::Ident:
     case Test::AnyIdent: return "identifier";
@@ -80,7 +80,7 @@ Call& ParseStream::call() const { return tree_->call; }
 
 std::uint32_t ParseStream::position() const { return tree_->index(cursor_.ptr()); }
 
-bool ParseStream::error(std::string_view message) const {
+bool ParseStream::error(TextView message) const {
   Call& c = call();
   if (is_empty()) return c.fail(c.arena.concat("unexpected end of input, ", message), scope_end_);
   return c.fail_at(*cursor_.ptr(), message);
@@ -123,7 +123,7 @@ bool ParseStream::parse_any_ident(const Token** out) {
   return true;
 }
 
-bool ParseStream::parse_keyword(std::string_view word, const Token** out) {
+bool ParseStream::parse_keyword(TextView word, const Token** out) {
   Step step = cursor_.ident();
   if (!step || !step.token->is_ident(word)) {
     return error(call().arena.concat("expected `", word, "`"));
@@ -133,7 +133,7 @@ bool ParseStream::parse_keyword(std::string_view word, const Token** out) {
   return true;
 }
 
-bool ParseStream::parse_punct(std::string_view op, const Token** last) {
+bool ParseStream::parse_punct(TextView op, const Token** last) {
   Cursor end;
   if (!match_punct(cursor_, op, &end)) return error(call().arena.concat("expected `", op, "`"));
   if (last) {
@@ -242,7 +242,7 @@ bool Lookahead1::error() const {
       return input_.error(arena.concat(arena.concat("expected ", tried_[0].display(arena)), " or ",
                                        tried_[1].display(arena)));
     default: {
-      std::string_view message = "expected one of: ";
+      TextView message = "expected one of: ";
       for (int i = 0; i < count_; ++i) {
         message = arena.concat(message, i > 0 ? ", " : "", tried_[i].display(arena));
       }

@@ -177,7 +177,7 @@ bool parse_argument_list(ParseStream& input, Segment* segment) {
 
 }  // namespace
 
-bool Tree::path_is_ident(const Path& path, std::string_view ident) const {
+bool Tree::path_is_ident(const Path& path, TextView ident) const {
   if (path.leading_colon || path.qualified || path.segment_count != 1) return false;
   const Segment& only = last_segment(path);
   return only.arguments == ArgumentsKind::None && token(only.ident).is_ident(ident);

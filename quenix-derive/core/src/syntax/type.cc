@@ -15,7 +15,7 @@ inline constexpr Peek kMut = Peek::keyword("mut");
 inline constexpr Peek kSafe = Peek::keyword("safe");
 inline constexpr Peek kUse = Peek::keyword("use");
 
-inline constexpr std::string_view kExpectedBound = "expected trait or lifetime bound";
+inline constexpr TextView kExpectedBound = "expected trait or lifetime bound";
 
 bool parse_type_with(ParseStream& input, bool allow_plus, std::uint32_t* out);
 

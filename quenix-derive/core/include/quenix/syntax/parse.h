@@ -9,8 +9,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
+#include "quenix/base.h"
 #include "quenix/error.h"
 #include "quenix/syntax/cursor.h"
 #include "quenix/token.h"
@@ -23,7 +23,7 @@ struct Tree;
 // characters but the last joined to the next, in `*rest`; false when it is
 // not there. The spacing after the last is not looked at: `<` matches the
 // first punct of `<<`.
-bool match_punct(Cursor cursor, std::string_view op, Cursor* rest = nullptr);
+bool match_punct(Cursor cursor, TextView op, Cursor* rest = nullptr);
 
 // A kind of token that a parser peeks for, with its name in messages.
 class Peek {
@@ -43,21 +43,21 @@ class Peek {
   };
 
   constexpr Peek() : Peek(Test::Ident) {}
-  constexpr explicit Peek(Test test, std::string_view text = {}) : test_(test), text_(text) {}
-  static constexpr Peek keyword(std::string_view word) { return Peek(Test::Keyword, word); }
-  static constexpr Peek punct(std::string_view op) { return Peek(Test::Punct, op); }
+  constexpr explicit Peek(Test test, TextView text = {}) : test_(test), text_(text) {}
+  static constexpr Peek keyword(TextView word) { return Peek(Test::Keyword, word); }
+  static constexpr Peek punct(TextView op) { return Peek(Test::Punct, op); }
 
   Test test() const { return test_; }
-  std::string_view text() const { return text_; }
+  TextView text() const { return text_; }
   bool matches(Cursor cursor) const;
   // "identifier", "`where`", "`::`", "lifetime", "literal", "string literal",
   // "integer literal", "parentheses", "curly braces", "square brackets"; in
   // `arena` when it quotes a text.
-  std::string_view display(Arena& arena) const;
+  TextView display(Arena& arena) const;
 
  private:
   Test test_;
-  std::string_view text_;
+  TextView text_;
 };
 
 inline constexpr Peek kIdent{Peek::Test::Ident};
@@ -101,7 +101,7 @@ class ParseStream {
 
   // Fails with `message` at the next token, or with "unexpected end of
   // input, <message>" at the scope end when the input is empty.
-  [[nodiscard]] bool error(std::string_view message) const;
+  [[nodiscard]] bool error(TextView message) const;
 
   bool peek(const Peek& kind) const { return kind.matches(cursor_); }
   // The token after the next one (a group counts as one token).
@@ -113,10 +113,10 @@ class ParseStream {
   // token consumed.
   [[nodiscard]] bool parse_ident(const Token** out = nullptr);      // kIdent
   [[nodiscard]] bool parse_any_ident(const Token** out = nullptr);  // kAnyIdent
-  [[nodiscard]] bool parse_keyword(std::string_view word, const Token** out = nullptr);
+  [[nodiscard]] bool parse_keyword(TextView word, const Token** out = nullptr);
   // The punctuation tokens of `op` ("," "::" "->" "..="); `last` gets the
   // last of them.
-  [[nodiscard]] bool parse_punct(std::string_view op, const Token** last = nullptr);
+  [[nodiscard]] bool parse_punct(TextView op, const Token** last = nullptr);
   // Lifetime → LIFETIME_OR_LABEL | 'static | '_
   [[nodiscard]] bool parse_lifetime(Lifetime* out = nullptr);
   [[nodiscard]] bool parse_literal(const Token** out = nullptr);

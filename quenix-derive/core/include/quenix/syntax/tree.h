@@ -285,7 +285,7 @@ struct Tree {
 
   // A path that is exactly the identifier `ident` (as written: raw ones
   // differ): no leading `::`, one segment, no generic arguments.
-  bool path_is_ident(const Path& path, std::string_view ident) const;
+  bool path_is_ident(const Path& path, TextView ident) const;
   const Segment& last_segment(const Path& path) const { return segments[path.last_segment]; }
 };
 
