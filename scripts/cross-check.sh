@@ -9,11 +9,8 @@
 #   - MSVC: clang-cl and llvm-lib with the flags the plan gives the MSVC
 #     dialect. MSVC's own headers cannot be had here, so clang-cl reads
 #     MinGW's C and C++ headers (told it is GCC-compatible so that they
-#     parse), and checks the core's every source without generating code
-#     (libstdc++'s string_view comparisons mangle alike under the MSVC ABI);
-#     each object is then compiled from a stand-in source with the same
-#     flags (the group's other sources, given by /FI, left out), and
-#     llvm-lib archives them.
+#     parse); the whole core is compiled and archived, and the archive
+#     checked for the C entry points.
 # A compiler that is missing is named, and its part skipped.
 set -euo pipefail
 
@@ -78,36 +75,22 @@ llvm_lib=
 for candidate in llvm-lib llvm-lib-14; do
   if command -v "$candidate" >/dev/null 2>&1; then llvm_lib=$candidate; break; fi
 done
+llvm_nm=
+for candidate in llvm-nm llvm-nm-14; do
+  if command -v "$candidate" >/dev/null 2>&1; then llvm_nm=$candidate; break; fi
+done
 mingw_include=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-win32/include/c++ 2>/dev/null | head -1 || true)
-if [[ -z $clang_cl || -z $llvm_lib ]]; then
-  skip "MSVC dialect: clang-cl or llvm-lib not found (apt-get install clang-14 lld-14 llvm-14)"
+if [[ -z $clang_cl || -z $llvm_lib || -z $llvm_nm ]]; then
+  skip "MSVC dialect: clang-cl, llvm-lib or llvm-nm not found (apt-get install clang-14 lld-14 llvm-14)"
 elif [[ -z $mingw_include || ! -d /usr/x86_64-w64-mingw32/include ]]; then
   skip "MSVC dialect: no C++ headers for a Windows target (apt-get install g++-mingw-w64-x86-64)"
 else
-  # clang-cl for the MSVC target over MinGW's headers: a source is checked
-  # whole, the object comes from the stand-in.
-  printf 'extern "C" int quenix_cross_check_stand_in() { return 0; }\n' >"$work/stand-in.cc"
+  # clang-cl for the MSVC target over MinGW's headers.
   cat >"$work/clang-cl" <<EOF
 #!/usr/bin/env bash
-cl=(
-  $clang_cl --target=x86_64-pc-windows-msvc -Xclang -fgnuc-version=12.0 /D__STRICT_ANSI__
-  /imsvc $mingw_include /imsvc $mingw_include/x86_64-w64-mingw32
-  /imsvc /usr/x86_64-w64-mingw32/include
-)
-args=() forced=() source= object=
-for arg in "\$@"; do
-  case \$arg in
-    /c) ;;
-    /Fo*) object=\$arg ;;
-    /FI*) forced+=("\$arg") ;;
-    *.cc) source=\$arg; args+=("\$arg") ;;
-    *) args+=("\$arg") ;;
-  esac
-done
-[[ -n \$object ]] || exec "\${cl[@]}" "\$@"
-"\${cl[@]}" "\${forced[@]}" "\${args[@]}" /Zs || exit
-args=("\${args[@]/\$source/$work/stand-in.cc}")
-exec "\${cl[@]}" "\${args[@]}" /c "\$object"
+exec $clang_cl --target=x86_64-pc-windows-msvc -Xclang -fgnuc-version=12.0 /D__STRICT_ANSI__ \\
+  /imsvc $mingw_include /imsvc $mingw_include/x86_64-w64-mingw32 \\
+  /imsvc /usr/x86_64-w64-mingw32/include "\$@"
 EOF
   chmod +x "$work/clang-cl"
   build x86_64-pc-windows-msvc msvc CXX="$work/clang-cl" AR="$llvm_lib"
@@ -124,5 +107,8 @@ EOF
     die "MSVC dialect: clang-cl warned"
   fi
   [[ -f $out/out/quenix_core.lib ]] || die "MSVC dialect: no quenix_core.lib"
-  echo "ok: MSVC dialect: the core checked by $clang_cl with the plan's flags, archived by $llvm_lib"
+  symbols=$("$llvm_nm" "$out/out/quenix_core.lib")
+  grep -q ' T quenix_v2_derive_error$' <<<"$symbols" ||
+    die "MSVC dialect: quenix_v2_derive_error is not in the archive"
+  echo "ok: MSVC dialect: the core compiled by $clang_cl with the plan's flags, archived by $llvm_lib"
 fi
