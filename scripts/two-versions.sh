@@ -5,10 +5,11 @@
 # `quenix2` in the program's manifest. Each version's derive expands a type,
 # one the source of the other.
 #
-# The scratch workspace is target/two-versions; it shares target/ with the
-# other cargo steps, so this repository's crates are reused from there and
-# only the copy is built (its C++ core included). The copy keeps the files'
-# times, so a second run finds it built too.
+# The scratch workspace is target/two-versions, built in a target directory
+# of its own, target/two-versions-build: in target/ the program's two quenix
+# libraries would sit beside the workspace's, and the compile-fail harness
+# takes the newest `libquenix-*.rlib` it finds there. The copy keeps the
+# files' times, so a second run finds both versions built.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -96,7 +97,7 @@ fn main() {
 EOF
 
 cd "$scratch"
-export CARGO_TARGET_DIR=$root/target
+export CARGO_TARGET_DIR=$root/target/two-versions-build
 cargo tree --offline --duplicates --edges normal --prefix none --format '{p}' |
   grep '^quenix-derive ' | sort -u
 cargo run --offline --quiet --jobs "$jobs" -p app
