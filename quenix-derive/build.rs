@@ -23,18 +23,20 @@
 //!   passes nothing else that tells the two apart, so an explicit
 //!   `build-override debug = false` is what turns it off there.
 //! - Hidden visibility: only the C entry points marked in `lib.h` are exported.
-//! - One unity group per job (`NUM_JOBS`) up to `plan::MAX_UNITY_FILES`,
-//!   balanced by source size, so the headers are parsed a few times rather
-//!   than once per source: one compiler is given the group's sources, all but
-//!   the last by `-include`.
+//! - One unity group per compile slot free when the compiles start, up to
+//!   `plan::MAX_UNITY_FILES`, balanced by source size, so the headers are
+//!   parsed a few times rather than once per source: one compiler is given
+//!   the group's sources, all but the last by `-include`.
 //! - The compilers run in the crate's root and are given every source and
 //!   header by its path from there; only the object's path is absolute. So
 //!   neither the checkout's path nor the target directory's reaches what a
 //!   compiler cache hashes (without `-g`, which records the directory).
-//! - As many compiles at once as cargo's jobserver allows (`CARGO_MAKEFLAGS`,
-//!   the pipe or the fifo form): the one this script runs under, and one per
-//!   token it takes. With no jobserver, `NUM_JOBS` at once; with one it
-//!   cannot use (Windows' semaphore), one at a time.
+//! - The slots: the one this script runs under, and one per token that
+//!   cargo's jobserver (`CARGO_MAKEFLAGS`, the pipe or the fifo form) has
+//!   free then, taken without waiting and held until that compile ends. With
+//!   no jobserver, `NUM_JOBS`; with one it cannot use (Windows' semaphore),
+//!   the script's own. So every group starts at once, and a busy build gets
+//!   fewer groups rather than a wait for tokens.
 //! - First a probe, which only the preprocessor reads: a C++17 compiler for
 //!   the host (`CARGO_CFG_TARGET_ARCH` and `_OS` are the host's here: a proc
 //!   macro runs inside rustc), and which standard library its headers are,
@@ -74,7 +76,7 @@ const EXCLUDED_SOURCES: &[&str] = &[];
 
 const TOOL_VARS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 
-/// How often the compile loop looks at its compilers and the jobserver.
+/// How often the compile loop looks at its compilers.
 const POLL: Duration = Duration::from_millis(5);
 
 // Paths and messages are `String`s put together with `cat` rather than
@@ -92,20 +94,12 @@ fn main() {
     let src_dir = cat(&[&manifest_dir, "/core/src"]);
     let unity_dir = cat(&[&out_dir, "/unity"]);
     let setting = |name: &str| plan::lookup(&var, name, &target, &host);
-    let num_jobs = var("NUM_JOBS");
 
     let mut sources = Vec::new();
     production_sources(&src_dir, &cat(&[plan::SRC_DIR, "/"]), &mut sources);
     if sources.is_empty() {
         fail(&["no C++ sources found under ", &src_dir]);
     }
-    let mut sizes = Vec::new();
-    for source in &sources {
-        sizes.push(source.1);
-    }
-    let count = plan::unity_count(num_jobs.as_deref(), &sizes);
-    let groups = plan::unity_groups(&sources, count);
-
     if let Err(e) = fs::create_dir_all(&unity_dir) {
         fail(&["cannot create ", &unity_dir, ": ", &e.to_string()]);
     }
@@ -186,14 +180,33 @@ fn main() {
         None => compiler,
     };
 
+    // As many groups as there are slots free now, each compiled in one.
+    let makeflags = var("CARGO_MAKEFLAGS");
+    let num_jobs = var("NUM_JOBS");
+    let mut slots = Slots::new(plan::slots(makeflags.as_deref(), num_jobs.as_deref()));
+    let mut held = Vec::new();
+    while held.len() < plan::MAX_UNITY_FILES {
+        match slots.take() {
+            Some(slot) => held.push(slot),
+            None => break,
+        }
+    }
+    let mut sizes = Vec::new();
+    for source in &sources {
+        sizes.push(source.1);
+    }
+    let groups = plan::unity_groups(&sources, plan::unity_count(held.len(), &sizes));
+    while held.len() > groups.len() {
+        if let Some(slot) = held.pop() {
+            slots.give_back(slot);
+        }
+    }
     let mut units = Vec::new();
     for i in 0..groups.len() {
         units.push(cat(&["quenix_unity_", &i.to_string()]));
     }
-    let makeflags = var("CARGO_MAKEFLAGS");
-    let mut slots = Slots::new(plan::slots(makeflags.as_deref(), num_jobs.as_deref()));
     compile_all(
-        &platform, &compiler, &flags, &dirs, &units, &groups, &mut slots,
+        &platform, &compiler, &flags, &dirs, &units, &groups, held, &mut slots,
     );
 
     let mut objects = Vec::new();
@@ -595,9 +608,12 @@ struct Dirs<'a> {
     unity: &'a str,
 }
 
-/// Compiles each unity group into an object in `dirs.unity`, as many at
-/// once as `slots` allow. Fails showing the compilers' output, each distinct
-/// diagnostic once, after every compile has ended and every slot is back.
+/// Compiles each unity group into an object in `dirs.unity`, all at once,
+/// each in one of the `held` slots (one per group), which go back to
+/// `slots` as their compiles end. Fails showing the compilers' output, each
+/// distinct diagnostic once, after every compile has ended and every slot
+/// is back.
+#[allow(clippy::too_many_arguments)]
 fn compile_all(
     platform: &Platform,
     compiler: &Tool,
@@ -605,6 +621,7 @@ fn compile_all(
     dirs: &Dirs,
     units: &[String],
     groups: &[Vec<String>],
+    mut held: Vec<Slot>,
     slots: &mut Slots,
 ) {
     // Per unit started: "" once compiled, else why it failed; None while
@@ -629,7 +646,7 @@ fn compile_all(
             slots.give_back(done.slot);
         }
         while outcomes.len() < units.len() && spawn_error.is_empty() {
-            let Some(slot) = slots.take() else {
+            let Some(slot) = held.pop() else {
                 break;
             };
             let unit = &units[outcomes.len()];
@@ -659,6 +676,9 @@ fn compile_all(
             break;
         }
         std::thread::sleep(POLL);
+    }
+    for slot in held {
+        slots.give_back(slot);
     }
     if !spawn_error.is_empty() {
         fail(&[&spawn_error]);

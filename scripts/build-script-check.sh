@@ -2,11 +2,12 @@
 # Runs quenix-derive's build script the way cargo does, over a crate of eight
 # equal sources and with a stand-in C++ compiler that only records when each
 # compile starts and ends, and checks how it behaves towards cargo:
-#   - it runs at most one compile per jobserver token plus the one it holds
-#     (the pipe form, `--jobserver-auth=R,W`, and the fifo form), gives every
-#     token back, and finishes when the jobserver has no token to spare;
-#   - with no jobserver it runs NUM_JOBS compiles at once; with one it cannot
-#     use, one at a time (of at most four unity groups);
+#   - it makes one unity group per jobserver token free when it starts plus
+#     the one slot it holds (the pipe form, `--jobserver-auth=R,W`, and the
+#     fifo form), at most four, runs them all at once, gives every token
+#     back, and with no token to spare compiles one group without waiting;
+#   - with no jobserver it makes and runs NUM_JOBS groups at once; with one
+#     it cannot use, one;
 #   - it prints every command it runs, and the rerun lines only at the end;
 #   - with no C++ compiler its message is the first thing it prints;
 #   - it links the C++ library a -stdlib= flag names, and when the headers
@@ -94,11 +95,9 @@ compiled() {
   find "$work/log" -type f | wc -l
 }
 
-# expect NAME MOST [UNITS]: the run compiled UNITS unity groups (by default
-# four, the most the build script makes), at most MOST at once, and exactly
-# MOST at some moment.
+# expect NAME MOST: the run compiled MOST unity groups, all of them at once.
 expect() {
-  local name=$1 most=$2 units=${3:-4} got count
+  local name=$1 most=$2 units=$2 got count
   got=$(most_at_once)
   count=$(compiled)
   [[ $count == "$units" ]] || die "$name: $count units compiled, expected $units"
@@ -106,14 +105,16 @@ expect() {
   echo "ok: $name: $units units, at most $got at once"
 }
 
-# The fifo form, two tokens.
+# The fifo form: two tokens, then five, of which three are taken.
 mkfifo "$work/fifo"
 exec 3<>"$work/fifo"
-printf '++' >&3
-run fifo 8 "-j --jobserver-auth=fifo:$work/fifo"
-expect "jobserver fifo, 2 tokens" 3
-tokens=$(timeout 1 dd bs=1 count=8 iflag=nonblock <&3 2>/dev/null | wc -c || true)
-[[ $tokens == 2 ]] || die "fifo: $tokens tokens back, expected 2"
+for free in 2 5; do
+  printf '%*s' "$free" '' | tr ' ' + >&3
+  run fifo 8 "-j --jobserver-auth=fifo:$work/fifo"
+  expect "jobserver fifo, $free tokens" "$(( free < 3 ? free + 1 : 4 ))"
+  tokens=$(timeout 1 dd bs=1 count=8 iflag=nonblock <&3 2>/dev/null | wc -c || true)
+  [[ $tokens == "$free" ]] || die "fifo: $tokens tokens back, expected $free"
+done
 echo "ok: every token given back"
 
 # The pipe form (an unlinked fifo is a pipe to the script): one token, then
@@ -130,7 +131,7 @@ expect "jobserver pipe, no token" 1
 exec 3>&-
 
 run fixed 3 "-j3"
-expect "no jobserver, NUM_JOBS=3" 3 3
+expect "no jobserver, NUM_JOBS=3" 3
 run semaphore 8 "-j --jobserver-auth=__rust_jobserver_semaphore_1"
 expect "a jobserver it cannot use" 1
 

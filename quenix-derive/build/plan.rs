@@ -841,12 +841,15 @@ pub fn jobs(num_jobs: Option<&str>) -> usize {
 /// --flavours quenix`, once with each value).
 pub const MAX_UNITY_FILES: usize = 4;
 
-/// How many unity groups: one per job (cargo's `NUM_JOBS`; 1 when unset or
-/// not a number), at most one per source and [`MAX_UNITY_FILES`], and no
-/// more than it takes to reach the largest source's size: further files
-/// would not shorten the longest compile, only parse the headers once more
-/// each.
-pub fn unity_count(num_jobs: Option<&str>, sizes: &[u64]) -> usize {
+/// How many unity groups: one per compile slot free when the compiles
+/// start (`slots`, the script's own included), at most one per source and
+/// [`MAX_UNITY_FILES`], and no more than it takes to reach the largest
+/// source's size: further files would not shorten the longest compile, only
+/// parse the headers once more each. A slot free at the start is the
+/// jobserver's word on how busy the build is: beside another crate's
+/// compile on two cores there is one, and one group saves the headers'
+/// second parse without waiting for anything.
+pub fn unity_count(slots: usize, sizes: &[u64]) -> usize {
     let mut total = 0u64;
     let mut largest = 1u64;
     for &size in sizes {
@@ -854,10 +857,7 @@ pub fn unity_count(num_jobs: Option<&str>, sizes: &[u64]) -> usize {
         largest = largest.max(size);
     }
     let enough = usize::try_from(total.div_ceil(largest)).unwrap_or(usize::MAX);
-    jobs(num_jobs)
-        .min(enough)
-        .min(sizes.len())
-        .clamp(1, MAX_UNITY_FILES)
+    slots.min(enough).min(sizes.len()).clamp(1, MAX_UNITY_FILES)
 }
 
 /// Splits the sources (path, size in bytes) into `count` unity groups of

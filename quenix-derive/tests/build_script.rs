@@ -540,28 +540,26 @@ fn the_probe_checks_the_target_first() {
 }
 
 #[test]
-fn one_unity_file_per_job_within_what_helps() {
+fn one_unity_file_per_free_slot_within_what_helps() {
     let even = [100u64; 24];
-    // (NUM_JOBS, sizes, unity groups)
-    let cases: &[(Option<&str>, &[u64], usize)] = &[
-        (None, &even, 1),
-        (Some("1"), &even, 1),
-        (Some("3"), &even, 3),
-        (Some("4"), &even, plan::MAX_UNITY_FILES),
-        (Some("15"), &even, plan::MAX_UNITY_FILES),
-        (Some("0"), &even, 1),
-        (Some("many"), &even, 1),
+    // (compile slots free, sizes, unity groups)
+    let cases: &[(usize, &[u64], usize)] = &[
+        (0, &even, 1),
+        (1, &even, 1),
+        (3, &even, 3),
+        (4, &even, plan::MAX_UNITY_FILES),
+        (15, &even, plan::MAX_UNITY_FILES),
         // Past the largest source's size a file more shortens nothing:
         // 300 bytes in all, 100 the largest, so 3 files at most.
-        (Some("15"), &[100, 100, 50, 25, 25], 3),
-        (Some("15"), &[1000, 1, 1], 2),
-        (Some("8"), &[0, 0, 0], 1),
+        (15, &[100, 100, 50, 25, 25], 3),
+        (15, &[1000, 1, 1], 2),
+        (8, &[0, 0, 0], 1),
     ];
-    for (jobs, sizes, count) in cases {
+    for (slots, sizes, count) in cases {
         assert_eq!(
-            plan::unity_count(*jobs, sizes),
+            plan::unity_count(*slots, sizes),
             *count,
-            "NUM_JOBS={jobs:?} {sizes:?}"
+            "{slots} slots, {sizes:?}"
         );
     }
 }
