@@ -47,6 +47,14 @@
 //! - Each command is printed as it starts (`cargo build -vv` shows them).
 //!   A failure says what went wrong first; the `rerun-if` lines are printed
 //!   only once the library is built.
+//! - Beside the C++, it asks rustc what the `quenix` crate's build script
+//!   needs to know, and passes it on as `links` metadata
+//!   (`DEP_QUENIX_DERIVE_<version>_…` there): `release`, the compiler's
+//!   version (`rustc -vV`), and `provide`, 1 when the compiler accepts the
+//!   unstable `Error::provide` API (a small crate compiled with
+//!   `#![feature(error_generic_member_access)]` and the flags cargo gives
+//!   this crate), else 0. The probe runs only where its answer can be yes:
+//!   not on a stable or beta compiler without `RUSTC_BOOTSTRAP`.
 //! - The user's `CXXFLAGS` come after our flags and win, except flags that
 //!   cannot work inside a proc macro (LTO, sanitizers, coverage, non-PIC
 //!   code): those are dropped with a warning.
@@ -59,7 +67,8 @@
 //! wrapper, runs the core's compiles too (said on stdout: `cargo build -vv`).
 //! And cargo's `OPT_LEVEL`, `DEBUG`,
 //! `NUM_JOBS`, `CARGO_MAKEFLAGS`, `CARGO_CFG_TARGET_FEATURE`,
-//! `CARGO_CFG_TARGET_ARCH`, `CARGO_CFG_TARGET_OS`, `TARGET`, `HOST`.
+//! `CARGO_CFG_TARGET_ARCH`, `CARGO_CFG_TARGET_OS`, `TARGET`, `HOST`, `RUSTC`,
+//! `CARGO_ENCODED_RUSTFLAGS`; `RUSTC_BOOTSTRAP`.
 
 use std::env;
 use std::fs::{self, File};
@@ -94,6 +103,7 @@ fn main() {
     let src_dir = cat(&[&manifest_dir, "/core/src"]);
     let unity_dir = cat(&[&out_dir, "/unity"]);
     let setting = |name: &str| plan::lookup(&var, name, &target, &host);
+    let mut rustc = Rustc::start(&out_dir);
 
     let mut sources = Vec::new();
     production_sources(&src_dir, &cat(&[plan::SRC_DIR, "/"]), &mut sources);
@@ -206,7 +216,7 @@ fn main() {
         units.push(cat(&["quenix_unity_", &i.to_string()]));
     }
     compile_all(
-        &platform, &compiler, &flags, &dirs, &units, &groups, held, &mut slots,
+        &platform, &compiler, &flags, &dirs, &units, &groups, held, &mut slots, &mut rustc,
     );
 
     let mut objects = Vec::new();
@@ -222,6 +232,8 @@ fn main() {
     say(&["cargo:rerun-if-changed=", &include_dir]);
     say(&["cargo:rerun-if-changed=", &src_dir]);
     say(&["cargo:rerun-if-env-changed=RUSTC_WRAPPER"]);
+    say(&["cargo:rerun-if-env-changed=RUSTC"]);
+    say(&["cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP"]);
     for tool_var in TOOL_VARS {
         for name in plan::var_names(tool_var, &target, &host) {
             say(&["cargo:rerun-if-env-changed=", &name]);
@@ -232,6 +244,11 @@ fn main() {
     if let Some(stdlib) = &stdlib {
         say(&["cargo:rustc-link-lib=", stdlib]);
     }
+    rustc.finish();
+    if let Some(release) = &rustc.release {
+        say(&["cargo:release=", release]);
+    }
+    say(&["cargo:provide=", if rustc.provide { "1" } else { "0" }]);
 }
 
 /// Prints a line to stdout (which cargo reads), given in parts.
@@ -623,6 +640,7 @@ fn compile_all(
     groups: &[Vec<String>],
     mut held: Vec<Slot>,
     slots: &mut Slots,
+    rustc: &mut Rustc,
 ) {
     // Per unit started: "" once compiled, else why it failed; None while
     // it runs.
@@ -630,6 +648,7 @@ fn compile_all(
     let mut running: Vec<Running> = Vec::new();
     let mut spawn_error = String::new();
     loop {
+        rustc.poll();
         let mut i = 0;
         while i < running.len() {
             let outcome = match running[i].child.try_wait() {
@@ -738,6 +757,89 @@ fn compile_all(
         "):",
         &report,
     ]);
+}
+
+/// What is asked of rustc beside the compiles: `rustc -vV`, then, where
+/// that leaves it open, whether the provide probe compiles. Its children
+/// hold no compile slot: they are short, and the script holds one.
+struct Rustc {
+    tool: Tool,
+    out_dir: String,
+    /// The command running, and whether it is the probe.
+    child: Option<(Child, bool)>,
+    release: Option<String>,
+    provide: bool,
+}
+
+impl Rustc {
+    fn start(out_dir: &str) -> Rustc {
+        let rustc = var("RUSTC");
+        let wrapper = var("RUSTC_WRAPPER");
+        let mut this = Rustc {
+            tool: plan::rustc_tool(rustc.as_deref(), wrapper.as_deref()),
+            out_dir: out_dir.to_string(),
+            child: None,
+            release: None,
+            provide: false,
+        };
+        let log = cat(&[out_dir, "/quenix_rustc_version.txt"]);
+        let args = ["-vV".to_string()];
+        match spawn(&this.tool, &[&args], out_dir, &log) {
+            Ok(child) => this.child = Some((child, false)),
+            Err(_) => this.ask_for_provide(),
+        }
+        this
+    }
+
+    /// Takes the answer of the command that has ended, if it has, and
+    /// starts the next one.
+    fn poll(&mut self) {
+        let Some((child, probe)) = &mut self.child else {
+            return;
+        };
+        let success = match child.try_wait() {
+            Ok(None) => return,
+            Ok(Some(status)) => status.success(),
+            Err(_) => false,
+        };
+        let probe = *probe;
+        self.child = None;
+        if probe {
+            self.provide = success;
+            return;
+        }
+        if success {
+            let version = read_log(&cat(&[&self.out_dir, "/quenix_rustc_version.txt"]));
+            self.release = plan::release(&version).map(str::to_string);
+        }
+        self.ask_for_provide();
+    }
+
+    /// Starts the probe where it can succeed.
+    fn ask_for_provide(&mut self) {
+        let bootstrap = env::var_os("RUSTC_BOOTSTRAP").is_some();
+        if !plan::needs_probe(self.release.as_deref(), bootstrap) {
+            return;
+        }
+        let source = cat(&[&self.out_dir, "/quenix_probe_provide.rs"]);
+        write_if_changed(&source, plan::PROVIDE_PROBE);
+        let flags = var("CARGO_ENCODED_RUSTFLAGS").unwrap_or_default();
+        let args = plan::provide_probe_args(&flags, &source, &self.out_dir);
+        let log = cat(&[&self.out_dir, "/quenix_probe_provide.log"]);
+        if let Ok(child) = spawn(&self.tool, &[&args], &self.out_dir, &log) {
+            self.child = Some((child, true));
+        }
+    }
+
+    /// Waits for the answers.
+    fn finish(&mut self) {
+        while self.child.is_some() {
+            self.poll();
+            if self.child.is_some() {
+                std::thread::sleep(POLL);
+            }
+        }
+    }
 }
 
 /// Archives the objects (named relative to `dir`) into a fresh archive in

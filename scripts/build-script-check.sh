@@ -15,6 +15,8 @@
 #     naming CXXSTDLIB;
 #   - RUSTC_WRAPPER naming a compiler cache runs the compiles through it,
 #     unless CXX names a wrapper of its own;
+#   - it passes rustc's release and whether the provide probe compiled on
+#     as links metadata, and runs the probe only where it can succeed;
 #   - given a compiler for another target (clang++ --target=..., where
 #     clang is installed), it says so first, naming HOST_CXX, and for such
 #     flags in CXXFLAGS, HOST_CXXFLAGS.
@@ -76,7 +78,7 @@ run() {
   mkdir -p "$work/out" "$work/log"
   local status=0
   env -u CXX -u CXXFLAGS -u AR -u CXXSTDLIB -u HOST_CXX -u "CXX_$host" -u HOST_CXXFLAGS \
-    -u HOST_CXXSTDLIB -u RUSTC_WRAPPER \
+    -u HOST_CXXSTDLIB -u RUSTC_WRAPPER -u RUSTC_BOOTSTRAP -u CARGO_ENCODED_RUSTFLAGS \
     CARGO_MANIFEST_DIR="$work/crate" OUT_DIR="$work/out" TARGET="$host" HOST="$host" \
     CARGO_CFG_TARGET_ARCH="$arch" CARGO_CFG_TARGET_OS="$os" \
     NUM_JOBS="$jobs" CARGO_MAKEFLAGS="$makeflags" CXX="$work/fake-cxx" \
@@ -215,3 +217,28 @@ if grep -q "sccache" "$work/ownwrapper.out"; then die "CXX names ccache, yet scc
 [[ $(grep -c "^running: $work/bin/ccache $work/fake-cxx .* -c " "$work/ownwrapper.out") == 2 ]] ||
   die "CXX with a wrapper: its wrapper is not used: $(cat "$work/ownwrapper.out")"
 echo "ok: a compiler cache in RUSTC_WRAPPER runs the compiles, unless CXX names a wrapper"
+
+# What rustc says, through a stand-in that logs each call: the probe runs on
+# nightly with cargo's flags for this crate, and not on stable.
+cat >"$work/fake-rustc" <<'EOF'
+#!/usr/bin/env bash
+printf '%s\n' "$*" >>"$QUENIX_TEST_RUSTC_LOG"
+if [[ $1 == -vV ]]; then printf 'rustc x\nrelease: %s\n' "$QUENIX_TEST_RELEASE"; fi
+EOF
+chmod +x "$work/fake-rustc"
+for release in 1.97.0-nightly 1.95.0; do
+  rm -f "$work/rustc.log"
+  run "rustc-$release" 2 "" RUSTC="$work/fake-rustc" QUENIX_TEST_RUSTC_LOG="$work/rustc.log" \
+    QUENIX_TEST_RELEASE="$release" CARGO_ENCODED_RUSTFLAGS=$'-Zallow-features=x\x1f--cfg\x1fy' ||
+    die "rustc $release: $(cat "$work/rustc-$release.err")"
+  grep -qx "cargo:release=$release" "$work/rustc-$release.out" || die "rustc $release: no release line"
+  probes=$(grep -c -- '--crate-name=quenix_probe_provide .*-Zallow-features=x --cfg y /' "$work/rustc.log" || true)
+  if [[ $release == *nightly ]]; then
+    [[ $probes == 1 ]] || die "nightly: the probe ran $probes times: $(cat "$work/rustc.log")"
+    grep -qx 'cargo:provide=1' "$work/rustc-$release.out" || die "nightly: provide is not 1"
+  else
+    [[ $probes == 0 && $(wc -l <"$work/rustc.log") == 1 ]] || die "stable: rustc was asked more than -vV"
+    grep -qx 'cargo:provide=0' "$work/rustc-$release.out" || die "stable: provide is not 0"
+  fi
+done
+echo "ok: rustc's release and the provide probe's answer are passed on; the probe runs on nightly only"

@@ -43,6 +43,13 @@ grep -q "^quenix-derive = { version = \"=$copy_version\"" "$scratch/quenix/Cargo
   echo "two-versions: cannot find the quenix-derive dependency in quenix/Cargo.toml" >&2
   exit 1
 }
+# The links name carries the semver-incompatible part of the version, as a
+# release changes it (quenix-derive's tests keep it in step).
+sed -i -E 's/^links = "quenix_derive_[0-9_]+"$/links = "quenix_derive_2"/' "$scratch/quenix-derive/Cargo.toml"
+grep -q '^links = "quenix_derive_2"$' "$scratch/quenix-derive/Cargo.toml" || {
+  echo "two-versions: cannot find the links name in quenix-derive/Cargo.toml" >&2
+  exit 1
+}
 {
   printf '[workspace]\nresolver = "2"\nmembers = ["app", "quenix", "quenix-derive"]\n\n'
   awk '/^\[/ { on = ($0 == "[workspace.package]") } on' Cargo.toml |

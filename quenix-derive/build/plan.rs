@@ -974,3 +974,107 @@ pub fn distinct_outputs(outputs: &[&str]) -> Vec<usize> {
     }
     shown
 }
+
+/// The compiler as cargo runs it: `RUSTC` (else `rustc`), behind
+/// `RUSTC_WRAPPER` when one is set, since a wrapper may pick the compiler.
+pub fn rustc_tool(rustc: Option<&str>, wrapper: Option<&str>) -> Tool {
+    let rustc = match rustc {
+        Some(rustc) if !rustc.is_empty() => rustc,
+        _ => "rustc",
+    };
+    match wrapper {
+        Some(wrapper) if !wrapper.is_empty() => Tool {
+            program: wrapper.to_string(),
+            args: vec![rustc.to_string()],
+        },
+        _ => Tool {
+            program: rustc.to_string(),
+            args: Vec::new(),
+        },
+    }
+}
+
+/// The value of the `release:` line of `rustc -vV` (`1.95.0`,
+/// `1.97.0-nightly`).
+pub fn release(version: &str) -> Option<&str> {
+    for line in lines(version) {
+        if let Some(release) = line.strip_prefix("release: ") {
+            return Some(release.trim());
+        }
+    }
+    None
+}
+
+/// Whether the `Error::provide` probe has to run. Stable and beta
+/// compilers reject every `#![feature]`, unless `RUSTC_BOOTSTRAP` is set
+/// (to `1`, or to a list of crate names, which the probe cannot tell apart:
+/// it runs then). Where the release is not known, the probe runs.
+pub fn needs_probe(release: Option<&str>, rustc_bootstrap_set: bool) -> bool {
+    if rustc_bootstrap_set {
+        return true;
+    }
+    let Some(release) = release else {
+        return true;
+    };
+    // `1.95.0` is stable and `1.96.0-beta.3` beta; nightly and dev
+    // compilers (`-nightly`, `-dev`) probe.
+    match split_at_byte(release, b'-') {
+        Some((_, channel)) => !channel.starts_with("beta"),
+        None => false,
+    }
+}
+
+/// A library crate that compiles where the generated code's `provide` and
+/// the `quenix` crate's support for it do: the feature gate, an
+/// `Error::provide` implementation and `Request::provide_ref`.
+pub const PROVIDE_PROBE: &str = r#"#![feature(error_generic_member_access)]
+
+use std::error::{Error, Request};
+use std::fmt::{self, Debug, Display, Formatter};
+
+pub struct Probe;
+
+impl Debug for Probe {
+    fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+        f.write_str("Probe")
+    }
+}
+
+impl Display for Probe {
+    fn fmt(&self, f: &mut Formatter<'_>) -> fmt::Result {
+        f.write_str("probe")
+    }
+}
+
+impl Error for Probe {
+    fn provide<'a>(&'a self, request: &mut Request<'a>) {
+        request.provide_ref::<Probe>(self);
+    }
+}
+"#;
+
+/// The arguments that check [`PROVIDE_PROBE`], written to `probe`, into
+/// `out_dir`, with the flags cargo gives this crate (`rustflags`,
+/// `CARGO_ENCODED_RUSTFLAGS`: separated by 0x1f), so that for instance
+/// `-Zallow-features=` in `RUSTFLAGS` turns the feature off here too.
+pub fn provide_probe_args(rustflags: &str, probe: &str, out_dir: &str) -> Vec<String> {
+    let mut args = vec![
+        "--edition=2021".to_string(),
+        "--crate-name=quenix_probe_provide".into(),
+        "--crate-type=lib".into(),
+        "--emit=metadata".into(),
+        "--cap-lints=allow".into(),
+        "--out-dir".into(),
+        out_dir.into(),
+    ];
+    let mut rest = rustflags;
+    while !rest.is_empty() {
+        let (flag, after) = split_at_byte(rest, 0x1f).unwrap_or((rest, ""));
+        if !flag.is_empty() {
+            args.push(flag.to_string());
+        }
+        rest = after;
+    }
+    args.push(probe.to_string());
+    args
+}

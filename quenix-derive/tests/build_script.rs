@@ -708,3 +708,92 @@ fn a_headers_diagnostics_are_shown_once() {
     assert_eq!(plan::lines("a\n\nb"), ["a", "", "b"]);
     assert_eq!(plan::words(" -O2\t-g  -DX=1 "), ["-O2", "-g", "-DX=1"]);
 }
+
+const STABLE: &str = "rustc 1.95.0 (59807616e 2026-04-14)\nbinary: rustc\n\
+                      commit-hash: 59807616e1fa2540724bfbac14d7976d7e4a3860\n\
+                      commit-date: 2026-04-14\nhost: x86_64-unknown-linux-gnu\n\
+                      release: 1.95.0\nLLVM version: 22.1.2\n";
+
+#[test]
+fn only_a_compiler_that_may_accept_features_is_probed() {
+    let beta = STABLE.replace("release: 1.95.0", "release: 1.96.0-beta.3");
+    let nightly = STABLE.replace("release: 1.95.0", "release: 1.97.0-nightly");
+    let dev = STABLE.replace("release: 1.95.0", "release: 1.97.0-dev");
+    let no_release = "rustc 1.95.0 (59807616e 2026-04-14)\n";
+    // (rustc -vV, RUSTC_BOOTSTRAP set, the release read, probe)
+    let cases: &[(Option<&str>, bool, Option<&str>, bool)] = &[
+        (Some(STABLE), false, Some("1.95.0"), false),
+        (Some(&beta), false, Some("1.96.0-beta.3"), false),
+        (Some(STABLE), true, Some("1.95.0"), true),
+        (Some(&beta), true, Some("1.96.0-beta.3"), true),
+        (Some(&nightly), false, Some("1.97.0-nightly"), true),
+        (Some(&dev), false, Some("1.97.0-dev"), true),
+        // No answer to read: probe.
+        (Some(no_release), false, None, true),
+        (Some(""), false, None, true),
+        (None, false, None, true),
+    ];
+    for &(version, bootstrap, release, probe) in cases {
+        let read = version.and_then(plan::release);
+        assert_eq!(read, release, "{version:?}");
+        assert_eq!(
+            plan::needs_probe(read, bootstrap),
+            probe,
+            "{version:?} with RUSTC_BOOTSTRAP set: {bootstrap}"
+        );
+    }
+}
+
+#[test]
+fn the_provide_probe_is_compiled_as_cargo_runs_rustc_for_this_crate() {
+    let tool = |program: &str, args: &[&str]| Tool {
+        program: program.to_string(),
+        args: strings(args),
+    };
+    // (RUSTC, RUSTC_WRAPPER, the command)
+    let cases = [
+        (None, None, tool("rustc", &[])),
+        (Some("/t/bin/rustc"), Some(""), tool("/t/bin/rustc", &[])),
+        (Some(""), Some("sccache"), tool("sccache", &["rustc"])),
+        (Some("rustc"), Some("/w.py"), tool("/w.py", &["rustc"])),
+    ];
+    for (rustc, wrapper, expected) in cases {
+        assert_eq!(
+            plan::rustc_tool(rustc, wrapper),
+            expected,
+            "{rustc:?} {wrapper:?}"
+        );
+    }
+    // Cargo's flags, separated by 0x1f, come before the source.
+    let args =
+        plan::provide_probe_args("-Zallow-features=\u{1f}\u{1f}--cfg\u{1f}a b", "p.rs", "/o");
+    assert_eq!(
+        args[args.len() - 5..],
+        ["/o", "-Zallow-features=", "--cfg", "a b", "p.rs"]
+    );
+    assert_eq!(
+        plan::provide_probe_args("", "p.rs", "/o").last().unwrap(),
+        "p.rs"
+    );
+    assert!(plan::PROVIDE_PROBE.starts_with("#![feature(error_generic_member_access)]"));
+}
+
+#[test]
+fn the_links_name_carries_the_semver_incompatible_part_of_the_version() {
+    // quenix's build script reads `DEP_<this name>_…`, named after the
+    // version the two crates share: a release that changes the version
+    // changes the name here.
+    let major = env!("CARGO_PKG_VERSION_MAJOR");
+    let name = if major == "0" {
+        format!("quenix_derive_0_{}", env!("CARGO_PKG_VERSION_MINOR"))
+    } else {
+        format!("quenix_derive_{major}")
+    };
+    let manifest = include_str!("../Cargo.toml");
+    let line = format!("\nlinks = \"{name}\"\n");
+    assert!(
+        manifest.contains(&line),
+        "no `{}` in quenix-derive/Cargo.toml",
+        line.trim()
+    );
+}

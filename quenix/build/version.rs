@@ -3,27 +3,23 @@
 //! compiles this only with those features; `tests/build_script.rs` includes
 //! it too.
 
-use crate::channel::begins_with;
-
-/// Whether `version`, the output of `rustc -vV`, names a release before
-/// Rust 1.81. False when it does not say, so that the compiler has the last
-/// word.
-pub fn before_1_81(version: Option<&str>) -> bool {
-    let Some(version) = version else {
+/// Whether `release`, the compiler's version as `rustc -vV` gives it
+/// (`1.95.0`, `1.80.0-nightly`), names one before Rust 1.81. False when
+/// there is none or it does not say, so that the compiler has the last word.
+pub fn before_1_81(release: Option<&str>) -> bool {
+    let Some(release) = release else {
         return false;
     };
-    let v = version.as_bytes();
-    let mut at = 0;
-    while at < v.len() && !begins_with(v, at, v.len(), b"\nrelease: 1.") {
-        at += 1;
+    let v = release.as_bytes();
+    if v.len() < 2 || v[0] != b'1' || v[1] != b'.' {
+        return false;
     }
     // `1.<minor>.<patch>…`, the minor read up to four digits.
-    let start = at + 12;
-    let mut end = start;
+    let mut end = 2;
     let mut minor = 0;
-    while end < v.len() && end < start + 4 && v[end].is_ascii_digit() {
+    while end < v.len() && end < 6 && v[end].is_ascii_digit() {
         minor = minor * 10 + (v[end] - b'0') as u32;
         end += 1;
     }
-    end > start && minor < 81
+    end > 2 && minor < 81
 }

@@ -1,40 +1,47 @@
-//! What the build script reads from the compiler's version (`build/channel.rs`):
-//! whether it probes for `Error::provide`, and whether it predates Rust 1.81.
+//! What the build script reads from quenix-derive's answers: this crate's
+//! own `-Zallow-features` (`build/rustflags.rs`) and whether the compiler
+//! predates Rust 1.81 (`build/version.rs`).
 
-#[path = "../build/channel.rs"]
-mod channel;
+#[path = "../build/rustflags.rs"]
+mod rustflags;
 #[path = "../build/version.rs"]
 mod version;
 
-const STABLE: &str = "rustc 1.95.0 (59807616e 2026-04-14)\nbinary: rustc\n\
-                      commit-hash: 59807616e1fa2540724bfbac14d7976d7e4a3860\n\
-                      commit-date: 2026-04-14\nhost: x86_64-unknown-linux-gnu\n\
-                      release: 1.95.0\nLLVM version: 22.1.2\n";
-
 #[test]
-fn only_a_compiler_that_may_accept_features_is_probed() {
-    let beta = STABLE.replace("release: 1.95.0", "release: 1.96.0-beta.3");
-    let nightly = STABLE.replace("release: 1.95.0", "release: 1.97.0-nightly");
-    let dev = STABLE.replace("release: 1.95.0", "release: 1.97.0-dev");
-    let no_release = "rustc 1.95.0 (59807616e 2026-04-14)\n";
-    // (rustc -vV, RUSTC_BOOTSTRAP set, probe)
-    let cases: &[(Option<&str>, bool, bool)] = &[
-        (Some(STABLE), false, false),
-        (Some(&beta), false, false),
-        (Some(STABLE), true, true),
-        (Some(&beta), true, true),
-        (Some(&nightly), false, true),
-        (Some(&dev), false, true),
-        // No answer to read: probe, as before.
-        (Some(no_release), false, true),
-        (Some(""), false, true),
-        (None, false, true),
+fn allow_features_among_the_crates_own_flags_can_turn_provide_off() {
+    let feature = "error_generic_member_access";
+    // (CARGO_ENCODED_RUSTFLAGS, with `|` for 0x1f; the feature allowed)
+    let cases = [
+        ("", true),
+        ("-Copt-level=1|--cfg|x", true),
+        ("-Zallow-features=", false),
+        ("-Zallow-features=let_chains", false),
+        (
+            "-Zallow-features=let_chains,error_generic_member_access",
+            true,
+        ),
+        ("-Zallow-features=error_generic_member_access", true),
+        ("-Z|allow-features=let_chains", false),
+        ("-Z|allow-features=error_generic_member_access,x", true),
+        // The last one decides, as in rustc.
+        (
+            "-Zallow-features=|-Zallow-features=error_generic_member_access",
+            true,
+        ),
+        (
+            "-Zallow-features=error_generic_member_access|-Zallow-features=x",
+            false,
+        ),
+        // Not the flag: a value that only looks like it, a longer name.
+        ("--cfg|allow-features=x", true),
+        ("-Zallow-features=error_generic_member_access_more", false),
     ];
-    for (version, bootstrap, probe) in cases {
+    for (flags, allowed) in cases {
+        let encoded = flags.replace('|', "\u{1f}");
         assert_eq!(
-            channel::needs_probe(*version, *bootstrap),
-            *probe,
-            "{version:?} with RUSTC_BOOTSTRAP set: {bootstrap}"
+            rustflags::allow_feature(&encoded, feature),
+            allowed,
+            "{flags:?}"
         );
     }
 }
@@ -57,11 +64,18 @@ fn compilers_before_1_81_are_told_apart() {
         ("one.eighty", false),
     ];
     for (release, old) in cases {
-        let version = STABLE.replace("release: 1.95.0", &format!("release: {release}"));
-        assert_eq!(version::before_1_81(Some(&version)), old, "{release:?}");
+        assert_eq!(version::before_1_81(Some(release)), old, "{release:?}");
     }
-    assert!(!version::before_1_81(Some(
-        "rustc 1.80.0 (051478957 2024-07-21)\n"
-    )));
     assert!(!version::before_1_81(None));
+}
+
+#[test]
+fn quenix_derive_is_required_at_this_crates_own_version() {
+    // The build script names quenix-derive's answers after its own version.
+    let manifest = include_str!("../Cargo.toml");
+    let line = format!(
+        "quenix-derive = {{ version = \"={}\", ",
+        env!("CARGO_PKG_VERSION")
+    );
+    assert!(manifest.contains(&line), "no `{line}` in quenix/Cargo.toml");
 }
