@@ -73,9 +73,9 @@ fn main() {
     // The single-colon form works with every cargo (`cargo::` needs 1.77).
     println!("cargo:rustc-check-cfg=cfg(quenix_error_provide, quenix_needs_rust_1_81)");
 
-    let flags = env::var("CARGO_ENCODED_RUSTFLAGS").unwrap_or_default();
-    if env::var(PROVIDE).as_deref() == Ok("1")
-        && rustflags::allow_feature(&flags, "error_generic_member_access")
+    let flags = env::var_os("CARGO_ENCODED_RUSTFLAGS").unwrap_or_default();
+    if env::var_os(PROVIDE).is_some_and(|v| v == "1")
+        && rustflags::allow_feature(flags.as_encoded_bytes(), b"error_generic_member_access")
     {
         println!("cargo:rustc-cfg=quenix_error_provide");
     }

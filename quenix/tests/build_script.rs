@@ -39,7 +39,7 @@ fn allow_features_among_the_crates_own_flags_can_turn_provide_off() {
     for (flags, allowed) in cases {
         let encoded = flags.replace('|', "\u{1f}");
         assert_eq!(
-            rustflags::allow_feature(&encoded, feature),
+            rustflags::allow_feature(encoded.as_bytes(), feature.as_bytes()),
             allowed,
             "{flags:?}"
         );
