@@ -111,7 +111,7 @@ fn main() {
         fail(&["no C++ sources found under ", &src_dir]);
     }
     if let Err(e) = fs::create_dir_all(&unity_dir) {
-        fail(&["cannot create ", &unity_dir, ": ", &e.to_string()]);
+        fail(&["cannot create ", &unity_dir, ": ", &text(&e)]);
     }
     let dirs = Dirs {
         crate_root: &manifest_dir,
@@ -213,7 +213,7 @@ fn main() {
     }
     let mut units = Vec::new();
     for i in 0..groups.len() {
-        units.push(cat(&["quenix_unity_", &i.to_string()]));
+        units.push(cat(&["quenix_unity_", &text(&i)]));
     }
     compile_all(
         &platform, &compiler, &flags, &dirs, &units, &groups, held, &mut slots, &mut rustc,
@@ -235,8 +235,9 @@ fn main() {
     say(&["cargo:rerun-if-env-changed=RUSTC"]);
     say(&["cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP"]);
     for tool_var in TOOL_VARS {
-        for name in plan::var_names(tool_var, &target, &host) {
-            say(&["cargo:rerun-if-env-changed=", &name]);
+        let names = plan::var_names(tool_var, &target, &host);
+        for name in &names {
+            say(&["cargo:rerun-if-env-changed=", name]);
         }
     }
     say(&["cargo:rustc-link-search=native=", &out_dir]);
@@ -254,6 +255,12 @@ fn main() {
 /// Prints a line to stdout (which cargo reads), given in parts.
 fn say(parts: &[&str]) {
     println!("{}", cat(parts));
+}
+
+/// A value's text (one function for all: each `to_string` of another type
+/// would be compiled here anew).
+fn text(value: &dyn std::fmt::Display) -> String {
+    value.to_string()
 }
 
 /// Stops the build with a message that cargo shows as the failure.
@@ -284,7 +291,7 @@ fn cargo_var(name: &str) -> String {
 fn production_sources(dir: &str, prefix: &str, sources: &mut Vec<(String, u64)>) {
     let entries = match fs::read_dir(dir) {
         Ok(entries) => entries,
-        Err(e) => fail(&["cannot read ", dir, ": ", &e.to_string()]),
+        Err(e) => fail(&["cannot read ", dir, ": ", &text(&e)]),
     };
     for entry in entries {
         let found = match entry {
@@ -293,7 +300,7 @@ fn production_sources(dir: &str, prefix: &str, sources: &mut Vec<(String, u64)>)
         };
         let (name, metadata) = match found {
             Ok(found) => found,
-            Err(e) => fail(&["cannot read ", dir, ": ", &e.to_string()]),
+            Err(e) => fail(&["cannot read ", dir, ": ", &text(&e)]),
         };
         let Some(name) = name.to_str() else {
             fail(&[
@@ -312,14 +319,14 @@ fn production_sources(dir: &str, prefix: &str, sources: &mut Vec<(String, u64)>)
     }
 }
 
-/// Writes `text` unless the file already holds it, so that its mtime (which
-/// a compiler cache may check) stays what it was.
-fn write_if_changed(path: &str, text: &str) {
-    if fs::read(path).unwrap_or_default() == text.as_bytes() {
+/// Writes `contents` unless the file already holds it, so that its mtime
+/// (which a compiler cache may check) stays what it was.
+fn write_if_changed(path: &str, contents: &str) {
+    if fs::read(path).unwrap_or_default() == contents.as_bytes() {
         return;
     }
-    if let Err(e) = fs::write(path, text) {
-        fail(&["cannot write ", path, ": ", &e.to_string()]);
+    if let Err(e) = fs::write(path, contents) {
+        fail(&["cannot write ", path, ": ", &text(&e)]);
     }
 }
 
@@ -343,7 +350,7 @@ fn spawn(tool: &Tool, args: &[&[String]], dir: &str, log: &str) -> std::io::Resu
 /// What a finished command wrote, trimmed.
 fn read_log(log: &str) -> String {
     let bytes = fs::read(log).unwrap_or_default();
-    String::from_utf8_lossy(&bytes).trim_end().to_string()
+    cat(&[String::from_utf8_lossy(&bytes).trim_end()])
 }
 
 /// Runs `tool` with `args` in `dir` to the end, its output going to `log`,
@@ -356,8 +363,8 @@ fn run(tool: &Tool, args: &[String], dir: &str, log: &str, tried: &mut String) -
             say(&["running: ", &line]);
             return true;
         }
-        Ok(status) => status.to_string(),
-        Err(e) => cat(&["could not be run: ", &e.to_string()]),
+        Ok(status) => text(&status),
+        Err(e) => cat(&["could not be run: ", &text(&e)]),
     };
     let output = read_log(log);
     let end = if output.is_empty() { "" } else { "\n" };
@@ -392,9 +399,10 @@ fn find_compiler(
     let args = plan::probe_args(platform.dialect, &probe.source, &probe.macros);
     let log = cat(&[dirs.unity, "/quenix_probe.log"]);
     let mut tried = String::new();
-    for compiler in plan::candidates(setting, platform.compilers) {
-        if run(&compiler, &args, dirs.crate_root, &log, &mut tried) {
-            return compiler;
+    let mut candidates = plan::candidates(setting, platform.compilers);
+    for i in 0..candidates.len() {
+        if run(&candidates[i], &args, dirs.crate_root, &log, &mut tried) {
+            return candidates.swap_remove(i);
         }
     }
     let defaults = plan::join(platform.compilers, ", ");
@@ -430,16 +438,18 @@ fn find_compiler(
             ]),
         ),
         _ if platform.dialect == plan::Dialect::Msvc => (
-            "no working C++17 compiler for the core".to_string(),
-            "build from a Visual Studio developer prompt (vcvars64.bat), where cl.exe is \
-             on PATH, or set CXX to cl.exe or clang-cl"
-                .to_string(),
+            cat(&["no working C++17 compiler for the core"]),
+            cat(&[
+                "build from a Visual Studio developer prompt (vcvars64.bat), where cl.exe is \
+             on PATH, or set CXX to cl.exe or clang-cl",
+            ]),
         ),
         _ => (
-            "no working C++17 compiler for the core".to_string(),
-            "install a C++17 compiler (e.g. `apt-get install g++` or `apt-get install \
-             clang`), or set CXX to one"
-                .to_string(),
+            cat(&["no working C++17 compiler for the core"]),
+            cat(&[
+                "install a C++17 compiler (e.g. `apt-get install g++` or `apt-get install \
+             clang`), or set CXX to one",
+            ]),
         ),
     };
     fail(&[&what, ".\nTo fix: ", &how, ".\n\nTried:\n", &tried]);
@@ -477,10 +487,14 @@ fn probe_with_flags(
     from: &Setting,
     host: &str,
 ) -> String {
-    let args = plan::macro_args(&probe.source, &probe.macros);
+    let mut args = plan::macro_args(&probe.source, &probe.macros);
     let log = cat(&[dirs.unity, "/quenix_probe.log"]);
     let mut tried = String::new();
-    let all = [flags, &args[..]].concat();
+    let mut all = Vec::new();
+    for arg in flags {
+        all.push(arg.clone());
+    }
+    all.append(&mut args);
     if run(compiler, &all, dirs.crate_root, &log, &mut tried) {
         return read_log(&probe.macros);
     }
@@ -657,8 +671,8 @@ fn compile_all(
                     continue;
                 }
                 Ok(Some(status)) if status.success() => String::new(),
-                Ok(Some(status)) => status.to_string(),
-                Err(e) => e.to_string(),
+                Ok(Some(status)) => text(&status),
+                Err(e) => text(&e),
             };
             let done = running.swap_remove(i);
             outcomes[done.unit] = Some(outcome);
@@ -681,12 +695,7 @@ fn compile_all(
                 }),
                 Err(e) => {
                     slots.give_back(slot);
-                    spawn_error = cat(&[
-                        "could not run `",
-                        &compiler.display(),
-                        "`: ",
-                        &e.to_string(),
-                    ]);
+                    spawn_error = cat(&["could not run `", &compiler.display(), "`: ", &text(&e)]);
                 }
             }
             outcomes.push(None);
@@ -696,22 +705,26 @@ fn compile_all(
         }
         std::thread::sleep(POLL);
     }
-    for slot in held {
+    while let Some(slot) = held.pop() {
         slots.give_back(slot);
     }
     if !spawn_error.is_empty() {
         fail(&[&spawn_error]);
     }
 
-    let mut warnings = Vec::new();
+    // The units that failed, why, and what their compilers wrote; what the
+    // others wrote.
     let mut failed = Vec::new();
+    let mut whys = Vec::new();
     let mut texts = Vec::new();
-    for (i, outcome) in outcomes.into_iter().enumerate() {
+    let mut warnings = Vec::new();
+    for i in 0..outcomes.len() {
         let text = read_log(&cat(&[dirs.unity, "/", &units[i], ".log"]));
-        match outcome {
+        match &outcomes[i] {
             Some(why) if why.is_empty() => warnings.push(text),
             Some(why) => {
-                failed.push((i, why));
+                failed.push(i);
+                whys.push(why.clone());
                 texts.push(text);
             }
             None => fail(&[&units[i], " was not compiled"]),
@@ -720,8 +733,10 @@ fn compile_all(
 
     // Warnings are shown by cargo, as the C/C++ build helpers do.
     let warnings = plan::strs(&warnings);
-    for i in plan::distinct_outputs(&warnings) {
-        for line in plan::lines(warnings[i]) {
+    let shown = plan::distinct_outputs(&warnings);
+    for &i in &shown {
+        let lines = plan::lines(warnings[i]);
+        for line in &lines {
             say(&["cargo:warning=", line]);
         }
     }
@@ -731,15 +746,16 @@ fn compile_all(
     let outputs = plan::strs(&texts);
     let shown = plan::distinct_outputs(&outputs);
     let mut report = String::new();
-    for (k, (i, why)) in failed.iter().enumerate() {
-        let members = plan::join(&plan::strs(&groups[*i]), ", ");
+    for k in 0..failed.len() {
+        let i = failed[k];
+        let members = plan::join(&plan::strs(&groups[i]), ", ");
         report.push_str(&cat(&[
             "\n\n",
-            &units[*i],
+            &units[i],
             " (",
             &members,
             ") failed (",
-            why,
+            &whys[k],
             ")",
         ]));
         if shown.contains(&k) {
@@ -777,13 +793,13 @@ impl Rustc {
         let wrapper = var("RUSTC_WRAPPER");
         let mut this = Rustc {
             tool: plan::rustc_tool(rustc.as_deref(), wrapper.as_deref()),
-            out_dir: out_dir.to_string(),
+            out_dir: cat(&[out_dir]),
             child: None,
             release: None,
             provide: false,
         };
         let log = cat(&[out_dir, "/quenix_rustc_version.txt"]);
-        let args = ["-vV".to_string()];
+        let args = plan::owned(&["-vV"]);
         match spawn(&this.tool, &[&args], out_dir, &log) {
             Ok(child) => this.child = Some((child, false)),
             Err(_) => this.ask_for_provide(),
@@ -850,8 +866,9 @@ fn make_archive(platform: &Platform, dir: &str, objects: &[String], setting: Opt
     let args = plan::archive_args(platform.dialect, platform.archive, objects);
     let log = cat(&[dir, "/quenix_archive.log"]);
     let mut tried = String::new();
-    for ar in plan::candidates(setting, platform.archivers) {
-        if run(&ar, &args, dir, &log, &mut tried) {
+    let candidates = plan::candidates(setting, platform.archivers);
+    for ar in &candidates {
+        if run(ar, &args, dir, &log, &mut tried) {
             return;
         }
     }
@@ -911,8 +928,8 @@ mod jobserver {
             use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
             let (read, write) = match auth {
                 Jobserver::Pipe(r, w) if super::REOPENS_PIPES => (
-                    cat(&["/proc/self/fd/", &r.to_string()]),
-                    cat(&["/proc/self/fd/", &w.to_string()]),
+                    cat(&["/proc/self/fd/", &crate::text(r)]),
+                    cat(&["/proc/self/fd/", &crate::text(w)]),
                 ),
                 Jobserver::Fifo(path) => (path.clone(), path.clone()),
                 _ => return None,

@@ -132,14 +132,20 @@ pub fn platform(target: &str, target_features: &str) -> Platform {
 /// same with underscores, `HOST_CXX` (`TARGET_CXX` when cross-compiling),
 /// then `CXX`. A proc macro is built for the host, so `HOST_CXX` and
 /// `CXX_<host>` keep a cross build's `CXX` (the target's compiler) away from it.
-pub fn var_names(var: &str, target: &str, host: &str) -> [String; 4] {
+pub fn var_names(var: &str, target: &str, host: &str) -> Vec<String> {
     let kind = if target == host { "HOST" } else { "TARGET" };
-    [
+    let underscored = underscored(target);
+    let names = [
         cat(&[var, "_", target]),
-        cat(&[var, "_", &underscored(target)]),
+        cat(&[var, "_", &underscored]),
         cat(&[kind, "_", var]),
-        var.to_string(),
-    ]
+    ];
+    let mut all = Vec::new();
+    for name in &names {
+        all.push(name.clone());
+    }
+    all.push(cat(&[var]));
+    all
 }
 
 /// A tool variable's setting: the name that gave it and its value.
@@ -152,9 +158,13 @@ pub struct Setting {
 /// The first of [`var_names`] that is set. Set to the empty string counts:
 /// `CXXFLAGS_<host>=` gives the host no flags whatever `CXXFLAGS` says.
 pub fn lookup(env: Env, var: &str, target: &str, host: &str) -> Option<Setting> {
-    for name in var_names(var, target, host) {
-        if let Some(value) = env(&name) {
-            return Some(Setting { name, value });
+    let names = var_names(var, target, host);
+    for name in &names {
+        if let Some(value) = env(name) {
+            return Some(Setting {
+                name: name.clone(),
+                value,
+            });
         }
     }
     None
@@ -282,17 +292,18 @@ pub fn candidates(setting: Option<&Setting>, defaults: &[&str]) -> Vec<Tool> {
         Some(s) => words(&s.value),
         None => Vec::new(),
     };
+    let mut tools = Vec::new();
     if !named.is_empty() {
         let program = named.remove(0);
-        return vec![Tool {
+        tools.push(Tool {
             program,
             args: named,
-        }];
+        });
+        return tools;
     }
-    let mut tools = Vec::new();
     for program in defaults {
         tools.push(Tool {
-            program: program.to_string(),
+            program: cat(&[program]),
             args: Vec::new(),
         });
     }
@@ -348,15 +359,18 @@ pub fn cache_wrapper(rustc_wrapper: Option<&str>, cxx: Option<&Setting>) -> Opti
             return None;
         }
     }
-    Some(wrapper.to_string())
+    Some(cat(&[wrapper]))
 }
 
 /// `tool` run through `wrapper`.
 pub fn wrapped(tool: &Tool, wrapper: &str) -> Tool {
-    let mut args = vec![tool.program.clone()];
-    args.extend_from_slice(&tool.args);
+    let mut args = Vec::new();
+    args.push(tool.program.clone());
+    for arg in &tool.args {
+        args.push(arg.clone());
+    }
     Tool {
-        program: wrapper.to_string(),
+        program: cat(&[wrapper]),
         args,
     }
 }
@@ -615,13 +629,7 @@ pub fn probe_source(arch: &str, os: &str) -> String {
 /// The arguments (after any flags) that make a GNU-style compiler write the
 /// macros it defines for `probe` to `output`.
 pub fn macro_args(probe: &str, output: &str) -> Vec<String> {
-    vec![
-        "-dM".into(),
-        "-E".into(),
-        probe.into(),
-        "-o".into(),
-        output.into(),
-    ]
+    owned(&["-dM", "-E", probe, "-o", output])
 }
 
 /// The arguments that check the [`probe_source`] written to `probe`: GNU
@@ -629,16 +637,11 @@ pub fn macro_args(probe: &str, output: &str) -> Vec<String> {
 pub fn probe_args(dialect: Dialect, probe: &str, output: &str) -> Vec<String> {
     match dialect {
         Dialect::Gnu => {
-            let mut args = vec!["-std=c++17".to_string()];
+            let mut args = owned(&["-std=c++17"]);
             args.append(&mut macro_args(probe, output));
             args
         }
-        Dialect::Msvc => vec![
-            "/nologo".into(),
-            "/std:c++17".into(),
-            "/Zs".into(),
-            probe.into(),
-        ],
+        Dialect::Msvc => owned(&["/nologo", "/std:c++17", "/Zs", probe]),
     }
 }
 
@@ -735,10 +738,12 @@ pub fn link_stdlib(
 /// The arguments that make a fresh archive of `objects`.
 pub fn archive_args(dialect: Dialect, archive: &str, objects: &[String]) -> Vec<String> {
     let mut args = match dialect {
-        Dialect::Gnu => vec!["crs".to_string(), archive.to_string()],
-        Dialect::Msvc => vec!["/nologo".to_string(), cat(&["/OUT:", archive])],
+        Dialect::Gnu => owned(&["crs", archive]),
+        Dialect::Msvc => owned(&["/nologo", &cat(&["/OUT:", archive])]),
     };
-    args.extend_from_slice(objects);
+    for object in objects {
+        args.push(object.clone());
+    }
     args
 }
 
@@ -746,26 +751,33 @@ pub fn archive_args(dialect: Dialect, archive: &str, objects: &[String]) -> Vec<
 /// quotes are quoted. `args` come after the tool's own, part after part.
 pub fn command_line(tool: &Tool, args: &[&[String]]) -> String {
     let mut line = tool.display();
-    for arg in args.concat() {
-        let mut quoted = arg.is_empty();
-        for ch in arg.chars() {
-            quoted |= matches!(ch, ' ' | '\t' | '"' | '\'');
+    for part in args {
+        for arg in *part {
+            line.push(' ');
+            push_quoted(&mut line, arg);
         }
-        line.push(' ');
-        if !quoted {
-            line.push_str(&arg);
-            continue;
-        }
-        line.push('\'');
-        for ch in arg.chars() {
-            match ch {
-                '\'' => line.push_str("'\\''"),
-                ch => line.push(ch),
-            }
-        }
-        line.push('\'');
     }
     line
+}
+
+/// Adds `arg` to `line`, quoted when it is empty or has spaces or quotes.
+fn push_quoted(line: &mut String, arg: &str) {
+    let mut quoted = arg.is_empty();
+    for &byte in arg.as_bytes() {
+        quoted |= matches!(byte, b' ' | b'\t' | b'"' | b'\'');
+    }
+    if !quoted {
+        line.push_str(arg);
+        return;
+    }
+    line.push('\'');
+    for ch in arg.chars() {
+        match ch {
+            '\'' => line.push_str("'\\''"),
+            ch => line.push(ch),
+        }
+    }
+    line.push('\'');
 }
 
 /// The jobserver that cargo (or make) hands its children in `MAKEFLAGS`.
@@ -793,7 +805,8 @@ pub enum Slots {
 /// `--jobserver-auth=` wins; `--jobserver-fds=` is its older name.
 pub fn jobserver(makeflags: &str) -> Option<Jobserver> {
     let mut auth = None;
-    for word in words(makeflags) {
+    let words = words(makeflags);
+    for word in &words {
         if let Some(value) = word.strip_prefix("--jobserver-auth=") {
             auth = Some(value.to_string());
         } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
@@ -920,6 +933,16 @@ fn is_diagnostic(line: &str) -> bool {
     has(line, ": error") || has(line, ": warning") || has(line, ": fatal error")
 }
 
+/// The words as `String`s (one function for every list of fixed words:
+/// each `vec![…]` of another length would be compiled here anew).
+pub fn owned(words: &[&str]) -> Vec<String> {
+    let mut owned = Vec::new();
+    for word in words {
+        owned.push(cat(&[word]));
+    }
+    owned
+}
+
 /// The parts, one after the other.
 pub fn cat(parts: &[&str]) -> String {
     let mut text = String::new();
@@ -959,7 +982,8 @@ pub fn distinct_outputs(outputs: &[&str]) -> Vec<usize> {
     for (i, output) in outputs.iter().enumerate() {
         let mut new = false;
         let mut any = false;
-        for line in lines(output) {
+        let lines = lines(output);
+        for &line in &lines {
             if is_diagnostic(line) {
                 any = true;
                 if !seen.contains(&line) {
@@ -985,7 +1009,7 @@ pub fn rustc_tool(rustc: Option<&str>, wrapper: Option<&str>) -> Tool {
     match wrapper {
         Some(wrapper) if !wrapper.is_empty() => Tool {
             program: wrapper.to_string(),
-            args: vec![rustc.to_string()],
+            args: owned(&[rustc]),
         },
         _ => Tool {
             program: rustc.to_string(),
@@ -997,7 +1021,8 @@ pub fn rustc_tool(rustc: Option<&str>, wrapper: Option<&str>) -> Tool {
 /// The value of the `release:` line of `rustc -vV` (`1.95.0`,
 /// `1.97.0-nightly`).
 pub fn release(version: &str) -> Option<&str> {
-    for line in lines(version) {
+    let lines = lines(version);
+    for line in &lines {
         if let Some(release) = line.strip_prefix("release: ") {
             return Some(release.trim());
         }
@@ -1058,15 +1083,15 @@ impl Error for Probe {
 /// `CARGO_ENCODED_RUSTFLAGS`: separated by 0x1f), so that for instance
 /// `-Zallow-features=` in `RUSTFLAGS` turns the feature off here too.
 pub fn provide_probe_args(rustflags: &str, probe: &str, out_dir: &str) -> Vec<String> {
-    let mut args = vec![
-        "--edition=2021".to_string(),
-        "--crate-name=quenix_probe_provide".into(),
-        "--crate-type=lib".into(),
-        "--emit=metadata".into(),
-        "--cap-lints=allow".into(),
-        "--out-dir".into(),
-        out_dir.into(),
-    ];
+    let mut args = owned(&[
+        "--edition=2021",
+        "--crate-name=quenix_probe_provide",
+        "--crate-type=lib",
+        "--emit=metadata",
+        "--cap-lints=allow",
+        "--out-dir",
+        out_dir,
+    ]);
     let mut rest = rustflags;
     while !rest.is_empty() {
         let (flag, after) = split_at_byte(rest, 0x1f).unwrap_or((rest, ""));
