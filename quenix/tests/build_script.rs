@@ -72,10 +72,14 @@ fn compilers_before_1_81_are_told_apart() {
 #[test]
 fn quenix_derive_is_required_at_this_crates_own_version() {
     // The build script names quenix-derive's answers after its own version.
+    // The manifest as written, or as `cargo package` writes it.
     let manifest = include_str!("../Cargo.toml");
-    let line = format!(
-        "quenix-derive = {{ version = \"={}\", ",
+    let exact = format!("version = \"={}\"", env!("CARGO_PKG_VERSION"));
+    let written = format!("quenix-derive = {{ {exact}, ");
+    let packaged = format!("[dependencies.quenix-derive]\n{exact}\n");
+    assert!(
+        manifest.contains(&written) || manifest.contains(&packaged),
+        "quenix/Cargo.toml does not require quenix-derive at `={}`",
         env!("CARGO_PKG_VERSION")
     );
-    assert!(manifest.contains(&line), "no `{line}` in quenix/Cargo.toml");
 }
