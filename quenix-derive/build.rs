@@ -193,30 +193,20 @@ fn main() {
     // As many groups as there are slots free now, each compiled in one.
     let makeflags = var("CARGO_MAKEFLAGS");
     let num_jobs = var("NUM_JOBS");
-    let mut slots = Slots::new(plan::slots(makeflags.as_deref(), num_jobs.as_deref()));
-    let mut held = Vec::new();
-    while held.len() < plan::MAX_UNITY_FILES {
-        match slots.take() {
-            Some(slot) => held.push(slot),
-            None => break,
-        }
-    }
+    let slots = plan::slots(makeflags.as_deref(), num_jobs.as_deref());
+    let mut slots = Slots::take_free(slots, plan::MAX_UNITY_FILES);
     let mut sizes = Vec::new();
     for source in &sources {
         sizes.push(source.1);
     }
-    let groups = plan::unity_groups(&sources, plan::unity_count(held.len(), &sizes));
-    while held.len() > groups.len() {
-        if let Some(slot) = held.pop() {
-            slots.give_back(slot);
-        }
-    }
+    let groups = plan::unity_groups(&sources, plan::unity_count(slots.count, &sizes));
+    slots.keep(groups.len());
     let mut units = Vec::new();
     for i in 0..groups.len() {
         units.push(cat(&["quenix_unity_", &text(&i)]));
     }
     compile_all(
-        &platform, &compiler, &flags, &dirs, &units, &groups, held, &mut slots, &mut rustc,
+        &platform, &compiler, &flags, &dirs, &units, &groups, &mut slots, &mut rustc,
     );
 
     let mut objects = Vec::new();
@@ -350,7 +340,11 @@ fn spawn(tool: &Tool, args: &[&[String]], dir: &str, log: &str) -> std::io::Resu
 /// What a finished command wrote, trimmed.
 fn read_log(log: &str) -> String {
     let bytes = fs::read(log).unwrap_or_default();
-    cat(&[String::from_utf8_lossy(&bytes).trim_end()])
+    let mut end = bytes.len();
+    while end > 0 && bytes[end - 1].is_ascii_whitespace() {
+        end -= 1;
+    }
+    cat(&[&String::from_utf8_lossy(&bytes[..end])])
 }
 
 /// Runs `tool` with `args` in `dir` to the end, its output going to `log`,
@@ -407,10 +401,10 @@ fn find_compiler(
     }
     let defaults = plan::join(platform.compilers, ", ");
     let (what, how) = match setting {
-        Some(s) if !s.value.trim().is_empty() && plan::has(&tried, plan::OTHER_TARGET) => (
+        Some(s) if !plan::trim(&s.value).is_empty() && plan::has(&tried, plan::OTHER_TARGET) => (
             cat(&[
                 "`",
-                s.value.trim(),
+                plan::trim(&s.value),
                 "` (from ",
                 &s.name,
                 ") builds for another target than the host, ",
@@ -424,7 +418,7 @@ fn find_compiler(
                 "a C++17 compiler for the host (`c++`, say)",
             ),
         ),
-        Some(s) if !s.value.trim().is_empty() => (
+        Some(s) if !plan::trim(&s.value).is_empty() => (
             cat(&[
                 "no working C++17 compiler for the core (from ",
                 &s.name,
@@ -505,7 +499,7 @@ fn probe_with_flags(
         "the flags in ",
         &from.name,
         " (`",
-        from.value.trim(),
+        plan::trim(&from.value),
         "`) make `",
         &compiler.display(),
         "` build for another target than the host, ",
@@ -570,66 +564,60 @@ fn check_stdlib(
     ]);
 }
 
-/// A compile slot: the one this script runs under, one of `NUM_JOBS`, or a
-/// jobserver token (the byte to write back).
-#[derive(Clone, Copy)]
-enum Slot {
-    Implicit,
-    Counted,
-    Token(u8),
-}
-
-/// The compile slots this script may use.
+/// The compile slots this script holds: the one it runs under, and one
+/// per jobserver token it took (the bytes to write back), or a number of
+/// its own (`NUM_JOBS`).
 struct Slots {
-    implicit_free: bool,
-    counted: usize,
+    count: usize,
+    tokens: Vec<u8>,
     jobserver: Option<jobserver::Client>,
 }
 
 impl Slots {
-    fn new(slots: plan::Slots) -> Slots {
-        let (counted, jobserver) = match slots {
-            plan::Slots::Fixed(n) => (n - 1, None),
-            plan::Slots::Jobserver(auth) => (0, jobserver::Client::connect(&auth)),
+    /// As many slots as are free now, up to `max`, taken without waiting.
+    fn take_free(slots: plan::Slots, max: usize) -> Slots {
+        let auth = match slots {
+            plan::Slots::Fixed(n) => {
+                return Slots {
+                    count: n.min(max),
+                    tokens: Vec::new(),
+                    jobserver: None,
+                }
+            }
+            plan::Slots::Jobserver(auth) => auth,
         };
+        let mut jobserver = jobserver::Client::connect(&auth);
+        let mut tokens = Vec::new();
+        if let Some(client) = &mut jobserver {
+            while 1 + tokens.len() < max {
+                match client.acquire() {
+                    Some(token) => tokens.push(token),
+                    None => break,
+                }
+            }
+        }
         Slots {
-            implicit_free: true,
-            counted,
+            count: 1 + tokens.len(),
+            tokens,
             jobserver,
         }
     }
 
-    /// A free slot, if there is one now.
-    fn take(&mut self) -> Option<Slot> {
-        if self.implicit_free {
-            self.implicit_free = false;
-            return Some(Slot::Implicit);
-        }
-        if self.counted > 0 {
-            self.counted -= 1;
-            return Some(Slot::Counted);
-        }
-        match &mut self.jobserver {
-            Some(client) => client.acquire().map(Slot::Token),
-            None => None,
-        }
-    }
-
-    fn give_back(&mut self, slot: Slot) {
-        match (slot, &mut self.jobserver) {
-            (Slot::Implicit, _) => self.implicit_free = true,
-            (Slot::Counted, _) => self.counted += 1,
-            (Slot::Token(token), Some(client)) => client.release(token),
-            (Slot::Token(_), None) => {}
+    /// Gives slots back until `n` are held, and never the script's own.
+    fn keep(&mut self, n: usize) {
+        while self.count > n.max(1) {
+            self.count -= 1;
+            if let (Some(token), Some(client)) = (self.tokens.pop(), &mut self.jobserver) {
+                client.release(token);
+            }
         }
     }
 }
 
-/// A compile in progress: its unit and the slot it holds.
+/// A compile in progress, of a unit.
 struct Running {
     unit: usize,
     child: Child,
-    slot: Slot,
 }
 
 /// Where the compilers run (the crate's root, which every source and header
@@ -639,11 +627,10 @@ struct Dirs<'a> {
     unity: &'a str,
 }
 
-/// Compiles each unity group into an object in `dirs.unity`, all at once,
-/// each in one of the `held` slots (one per group), which go back to
-/// `slots` as their compiles end. Fails showing the compilers' output, each
-/// distinct diagnostic once, after every compile has ended and every slot
-/// is back.
+/// Compiles each unity group into an object in `dirs.unity`, all at once
+/// in the `slots` held (one per group), which go back as the compiles end.
+/// Fails showing the compilers' output, each distinct diagnostic once,
+/// after every compile has ended and every slot is back.
 #[allow(clippy::too_many_arguments)]
 fn compile_all(
     platform: &Platform,
@@ -652,7 +639,6 @@ fn compile_all(
     dirs: &Dirs,
     units: &[String],
     groups: &[Vec<String>],
-    mut held: Vec<Slot>,
     slots: &mut Slots,
     rustc: &mut Rustc,
 ) {
@@ -661,7 +647,26 @@ fn compile_all(
     let mut outcomes: Vec<Option<String>> = Vec::new();
     let mut running: Vec<Running> = Vec::new();
     let mut spawn_error = String::new();
-    loop {
+    while outcomes.len() < units.len() && spawn_error.is_empty() {
+        let unit = &units[outcomes.len()];
+        let object = cat(&[dirs.unity, "/", unit, ".", platform.object_extension]);
+        let args = plan::compile_args(platform.dialect, &groups[outcomes.len()], &object);
+        let log = cat(&[dirs.unity, "/", unit, ".log"]);
+        say(&["running: ", &plan::command_line(compiler, &[flags, &args])]);
+        match spawn(compiler, &[flags, &args], dirs.crate_root, &log) {
+            Ok(child) => running.push(Running {
+                unit: outcomes.len(),
+                child,
+            }),
+            Err(e) => {
+                spawn_error = cat(&["could not run `", &compiler.display(), "`: ", &text(&e)]);
+                slots.keep(running.len());
+            }
+        }
+        outcomes.push(None);
+    }
+    while !running.is_empty() {
+        std::thread::sleep(POLL);
         rustc.poll();
         let mut i = 0;
         while i < running.len() {
@@ -676,38 +681,10 @@ fn compile_all(
             };
             let done = running.swap_remove(i);
             outcomes[done.unit] = Some(outcome);
-            slots.give_back(done.slot);
+            slots.keep(running.len());
         }
-        while outcomes.len() < units.len() && spawn_error.is_empty() {
-            let Some(slot) = held.pop() else {
-                break;
-            };
-            let unit = &units[outcomes.len()];
-            let object = cat(&[dirs.unity, "/", unit, ".", platform.object_extension]);
-            let args = plan::compile_args(platform.dialect, &groups[outcomes.len()], &object);
-            let log = cat(&[dirs.unity, "/", unit, ".log"]);
-            say(&["running: ", &plan::command_line(compiler, &[flags, &args])]);
-            match spawn(compiler, &[flags, &args], dirs.crate_root, &log) {
-                Ok(child) => running.push(Running {
-                    unit: outcomes.len(),
-                    child,
-                    slot,
-                }),
-                Err(e) => {
-                    slots.give_back(slot);
-                    spawn_error = cat(&["could not run `", &compiler.display(), "`: ", &text(&e)]);
-                }
-            }
-            outcomes.push(None);
-        }
-        if running.is_empty() && (outcomes.len() == units.len() || !spawn_error.is_empty()) {
-            break;
-        }
-        std::thread::sleep(POLL);
     }
-    while let Some(slot) = held.pop() {
-        slots.give_back(slot);
-    }
+    slots.keep(0);
     if !spawn_error.is_empty() {
         fail(&[&spawn_error]);
     }

@@ -225,6 +225,20 @@ pub fn has(hay: &str, needle: &str) -> bool {
     false
 }
 
+/// `text` without the ASCII whitespace around it.
+pub fn trim(text: &str) -> &str {
+    let bytes = text.as_bytes();
+    let mut start = 0;
+    let mut end = bytes.len();
+    while start < end && bytes[start].is_ascii_whitespace() {
+        start += 1;
+    }
+    while end > start && bytes[end - 1].is_ascii_whitespace() {
+        end -= 1;
+    }
+    &text[start..end]
+}
+
 /// `text` with `-` written `_`.
 fn underscored(text: &str) -> String {
     let mut out = String::new();
@@ -349,7 +363,7 @@ pub fn file_stem(path: &str) -> &str {
 /// helpers choose it: `RUSTC_WRAPPER` when it names a known cache and `CXX`
 /// (the setting) names no wrapper of its own.
 pub fn cache_wrapper(rustc_wrapper: Option<&str>, cxx: Option<&Setting>) -> Option<String> {
-    let wrapper = rustc_wrapper?.trim();
+    let wrapper = trim(rustc_wrapper?);
     if !CACHES.contains(&file_stem(wrapper)) {
         return None;
     }
@@ -719,7 +733,7 @@ pub fn link_stdlib(
     stdlib_flag: Option<&str>,
 ) -> Option<String> {
     if let Some(s) = setting {
-        let value = s.value.trim();
+        let value = trim(&s.value);
         return if value.is_empty() {
             None
         } else {
@@ -835,7 +849,7 @@ pub fn slots(makeflags: Option<&str>, num_jobs: Option<&str>) -> Slots {
 
 /// Cargo's `NUM_JOBS`, 1 when unset or not a positive number.
 pub fn jobs(num_jobs: Option<&str>) -> usize {
-    match num_jobs.and_then(|n| number(n.trim())) {
+    match num_jobs.and_then(|n| number(trim(n))) {
         Some(n) if n > 0 => n as usize,
         _ => 1,
     }
@@ -1024,7 +1038,7 @@ pub fn release(version: &str) -> Option<&str> {
     let lines = lines(version);
     for line in &lines {
         if let Some(release) = line.strip_prefix("release: ") {
-            return Some(release.trim());
+            return Some(trim(release));
         }
     }
     None

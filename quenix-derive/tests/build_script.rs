@@ -707,6 +707,8 @@ fn a_headers_diagnostics_are_shown_once() {
     );
     assert_eq!(plan::lines("a\n\nb"), ["a", "", "b"]);
     assert_eq!(plan::words(" -O2\t-g  -DX=1 "), ["-O2", "-g", "-DX=1"]);
+    assert_eq!(plan::trim(" \t-O2 -g\r\n"), "-O2 -g");
+    assert_eq!(plan::trim(" \n "), "");
 }
 
 const STABLE: &str = "rustc 1.95.0 (59807616e 2026-04-14)\nbinary: rustc\n\
