@@ -33,10 +33,10 @@
 //!   compiler cache hashes (without `-g`, which records the directory).
 //! - The slots: the one this script runs under, and one per token that
 //!   cargo's jobserver (`CARGO_MAKEFLAGS`, the pipe or the fifo form) has
-//!   free then, taken without waiting and held until that compile ends. With
-//!   no jobserver, `NUM_JOBS`; with one it cannot use (Windows' semaphore),
-//!   the script's own. So every group starts at once, and a busy build gets
-//!   fewer groups rather than a wait for tokens.
+//!   free then, taken without waiting and given back as the compiles end.
+//!   With no jobserver, `NUM_JOBS`; with one it cannot use (Windows'
+//!   semaphore), the script's own. So every group starts at once, and a busy
+//!   build gets fewer groups rather than a wait for tokens.
 //! - First a probe, which only the preprocessor reads: a C++17 compiler for
 //!   the host (`CARGO_CFG_TARGET_ARCH` and `_OS` are the host's here: a proc
 //!   macro runs inside rustc), and which standard library its headers are,
