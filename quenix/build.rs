@@ -33,37 +33,33 @@ mod version;
 /// part of the version.
 const ZERO_MAJOR: bool = matches!(env!("CARGO_PKG_VERSION_MAJOR").as_bytes(), b"0");
 
-/// The variables that hold quenix-derive's answers. Its `links` name is
-/// `quenix_derive_` and the semver-incompatible part of its version, which
-/// is this crate's (`=` in the manifest), so that two versions can share a
-/// graph: `quenix_derive_0_1`, `quenix_derive_2`.
-const PROVIDE: &str = if ZERO_MAJOR {
-    concat!(
-        "DEP_QUENIX_DERIVE_0_",
-        env!("CARGO_PKG_VERSION_MINOR"),
-        "_PROVIDE"
-    )
-} else {
-    concat!(
-        "DEP_QUENIX_DERIVE_",
-        env!("CARGO_PKG_VERSION_MAJOR"),
-        "_PROVIDE"
-    )
-};
+/// The variable that holds quenix-derive's answer `key`. Its `links` name
+/// is `quenix_derive_` and the semver-incompatible part of its version,
+/// which is this crate's (`=` in the manifest), so that two versions can
+/// share a graph: `quenix_derive_0_1`, `quenix_derive_2`.
+macro_rules! answer {
+    ($key:literal) => {
+        if ZERO_MAJOR {
+            concat!(
+                "DEP_QUENIX_DERIVE_0_",
+                env!("CARGO_PKG_VERSION_MINOR"),
+                "_",
+                $key
+            )
+        } else {
+            concat!(
+                "DEP_QUENIX_DERIVE_",
+                env!("CARGO_PKG_VERSION_MAJOR"),
+                "_",
+                $key
+            )
+        }
+    };
+}
+
+const PROVIDE: &str = answer!("PROVIDE");
 #[cfg(any(feature = "core-error", not(feature = "std")))]
-const RELEASE: &str = if ZERO_MAJOR {
-    concat!(
-        "DEP_QUENIX_DERIVE_0_",
-        env!("CARGO_PKG_VERSION_MINOR"),
-        "_RELEASE"
-    )
-} else {
-    concat!(
-        "DEP_QUENIX_DERIVE_",
-        env!("CARGO_PKG_VERSION_MAJOR"),
-        "_RELEASE"
-    )
-};
+const RELEASE: &str = answer!("RELEASE");
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
