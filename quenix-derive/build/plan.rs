@@ -857,11 +857,12 @@ pub fn jobs(num_jobs: Option<&str>) -> usize {
 
 /// At most this many unity groups. Each group parses the standard and the
 /// core's headers again and starts a compiler. With g++ 12, the build
-/// script (its compilers' CPU included) takes 0.78 CPU-s with one group,
-/// 0.99 with four, 1.23 with eight, and 0.79, 0.30 and 0.23 s of wall time
-/// (run by hand as scripts/build-script-check.sh runs it, with `CXX=g++`,
-/// `NUM_JOBS=1`, 4 or 8 and no `CARGO_MAKEFLAGS`, under `/usr/bin/time`,
-/// median of 3 on 15 cores; this constant raised for eight). On the
+/// script (its compilers' and rustc's CPU included) takes 0.78 CPU-s with
+/// one group, 0.85 with two and 0.94 with four, and 0.78, 0.44 and 0.26 s
+/// of wall time (run by hand as scripts/build-script-check.sh runs it, with
+/// `CXX=g++`, `NUM_JOBS=1`, 2 or 4 and no `CARGO_MAKEFLAGS`, under
+/// `/usr/bin/time`, median of 3 on 15 cores); eight groups, measured before
+/// the headers got lighter, bought 0.07 s of wall for 0.24 CPU-s. On the
 /// benchmark's 400-type crate on 15 cores, four instead of seven took a
 /// cold debug build's CPU from 2.35x to 2.11x the hand-written crate's, its
 /// wall time from 1.73x to 1.70x (`python3 bench/bench.py --steps debug
