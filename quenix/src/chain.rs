@@ -125,15 +125,21 @@ fn same_error(a: &(dyn Error + 'static), b: &(dyn Error + 'static)) -> bool {
     }
 }
 
-/// How many errors the chain from `head` has.
-#[inline]
-fn length(head: &(dyn Error + 'static)) -> usize {
-    let mut count = 0;
-    let mut walk = chain(head);
-    while walk.next().is_some() {
-        count += 1;
+impl Chain<'_> {
+    /// How many errors the chain has: the count kept for the back, or else
+    /// a walk of a fresh chain from the head.
+    #[inline]
+    fn total(&self) -> usize {
+        if let Some(len) = self.len {
+            return len;
+        }
+        let mut count = 0;
+        let mut walk = chain(self.head);
+        while walk.next().is_some() {
+            count += 1;
+        }
+        count
     }
-    count
 }
 
 impl<'a> Iterator for Chain<'a> {
@@ -160,13 +166,7 @@ impl<'a> Iterator for Chain<'a> {
     fn size_hint(&self) -> (usize, Option<usize>) {
         let len = match self.next {
             None => 0,
-            Some(_) => {
-                let len = match self.len {
-                    Some(len) => len,
-                    None => length(self.head),
-                };
-                len.saturating_sub(self.front + self.back)
-            }
+            Some(_) => self.total().saturating_sub(self.front + self.back),
         };
         (len, Some(len))
     }
@@ -176,10 +176,7 @@ impl DoubleEndedIterator for Chain<'_> {
     #[inline]
     fn next_back(&mut self) -> Option<Self::Item> {
         self.next?;
-        let len = match self.len {
-            Some(len) => len,
-            None => length(self.head),
-        };
+        let len = self.total();
         self.len = Some(len);
         if self.front + self.back >= len {
             self.next = None;
