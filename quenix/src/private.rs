@@ -109,8 +109,8 @@ impl<'a, T: SourceError + ?Sized + 'a> AsDynError<'a> for T {
 /// that reuses the argument (`{field:?}`, `{field:>8}`) formats exactly as the
 /// field itself would. `Path` and `PathBuf` (with the `std` feature), which
 /// have no `Display`, are matched without autoref and give their `display()`
-/// form. The impl is on
-/// `&T` rather than on `T` so that it does not overlap with the path impls.
+/// form. The impl is on `&T` rather than on `T` so that it does not overlap
+/// with the path impls.
 pub trait AsDisplay<'a>: DisplaySeal {
     type Target: Display;
 
