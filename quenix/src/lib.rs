@@ -400,9 +400,10 @@
 //!
 //! Two habits need a word: `Report::from(e)` and `Report::new(e)` always
 //! make a plain report (write `Report::<E>::from(e)` for a typed one), and
-//! `bail!("…")` and `ensure!(cond)` with a message give a plain report, so
-//! in a function returning `Result<_, Report<E>>` they take a value that
-//! converts into `E`: `bail!(MyError::Full)`.
+//! `bail!("…")`, `ensure!(cond, "…")` and `ensure!(cond)` give a plain
+//! report, so in a function returning `Result<_, Report<E>>` the two macros
+//! take a value that converts into `E`: `bail!(MyError::Full)`,
+//! `ensure!(cond, MyError::Full)`.
 //!
 //! ```
 //! use quenix::{bail, Error, Report};
