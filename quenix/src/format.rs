@@ -255,10 +255,6 @@ fn digits(mut n: usize) -> usize {
 /// Writes `n` right-aligned in `width` columns.
 #[inline]
 fn write_number(f: &mut Formatter<'_>, n: usize, width: usize) -> fmt::Result {
-    let digits = digits(n);
-    if width > digits {
-        write_spaces(f, width - digits)?;
-    }
     let mut text = [0u8; 20];
     let mut at = text.len();
     let mut rest = n;
@@ -269,6 +265,10 @@ fn write_number(f: &mut Formatter<'_>, n: usize, width: usize) -> fmt::Result {
         if rest == 0 {
             break;
         }
+    }
+    let digits = text.len() - at;
+    if width > digits {
+        write_spaces(f, width - digits)?;
     }
     // Only ASCII digits were written.
     match core::str::from_utf8(&text[at..]) {
