@@ -131,9 +131,10 @@ impl<'a> Lines<'a> {
                 None => false,
             };
             let message = &self.messages[self.current];
-            let own = match self.has_source {
-                true => own_text(message, &self.messages[1 - self.current]),
-                false => message.len(),
+            let own = if self.has_source {
+                own_text(message, &self.messages[1 - self.current])
+            } else {
+                message.len()
             };
             self.given = true;
             if own > 0 {
