@@ -25,24 +25,11 @@ TextView numbered(Arena& arena, TextView what, std::uint32_t value) {
 }
 
 // The length of the well-formed UTF-8 sequence that starts at `text[i]`
-// (a non-ASCII byte), or 0: no stray continuation byte, no overlong form,
-// no surrogate, nothing above U+10FFFF.
+// (a non-ASCII byte), or 0: decode_utf8 reads a malformed one as one byte.
 std::size_t utf8_sequence(TextView text, std::size_t i) {
-  auto byte = static_cast<unsigned char>(text[i]);
-  std::size_t length = (byte >> 5) == 0x6    ? 2
-                       : (byte >> 4) == 0xe  ? 3
-                       : (byte >> 3) == 0x1e ? 4
-                                             : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  std::uint32_t code = byte & (0x7fu >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next >> 6) != 0x2) return 0;
-    code = code << 6 | (next & 0x3fu);
-  }
-  static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || !chars::is_unicode_scalar(code)) return 0;
-  return length;
+  std::size_t length;
+  chars::decode_utf8(text.substr(i), &length);
+  return length == 1 ? 0 : length;
 }
 
 bool is_utf8(TextView text) {
