@@ -18,37 +18,13 @@
 #include "quenix/wire.h"
 #include "testing/print.h"
 #include "testing/support.h"
+#include "testing/utf8.h"
 #include "testing/view.h"
 #include "tests/core_support.h"
 
 namespace {
 
 using namespace quenix;
-
-// Whether `text` is UTF-8, as the value of a Rust string literal always is.
-bool is_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t length = byte < 0x80           ? 1
-                         : (byte >> 5) == 0x6  ? 2
-                         : (byte >> 4) == 0xe  ? 3
-                         : (byte >> 3) == 0x1e ? 4
-                                               : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    std::uint32_t code = length == 1 ? byte : byte & (0x7fu >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next >> 6) != 0x2) return false;
-      code = code << 6 | (next & 0x3fu);
-    }
-    static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
 
 // The names the user's arguments bind (`name = …`), read as the shorthand
 // reads them.
@@ -196,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::size_t nul = bytes.find('\0');
   std::string value(bytes.substr(0, nul));
-  if (!is_utf8(value)) return 0;
+  if (!test::is_utf8(value)) return 0;  // as a string literal's value always is
   TokenStream arguments;
   if (nul != std::string_view::npos) {
     auto tokens = fuzz::compiler_input(bytes.substr(nul + 1));
