@@ -80,9 +80,6 @@ mod plan;
 
 use plan::{cat, Platform, Setting, Tool};
 
-/// Sources that only tests, fuzzers and tools use.
-const EXCLUDED_SOURCES: &[&str] = &[];
-
 const TOOL_VARS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 
 /// How often the compile loop looks at its compilers.
@@ -303,7 +300,7 @@ fn production_sources(dir: &str, prefix: &str, sources: &mut Vec<(String, u64)>)
         let relative = cat(&[prefix, name]);
         if metadata.is_dir() {
             production_sources(&cat(&[dir, "/", name]), &cat(&[&relative, "/"]), sources);
-        } else if name.ends_with(".cc") && !EXCLUDED_SOURCES.contains(&relative.as_str()) {
+        } else if name.ends_with(".cc") {
             sources.push((relative, metadata.len()));
         }
     }
