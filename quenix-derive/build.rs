@@ -408,12 +408,7 @@ fn find_compiler(
                 host,
                 ": the core is part of a proc macro, which rustc runs on the host",
             ]),
-            for_host(
-                "CXX",
-                &s.name,
-                host,
-                "a C++17 compiler for the host (`c++`, say)",
-            ),
+            for_host("CXX", &s.name, "a C++17 compiler for the host (`c++`, say)"),
         ),
         Some(s) if !plan::trim(&s.value).is_empty() => (
             cat(&[
@@ -450,8 +445,8 @@ fn find_compiler(
 /// that is there) is for another target: `HOST_<var>` when the setting is
 /// the plain one (which a cross build keeps for the target), else `name`
 /// itself, set to `what`.
-fn for_host(var: &str, name: &str, host: &str, what: &str) -> String {
-    let host_var = plan::var_names(var, host, host)[2].clone();
+fn for_host(var: &str, name: &str, what: &str) -> String {
+    let host_var = cat(&["HOST_", var]);
     if name == var {
         cat(&[
             "set ",
@@ -502,12 +497,7 @@ fn probe_with_flags(
         "` build for another target than the host, ",
         host,
         ": the core is part of a proc macro, which rustc runs on the host.\nTo fix: ",
-        &for_host(
-            "CXXFLAGS",
-            &from.name,
-            host,
-            "the host's flags (empty for none)",
-        ),
+        &for_host("CXXFLAGS", &from.name, "the host's flags (empty for none)"),
         ".\n\nTried:\n",
         &tried,
     ]);
