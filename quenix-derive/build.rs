@@ -117,6 +117,7 @@ fn main() {
     let probe = Probe {
         source: cat(&[&unity_dir, "/quenix_probe.cc"]),
         macros: cat(&[&unity_dir, "/quenix_probe.txt"]),
+        log: cat(&[&unity_dir, "/quenix_probe.log"]),
     };
     let arch = var("CARGO_CFG_TARGET_ARCH").unwrap_or_default();
     let os = var("CARGO_CFG_TARGET_OS").unwrap_or_default();
@@ -371,10 +372,12 @@ fn run(tool: &Tool, args: &[String], dir: &str, log: &str, tried: &mut String) -
     false
 }
 
-/// The probe's source and where a GNU compiler writes its macros.
+/// The probe's source, where a GNU compiler writes its macros, and where
+/// each probing compiler's output goes.
 struct Probe {
     source: String,
     macros: String,
+    log: String,
 }
 
 /// `CXX` (or a more specific variable) if set, and then only it; else the
@@ -388,11 +391,16 @@ fn find_compiler(
     host: &str,
 ) -> Tool {
     let args = plan::probe_args(platform.dialect, &probe.source, &probe.macros);
-    let log = cat(&[dirs.unity, "/quenix_probe.log"]);
     let mut tried = String::new();
     let mut candidates = plan::candidates(setting, platform.compilers);
     for i in 0..candidates.len() {
-        if run(&candidates[i], &args, dirs.crate_root, &log, &mut tried) {
+        if run(
+            &candidates[i],
+            &args,
+            dirs.crate_root,
+            &probe.log,
+            &mut tried,
+        ) {
             return candidates.swap_remove(i);
         }
     }
@@ -474,14 +482,13 @@ fn probe_with_flags(
     host: &str,
 ) -> String {
     let mut args = plan::macro_args(&probe.source, &probe.macros);
-    let log = cat(&[dirs.unity, "/quenix_probe.log"]);
     let mut tried = String::new();
     let mut all = Vec::new();
     for arg in flags {
         all.push(arg.clone());
     }
     all.append(&mut args);
-    if run(compiler, &all, dirs.crate_root, &log, &mut tried) {
+    if run(compiler, &all, dirs.crate_root, &probe.log, &mut tried) {
         return read_log(&probe.macros);
     }
     if !plan::has(&tried, plan::OTHER_TARGET) {
