@@ -383,8 +383,7 @@ class Bench:
             log("graph pass %d of %d" % (run, self.args.runs_graph))
             for cores, jobs, cpus in settings:
                 for case, flavour in order:
-                    crate = graph.base_dir(self.graph_work) if flavour == "base" \
-                        else graph.crate_dir(self.graph_work, case, flavour)
+                    crate = graph.crate_dir(self.graph_work, case, flavour)
                     shutil.rmtree(os.path.join(crate, "target"), ignore_errors=True)
                     rows.append(self.measure(
                         crate, {"case": case, "flavour": flavour, "cores": cores, "run": run},
@@ -392,9 +391,8 @@ class Bench:
                                                         % (case, flavour, cores or "all", run)),
                         jobs=jobs, cpus=cpus))
         for case, flavour in ready:
-            crate = graph.base_dir(self.graph_work) if flavour == "base" \
-                else graph.crate_dir(self.graph_work, case, flavour)
-            shutil.rmtree(os.path.join(crate, "target"), ignore_errors=True)
+            shutil.rmtree(os.path.join(graph.crate_dir(self.graph_work, case, flavour), "target"),
+                          ignore_errors=True)
         return rows
 
     # -- the run's facts ---------------------------------------------------------------

@@ -90,7 +90,9 @@ def base_dir(work):
 
 
 def crate_dir(work, case, flavour):
-    """The crate of `flavour` in `case` ("serde" or "alone")."""
+    """The crate of `flavour` in `case` ("serde" or "alone"); the base crate for "base"."""
+    if flavour == "base":
+        return base_dir(work)
     return os.path.join(work, "%s-%s" % (case, flavour))
 
 
