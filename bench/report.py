@@ -86,27 +86,37 @@ def table(results, cells, metric):
     return out
 
 
+def runs_text(meta):
+    return "the median of %d runs" % meta["runs"] if meta["runs"] > 1 else "one run"
+
+
+def jobs_text(meta):
+    return "%s jobs" % meta["jobs"] if meta.get("jobs") else "cargo's default jobs"
+
+
+def compilers_of(meta):
+    """rustc, and the C++ compiler of quenix's core where it is known."""
+    return [meta["rustc"]] + (["%s for quenix's core" % meta["cxx"]] if meta.get("cxx") else [])
+
+
+def not_measured(meta):
+    return ["Not measured: %s." % note for note in meta.get("skipped", [])]
+
+
 def caption(meta):
     """One paragraph: what was built, how, on which machine, with which compilers, when."""
-    runs = meta["runs"]
     parts = ["%s; %s of each step, in one run of `%s` on %s." % (
-        meta["model"], "the median of %d runs" % runs if runs > 1 else "one run",
-        meta["command"], meta["date"])]
-    jobs = "%s jobs" % meta["jobs"] if meta.get("jobs") else "cargo's default jobs"
+        meta["model"], runs_text(meta), meta["command"], meta["date"])]
     parts.append("Machine: %s cores (%s), %s GiB, %s." % (
-        meta["cores"], meta["cpu"], meta["memory_gib"], jobs))
-    compilers = [meta["rustc"]]
-    if meta.get("cxx"):
-        compilers.append("%s for quenix's core" % meta["cxx"])
+        meta["cores"], meta["cpu"], meta["memory_gib"], jobs_text(meta)))
+    compilers = compilers_of(meta)
     if meta.get("nightly"):
         compilers.append("the expansion printed by %s" % meta["nightly"])
     parts.append("Compilers: %s." % "; ".join(compilers))
     if meta.get("peers"):
         parts.append("Peers: %s, from %s." % (
             ", ".join("%s %s" % kv for kv in sorted(meta["peers"].items())), meta["peer_source"]))
-    for note in meta.get("skipped", []):
-        parts.append("Not measured: %s." % note)
-    return " ".join(parts)
+    return " ".join(parts + not_measured(meta))
 
 
 def markdown(results):
@@ -265,18 +275,16 @@ def graph_summary(results):
 
 
 def graph_caption(meta):
-    runs = "the median of %d runs" % meta["runs"] if meta["runs"] > 1 else "one run"
     parts = ["One error type (%s, the crate case's first) in a cold `cargo build`; %s, in one "
-             "run of `%s` on %s." % (meta["model"], runs, meta["command"], meta["date"])]
+             "run of `%s` on %s." % (meta["model"], runs_text(meta), meta["command"],
+                                     meta["date"])]
     pinned = ["%d cores (CPUs %s, `--jobs %d`)" % (s["cores"], ", ".join(map(str, s["cpus"])),
                                                     s["cores"])
               for s in meta["settings"] if s["cores"]]
-    jobs = "%s jobs" % meta["jobs"] if meta.get("jobs") else "cargo's default jobs"
     parts.append("Machine: %s cores (%s), %s GiB; every crate built on all cores with %s%s." % (
-        meta["cores"], meta["cpu"], meta["memory_gib"], jobs,
+        meta["cores"], meta["cpu"], meta["memory_gib"], jobs_text(meta),
         "".join(" and pinned to " + p for p in pinned)))
-    compilers = [meta["rustc"]] + (["%s for quenix's core" % meta["cxx"]] if meta.get("cxx") else [])
-    parts.append("Compilers: %s." % "; ".join(compilers))
+    parts.append("Compilers: %s." % "; ".join(compilers_of(meta)))
     crates = []
     if meta.get("serde"):
         crates.append("serde %s with its derive (syn %s)" % (meta["serde"].get("serde", "?"),
@@ -284,9 +292,7 @@ def graph_caption(meta):
     crates += ["%s %s" % kv for kv in sorted(meta.get("peers", {}).items())]
     if crates:
         parts.append("Crates: %s, from %s." % (", ".join(crates), meta["peer_source"]))
-    for note in meta.get("skipped", []):
-        parts.append("Not measured: %s." % note)
-    return " ".join(parts)
+    return " ".join(parts + not_measured(meta))
 
 
 def graph_markdown(results):
