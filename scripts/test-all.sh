@@ -10,7 +10,8 @@
 #   3a. quenix-derive's build script run as cargo runs it, with a stand-in
 #      compiler (and clang++ as a compiler for another target): jobserver
 #      tokens, printed commands, the C++ library linked, RUSTC_WRAPPER,
-#      failure messages (scripts/build-script-check.sh),
+#      rustc's answers passed on as links metadata, failure messages
+#      (scripts/build-script-check.sh),
 #   3b. the core built for Windows by that build script, with MinGW-w64's
 #      g++ and with clang-cl in the MSVC dialect, where they are installed
 #      (scripts/cross-check.sh says which it skipped),
