@@ -26,6 +26,21 @@ fn strings(words: &[&str]) -> Vec<String> {
     words.iter().map(|w| w.to_string()).collect()
 }
 
+fn tool(program: &str, args: &[&str]) -> Tool {
+    Tool {
+        program: program.to_string(),
+        args: strings(args),
+    }
+}
+
+/// A `CXX` setting of `value`.
+fn cxx(value: &str) -> Setting {
+    Setting {
+        name: "CXX".to_string(),
+        value: value.to_string(),
+    }
+}
+
 #[test]
 fn tool_variables_are_looked_up_most_specific_first() {
     let cross = "aarch64-unknown-linux-gnu";
@@ -106,22 +121,14 @@ fn tool_variables_are_looked_up_most_specific_first() {
 #[test]
 fn a_setting_names_one_tool_and_its_leading_arguments() {
     let defaults = ["c++", "g++"];
-    let tool = |program: &str, args: &[&str]| Tool {
-        program: program.to_string(),
-        args: strings(args),
-    };
-    let set = |value: &str| Setting {
-        name: "CXX".to_string(),
-        value: value.to_string(),
-    };
     let cases = [
-        (Some(set("g++")), vec![tool("g++", &[])]),
-        (Some(set("ccache g++")), vec![tool("ccache", &["g++"])]),
+        (Some(cxx("g++")), vec![tool("g++", &[])]),
+        (Some(cxx("ccache g++")), vec![tool("ccache", &["g++"])]),
         (
-            Some(set("  sccache  clang++ -stdlib=libc++ ")),
+            Some(cxx("  sccache  clang++ -stdlib=libc++ ")),
             vec![tool("sccache", &["clang++", "-stdlib=libc++"])],
         ),
-        (Some(set(" ")), vec![tool("c++", &[]), tool("g++", &[])]),
+        (Some(cxx(" ")), vec![tool("c++", &[]), tool("g++", &[])]),
         (None, vec![tool("c++", &[]), tool("g++", &[])]),
     ];
     for (setting, expected) in cases {
@@ -136,10 +143,6 @@ fn a_setting_names_one_tool_and_its_leading_arguments() {
 
 #[test]
 fn a_compiler_cache_in_rustc_wrapper_caches_the_core_unless_cxx_names_a_wrapper() {
-    let cxx = |value: &str| Setting {
-        name: "CXX".to_string(),
-        value: value.to_string(),
-    };
     // (RUSTC_WRAPPER, CXX, the wrapper the compiles run through)
     let cases = [
         (None, None, None),
@@ -177,12 +180,8 @@ fn a_compiler_cache_in_rustc_wrapper_caches_the_core_unless_cxx_names_a_wrapper(
             "RUSTC_WRAPPER={rustc_wrapper:?} {cxx:?}"
         );
     }
-    let tool = Tool {
-        program: "clang++".to_string(),
-        args: strings(&["-stdlib=libc++"]),
-    };
     assert_eq!(
-        plan::wrapped(&tool, "sccache").display(),
+        plan::wrapped(&tool("clang++", &["-stdlib=libc++"]), "sccache").display(),
         "sccache clang++ -stdlib=libc++"
     );
 }
@@ -667,14 +666,11 @@ fn jobserver_is_read_from_makeflags() {
 
 #[test]
 fn commands_are_shown_as_a_shell_would_take_them() {
-    let tool = Tool {
-        program: "ccache".to_string(),
-        args: strings(&["g++"]),
-    };
+    let ccache = tool("ccache", &["g++"]);
     let flags = strings(&["-I", "/my dir/include", "-DA='x'", ""]);
     let unit = strings(&["-c", "u.cc"]);
     assert_eq!(
-        plan::command_line(&tool, &[&flags, &unit]),
+        plan::command_line(&ccache, &[&flags, &unit]),
         r#"ccache g++ -I '/my dir/include' '-DA='\''x'\''' '' -c u.cc"#
     );
 }
@@ -748,10 +744,6 @@ fn only_a_compiler_that_may_accept_features_is_probed() {
 
 #[test]
 fn the_provide_probe_is_compiled_as_cargo_runs_rustc_for_this_crate() {
-    let tool = |program: &str, args: &[&str]| Tool {
-        program: program.to_string(),
-        args: strings(args),
-    };
     // (RUSTC, RUSTC_WRAPPER, the command)
     let cases = [
         (None, None, tool("rustc", &[])),
