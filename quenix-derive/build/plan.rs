@@ -140,6 +140,8 @@ pub fn var_names(var: &str, target: &str, host: &str) -> Vec<String> {
         cat(&[var, "_", &underscored]),
         cat(&[kind, "_", var]),
     ];
+    // Copied by reference into a plain Vec: `vec![…]`, `Vec::from` or a
+    // by-value loop would each compile one more std instantiation here.
     let mut all = Vec::new();
     for name in &names {
         all.push(name.clone());
